@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace tarn::data {
+
+/// What a column holds; decides how values are stored and how they reach the controls.
+enum class ColumnKind {
+    Key,      ///< auto-numbered whole number, the table's `lp`
+    Integer,  ///< whole number (references, ratings); accepts decimal text on write
+    Number,   ///< number or text accepting "0"
+    Text,     ///< short text
+    LongText, ///< multi-line plain text
+    RichText, ///< RTF markup written by a rich-text edit; kept out of grid pages
+    Date,     ///< a day
+    DateTime, ///< a day and a time of day
+};
+
+struct ColumnDef
+{
+    QString name;
+    ColumnKind kind = ColumnKind::Text;
+    int length = 0; ///< text length hint, 0 = unlimited
+};
+
+struct IndexDef
+{
+    QString name;
+    QStringList columns;
+};
+
+struct TableDef
+{
+    QString name;
+    QList<ColumnDef> columns;
+    QList<IndexDef> indexes;
+
+    /// Column by name, without regard to case; null when absent.
+    const ColumnDef* column(QStringView name) const;
+};
+
+/// Every table of the main store, in one place.
+const QList<TableDef>& storeTables();
+
+/// Table by name, without regard to case; null when absent.
+const TableDef* findTable(QStringView name);
+
+/// Statements that create the empty store (tables and indexes).
+QStringList createStoreStatements();
+
+/// Storage text formats of dates and date-times: text that compares in time order.
+inline constexpr auto kStoredDateFormat = "yyyy-MM-dd";
+inline constexpr auto kStoredDateTimeFormat = "yyyy-MM-dd HH:mm:ss";
+
+namespace vocab {
+QStringList taskStatuses();     ///< "Oczekujące", "W realizacji", "Zakończone"
+QStringList offerStatuses();    ///< "Oczekujące", "Przydzielone", "W realizacji", "Zakończone"
+QStringList yesNo();            ///< "Tak", "Nie"
+QStringList dictionaryGroups(); ///< "Jm", "Komórka zakładowa"
+QStringList ratings();          ///< "0", "10", … "100"
+} // namespace vocab
+
+} // namespace tarn::data
