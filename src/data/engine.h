@@ -1,0 +1,9 @@
+#pragma once
+// Placeholder: the engine interface is being written.
+namespace tarn::data {
+class Engine
+{
+public:
+    virtual ~Engine() = default;
+};
+} // namespace tarn::data
