@@ -1,0 +1,51 @@
+#include "prompt.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QMessageBox>
+
+using namespace Qt::StringLiterals;
+
+namespace tarn::session {
+
+namespace {
+
+class MessageBoxPrompt final : public Prompt
+{
+public:
+    void error(const QString& message) override
+    {
+        QMessageBox box(QMessageBox::Critical, u"Tarn"_s, message, QMessageBox::Ok, QApplication::activeWindow());
+        box.exec();
+    }
+    void information(const QString& caption, const QString& message) override
+    {
+        QMessageBox box(QMessageBox::Information, caption, message, QMessageBox::Ok, QApplication::activeWindow());
+        box.exec();
+    }
+    bool confirm(const QString& caption, const QString& question) override
+    {
+        QMessageBox box(QMessageBox::Question, caption, question, QMessageBox::Ok | QMessageBox::Cancel,
+                        QApplication::activeWindow());
+        box.setDefaultButton(QMessageBox::Ok);
+        return box.exec() == QMessageBox::Ok;
+    }
+    int exec(QDialog& dialog) override { return dialog.exec(); }
+};
+
+MessageBoxPrompt g_boxes;
+Prompt* g_override = nullptr;
+
+} // namespace
+
+Prompt& prompt()
+{
+    return g_override ? *g_override : static_cast<Prompt&>(g_boxes);
+}
+
+void setPrompt(Prompt* p)
+{
+    g_override = p;
+}
+
+} // namespace tarn::session
