@@ -1,9 +1,74 @@
 #pragma once
-// Placeholder: the engine interface is being written.
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+
+#include <optional>
+#include <span>
+#include <vector>
+
 namespace tarn::data {
+
+/// A table as the store has it. Names are spelled as the store spells them.
+struct TableInfo
+{
+    QString name;
+    QStringList columns;
+    QStringList declaredTypes; ///< parallel to columns; "" when the store declares none
+    QString keyColumn;         ///< the auto-numbered key that identifies a row ("lp")
+    QString keyIndex;          ///< a narrow index on the key alone; empty when there is none
+
+    /// Position of a column, without regard to case; -1 when absent.
+    int columnIndex(QStringView column) const
+    {
+        for (int i = 0; i < columns.size(); ++i)
+            if (columns.at(i).compare(column, Qt::CaseInsensitive) == 0)
+                return i;
+        return -1;
+    }
+};
+
+/// What a record set needs from a database: rows of one table addressed by key. Values crossing
+/// this interface are stored values: null, qint64, double, QString or QByteArray. SQL fragments
+/// (conditions and order lists) are the translator's output: double-quoted identifiers and `?` for
+/// every bound value. Every failure throws DataError naming what failed.
+///
+/// The record set talks to nothing else, so another database (a server) is one more subclass
+/// chosen by the connection string.
 class Engine
 {
 public:
     virtual ~Engine() = default;
+
+    /// The store's name for messages, as the connection string gives it (e.g. "baza_access.mdb").
+    virtual QString storeName() const = 0;
+
+    /// The table named so, without regard to case; nullopt when the store has no such table.
+    virtual std::optional<TableInfo> table(const QString& name) = 0;
+
+    /// Keys of the rows matching `where` (all rows when empty), ordered by `orderBy` and then by
+    /// key, so that reading the same rows again gives the same order.
+    virtual std::vector<qint64> selectKeys(const TableInfo& table, const QString& where,
+                                           const QVariantList& binds, const QString& orderBy) = 0;
+
+    /// The rows with these keys, in no particular order; each row is its key followed by the
+    /// values of `columns`. Keys of rows that no longer exist are left out.
+    virtual QList<QVariantList> selectRows(const TableInfo& table, const QStringList& columns,
+                                           std::span<const qint64> keys) = 0;
+
+    /// Adds a row with these column values (the others take their defaults); returns its new key.
+    virtual qint64 insertRow(const TableInfo& table, const QStringList& columns, const QVariantList& values) = 0;
+
+    /// Sets `columns` to `values` in the row with this key, but only while each of those columns
+    /// still holds its value in `expected`. False when no row matched: the row was changed or
+    /// deleted meanwhile, and nothing was written.
+    virtual bool updateRow(const TableInfo& table, qint64 key, const QStringList& columns,
+                           const QVariantList& values, const QVariantList& expected) = 0;
+
+    /// Deletes the row with this key; false when there was no such row.
+    virtual bool deleteRow(const TableInfo& table, qint64 key) = 0;
 };
+
 } // namespace tarn::data

@@ -1,1 +1,53 @@
 #pragma once
+
+#include "engine.h"
+#include "sqlite_statement_cache.h"
+
+#include <QHash>
+
+#include <memory>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace tarn::data {
+
+/// The main store as an embedded SQLite database file, shared with other connections and
+/// processes (rollback journal, busy timeout).
+class SqliteEngine final : public Engine
+{
+public:
+    /// Opens an existing store; never creates one. Throws DataError naming the file when it is
+    /// missing, is not an SQLite database (a legacy Access file gets its own message) or fails to open.
+    SqliteEngine(const QString& filePath, const QString& storeName);
+    ~SqliteEngine() override;
+    SqliteEngine(const SqliteEngine&) = delete;
+    SqliteEngine& operator=(const SqliteEngine&) = delete;
+
+    QString storeName() const override { return m_storeName; }
+    std::optional<TableInfo> table(const QString& name) override;
+    std::vector<qint64> selectKeys(const TableInfo& table, const QString& where, const QVariantList& binds,
+                                   const QString& orderBy) override;
+    QList<QVariantList> selectRows(const TableInfo& table, const QStringList& columns,
+                                   std::span<const qint64> keys) override;
+    qint64 insertRow(const TableInfo& table, const QStringList& columns, const QVariantList& values) override;
+    bool updateRow(const TableInfo& table, qint64 key, const QStringList& columns, const QVariantList& values,
+                   const QVariantList& expected) override;
+    bool deleteRow(const TableInfo& table, qint64 key) override;
+
+    /// The SQLite connection, for tools and tests that need it directly.
+    sqlite3* handle() const { return m_db; }
+
+private:
+    sqlite3_stmt* prepare(const QString& sql, const QString& action, const QString& table);
+    void step(sqlite3_stmt* statement, const QString& action, const QString& table);
+    [[noreturn]] void fail(const QString& action, const QString& table) const;
+    std::optional<TableInfo> readTable(const QString& name);
+
+    sqlite3* m_db = nullptr;
+    QString m_storeName;
+    std::unique_ptr<SqliteStatementCache> m_statements;
+    QHash<QString, TableInfo> m_tables; ///< by lower-case name; the schema does not change while open
+};
+
+} // namespace tarn::data

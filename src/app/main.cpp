@@ -1,0 +1,27 @@
+#include "main_window.h"
+#include "single_instance.h"
+#include "window_numbers.h"
+
+#include <QApplication>
+
+using namespace Qt::StringLiterals;
+
+int main(int argc, char* argv[])
+{
+    // A second copy ends at once, shows nothing and leaves the running one alone.
+    if (!tarn::app::acquireSingleInstance())
+        return 0;
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(u"Tarn"_s);
+    QApplication::setOrganizationName(u"Tarn"_s);
+    QApplication::setApplicationVersion(u"1.0.0.0"_s);
+    QApplication::setWindowIcon(QIcon(u":/tarn/icon.svg"_s));
+
+    tarn::app::registerWindowFactories();
+    tarn::app::F1 = new tarn::app::TF1();
+    tarn::app::F1->setAttribute(Qt::WA_DeleteOnClose);
+    tarn::app::F1->show();
+    app.exec();
+    return 0;
+}

@@ -1,0 +1,133 @@
+#include "unicode_like.h"
+
+#include <sqlite3.h>
+
+#include <QList>
+
+#include <vector>
+
+namespace tarn::data {
+
+namespace {
+
+struct PatternToken
+{
+    enum Kind { Literal, AnyOne, AnyRun } kind;
+    char32_t ch;
+};
+
+using Pattern = std::vector<PatternToken>;
+
+// Case folding first, then whole code points, so that `_` takes one character even outside the BMP.
+QList<uint> folded(const QString& s) { return s.toCaseFolded().toUcs4(); }
+
+Pattern compile(const QString& pattern, std::optional<char32_t> escape)
+{
+    // The escape character is folded like the pattern, so an escaped letter still matches both cases.
+    std::optional<char32_t> esc;
+    if (escape)
+        esc = char32_t(folded(QString::fromUcs4(&*escape, 1)).value(0));
+    Pattern out;
+    const QList<uint> p = folded(pattern);
+    for (qsizetype i = 0; i < p.size(); ++i) {
+        const char32_t c = p.at(i);
+        if (esc && c == *esc && i + 1 < p.size()) {
+            out.push_back({PatternToken::Literal, char32_t(p.at(++i))});
+        } else if (c == U'%') {
+            if (out.empty() || out.back().kind != PatternToken::AnyRun)
+                out.push_back({PatternToken::AnyRun, 0});
+        } else if (c == U'_') {
+            out.push_back({PatternToken::AnyOne, 0});
+        } else {
+            out.push_back({PatternToken::Literal, c});
+        }
+    }
+    return out;
+}
+
+bool matches(const QList<uint>& text, const Pattern& pattern)
+{
+    const qsizetype n = text.size();
+    const qsizetype m = qsizetype(pattern.size());
+    qsizetype t = 0, p = 0;
+    qsizetype runAt = -1, runText = 0; // the last `%` seen and where its run started in the text
+    while (t < n) {
+        if (p < m && (pattern[p].kind == PatternToken::AnyOne
+                      || (pattern[p].kind == PatternToken::Literal && pattern[p].ch == text.at(t)))) {
+            ++p;
+            ++t;
+        } else if (p < m && pattern[p].kind == PatternToken::AnyRun) {
+            runAt = p++;
+            runText = t;
+        } else if (runAt >= 0) {
+            // Let the last `%` take one more character and retry from just after it.
+            p = runAt + 1;
+            t = ++runText;
+        } else {
+            return false;
+        }
+    }
+    while (p < m && pattern[p].kind == PatternToken::AnyRun)
+        ++p;
+    return p == m;
+}
+
+QString valueText(sqlite3_value* v)
+{
+    // sqlite3_value_text gives numbers their usual text ("12", "12.5").
+    const auto* s = reinterpret_cast<const char*>(sqlite3_value_text(v));
+    return QString::fromUtf8(s, sqlite3_value_bytes(v));
+}
+
+void deletePattern(void* p) { delete static_cast<Pattern*>(p); }
+
+void likeFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    // like(pattern, text[, escape]): SQLite passes the pattern first.
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL
+        || (argc == 3 && sqlite3_value_type(argv[2]) == SQLITE_NULL)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    std::optional<char32_t> escape;
+    if (argc == 3) {
+        const QList<uint> e = valueText(argv[2]).toUcs4();
+        if (e.size() != 1) {
+            sqlite3_result_error(ctx, "ESCAPE expression must be a single character", -1);
+            return;
+        }
+        escape = e.first();
+    }
+    const QList<uint> text = folded(valueText(argv[1]));
+    if (escape) {
+        sqlite3_result_int(ctx, matches(text, compile(valueText(argv[0]), escape)));
+        return;
+    }
+    // The pattern is usually constant for the whole statement: compile it once and keep it with
+    // the argument. SQLite may discard it at any time, so read it back rather than keep the pointer.
+    if (auto* cached = static_cast<Pattern*>(sqlite3_get_auxdata(ctx, 0))) {
+        sqlite3_result_int(ctx, matches(text, *cached));
+        return;
+    }
+    Pattern pattern = compile(valueText(argv[0]), std::nullopt);
+    sqlite3_result_int(ctx, matches(text, pattern));
+    sqlite3_set_auxdata(ctx, 0, new Pattern(std::move(pattern)), deletePattern);
+}
+
+} // namespace
+
+bool unicodeLike(const QString& text, const QString& pattern, std::optional<char32_t> escape)
+{
+    return matches(folded(text), compile(pattern, escape));
+}
+
+int registerUnicodeLike(sqlite3* db)
+{
+    const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
+    int rc = sqlite3_create_function_v2(db, "like", 2, flags, nullptr, likeFunction, nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_create_function_v2(db, "like", 3, flags, nullptr, likeFunction, nullptr, nullptr, nullptr);
+    return rc;
+}
+
+} // namespace tarn::data

@@ -1,0 +1,53 @@
+#include "row_writer.h"
+
+#include "data_error.h"
+#include "schema.h"
+#include "sqlite_file.h"
+
+using namespace Qt::StringLiterals;
+
+namespace tarn::storetool {
+
+QString schemaTableName(const QString& table)
+{
+    const data::TableDef* def = data::findTable(table);
+    if (!def)
+        throw data::DataError(u"Magazyn nie ma tabeli %1."_s.arg(table));
+    return def->name;
+}
+
+QString schemaColumnName(const QString& table, const QString& column)
+{
+    const data::ColumnDef* def = data::findTable(schemaTableName(table))->column(column);
+    if (!def)
+        throw data::DataError(u"Tabela %1 nie ma kolumny %2."_s.arg(table, column));
+    return def->name;
+}
+
+QString RowWriter::insertSql(const QString& table, const QStringList& columns)
+{
+    QStringList names;
+    QStringList marks;
+    for (const QString& c : columns) {
+        names << u"\"%1\""_s.arg(schemaColumnName(table, c));
+        marks << u"?"_s;
+    }
+    return u"INSERT INTO \"%1\" (%2) VALUES (%3)"_s.arg(schemaTableName(table), names.join(u", "_s),
+                                                        marks.join(u", "_s));
+}
+
+RowWriter::RowWriter(SqliteFile& file, const QString& table, const QStringList& columns)
+    : m_file(file), m_columnCount(int(columns.size())), m_insert(file, insertSql(table, columns))
+{
+}
+
+qint64 RowWriter::insert(const QVariantList& values)
+{
+    Q_ASSERT(values.size() == m_columnCount);
+    for (int i = 0; i < m_columnCount; ++i)
+        m_insert.bind(i + 1, values[i]);
+    m_insert.run();
+    return m_file.lastInsertId();
+}
+
+} // namespace tarn::storetool

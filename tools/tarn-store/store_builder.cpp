@@ -1,0 +1,71 @@
+#include "store_builder.h"
+
+#include "data_error.h"
+#include "password_hash.h"
+#include "row_writer.h"
+#include "schema.h"
+#include "sqlite_file.h"
+#include "sqlite_statement.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+using namespace Qt::StringLiterals;
+
+namespace tarn::storetool {
+
+void createStore(const QString& path)
+{
+    if (QFileInfo::exists(path))
+        throw data::DataError(u"Plik %1 już istnieje; nowy magazyn nie nadpisuje istniejącego pliku."_s.arg(path));
+    try {
+        SqliteFile file(path, SqliteFile::Mode::CreateNew);
+        file.exec(u"BEGIN"_s);
+        for (const QString& statement : data::createStoreStatements())
+            file.exec(statement);
+        file.exec(u"COMMIT"_s);
+    } catch (...) {
+        QFile::remove(path);
+        throw;
+    }
+}
+
+qint64 addAccount(SqliteFile& file, const QString& user, const QString& password, const QString& surname,
+                  const QString& firstName)
+{
+    if (user.isEmpty())
+        throw data::DataError(u"Nazwa użytkownika nie może być pusta."_s);
+    SqliteStatement taken(file, u"SELECT 1 FROM uprawnienia WHERE uzytkownik = ?"_s);
+    taken.bind(1, user);
+    if (taken.step())
+        throw data::DataError(u"Konto %1 już istnieje w %2."_s.arg(user, file.path()));
+    RowWriter writer(file, u"uprawnienia"_s, {u"uzytkownik"_s, u"haslo"_s, u"nazwisko"_s, u"imie"_s});
+    return writer.insert({user, data::hashPassword(password), surname, firstName});
+}
+
+qint64 addAccount(const QString& path, const QString& user, const QString& password, const QString& surname,
+                  const QString& firstName)
+{
+    SqliteFile file(path, SqliteFile::Mode::Existing);
+    return addAccount(file, user, password, surname, firstName);
+}
+
+qint64 insertRow(const QString& path, const QString& table, const QVariantMap& values)
+{
+    SqliteFile file(path, SqliteFile::Mode::Existing);
+    RowWriter writer(file, table, values.keys());
+    return writer.insert(values.values());
+}
+
+QVariant readValue(const QString& path, const QString& table, qint64 lp, const QString& column)
+{
+    SqliteFile file(path, SqliteFile::Mode::Existing);
+    SqliteStatement select(file, u"SELECT \"%1\" FROM \"%2\" WHERE lp = ?"_s.arg(schemaColumnName(table, column),
+                                                                                 schemaTableName(table)));
+    select.bind(1, lp);
+    if (!select.step())
+        throw data::DataError(u"Tabela %1 nie ma wiersza lp = %2."_s.arg(table, QString::number(lp)));
+    return select.column(0);
+}
+
+} // namespace tarn::storetool

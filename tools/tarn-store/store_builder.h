@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+
+namespace tarn::storetool {
+
+class SqliteFile;
+
+/// Creates an empty main store (every table and index) in a new file. Throws DataError when the
+/// file already exists, so an existing store is never overwritten.
+void createStore(const QString& path);
+
+/// Adds a sign-in account to `uprawnienia`; the password is stored as a salted hash. Throws
+/// DataError when the user name is already taken (sign-in takes the first matching row).
+/// Returns the account's `lp`.
+qint64 addAccount(const QString& path, const QString& user, const QString& password, const QString& surname,
+                  const QString& firstName);
+qint64 addAccount(SqliteFile& file, const QString& user, const QString& password, const QString& surname,
+                  const QString& firstName);
+
+/// Inserts one row (column → value; dates as QDate / QDateTime) and returns its `lp`.
+qint64 insertRow(const QString& path, const QString& table, const QVariantMap& values);
+
+/// One stored value as SQLite holds it (whole numbers as qlonglong, dates as their ISO text);
+/// throws DataError when there is no such row.
+QVariant readValue(const QString& path, const QString& table, qint64 lp, const QString& column);
+
+} // namespace tarn::storetool
