@@ -61,8 +61,8 @@ QWidget* openOrRaise(int number)
         qint32* flag = e.flag;
         // The flag follows the window's life: it drops to 0 however the window goes away.
         QObject::connect(w, &QObject::destroyed, [flag] { *flag = 0; });
-        if (g_area && !subWindowOf(w))
-            g_area->addSubWindow(w);
+        if (g_area)
+            g_area->addSubWindow(w); // wraps a plain widget; takes a ready child as it is
         if (auto* sub = subWindowOf(w)) {
             sub->setAttribute(Qt::WA_DeleteOnClose);
             sub->show();

@@ -1,0 +1,237 @@
+#include "main_window.h"
+#include "password_hash.h"
+#include "placeholder_window.h"
+#include "prompt.h"
+#include "schema.h"
+#include "session.h"
+#include "window_numbers.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <sqlite3.h>
+
+using namespace Qt::StringLiterals;
+namespace s = tarn::session;
+
+namespace {
+
+/// Answers every box and remembers the errors.
+struct RecordingPrompt : s::Prompt
+{
+    QStringList errors;
+    void error(const QString& m) override { errors << m; }
+    void information(const QString&, const QString&) override {}
+    bool confirm(const QString&, const QString&) override { return false; }
+    int exec(QDialog&) override { return 0; }
+};
+
+void exec(sqlite3* db, const QString& sql)
+{
+    char* err = nullptr;
+    if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &err) != SQLITE_OK) {
+        const QString msg = QString::fromUtf8(err);
+        sqlite3_free(err);
+        QFAIL(qPrintable(msg));
+    }
+}
+
+/// The store in the working folder, with the given account rows (SQL value lists).
+void makeStore(const QStringList& accounts)
+{
+    sqlite3* db = nullptr;
+    QCOMPARE(sqlite3_open("baza_access.mdb", &db), SQLITE_OK);
+    for (const QString& st : tarn::data::createStoreStatements())
+        exec(db, st);
+    for (const QString& a : accounts)
+        exec(db, u"INSERT INTO uprawnienia (uzytkownik, haslo, nazwisko, imie) VALUES (%1)"_s.arg(a));
+    sqlite3_close(db);
+}
+
+QString panel(tarn::app::TF1& w, int i)
+{
+    return w.findChild<QLabel*>(u"StatusPanel%1"_s.arg(i))->text();
+}
+
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_oldCwd;
+    RecordingPrompt m_prompt;
+
+private slots:
+    void initTestCase()
+    {
+        QCoreApplication::setOrganizationName(u"TarnTests"_s);
+        QCoreApplication::setApplicationName(u"TarnMainWindowTest"_s);
+        QSettings().clear();
+        tarn::app::registerWindowFactories();
+        s::setPrompt(&m_prompt);
+    }
+    void cleanupTestCase() { s::setPrompt(nullptr); }
+
+    void init()
+    {
+        // A working folder of its own for every case: the store is found there by its bare name.
+        m_oldCwd = QDir::currentPath();
+        m_dir = std::make_unique<QTemporaryDir>();
+        QDir::setCurrent(m_dir->path());
+        m_prompt.errors.clear();
+        s::pracownik.clear();
+        s::id_pracownika = 0;
+    }
+    void cleanup()
+    {
+        QDir::setCurrent(m_oldCwd);
+        m_dir.reset();
+    }
+
+    void signIn_data()
+    {
+        QTest::addColumn<QStringList>("accounts");
+        QTest::addColumn<QString>("employee");
+        QTest::addColumn<int>("id");
+        QTest::addColumn<bool>("error");
+        const QString hashed = tarn::data::hashPassword(u"tulip"_s);
+        QTest::newRow("plain password") << QStringList{u"'adam','x','Nowak','Adam'"_s,
+                                                        u"'tulip','tulip','Kowalska','Żaneta'"_s}
+                                        << u"Kowalska Żaneta"_s << 2 << false;
+        QTest::newRow("hashed password") << QStringList{u"'tulip','%1','Wiśniewski','Jan'"_s.arg(hashed)}
+                                         << u"Wiśniewski Jan"_s << 1 << false;
+        QTest::newRow("wrong password") << QStringList{u"'tulip','other','Nowak','Adam'"_s} << QString() << 0
+                                        << true;
+        QTest::newRow("no account") << QStringList{} << QString() << 0 << true;
+        QTest::newRow("first name null") << QStringList{u"'tulip','tulip','Nowak',NULL"_s} << QString() << 0
+                                         << true;
+    }
+    void signIn()
+    {
+        QFETCH(QStringList, accounts);
+        QFETCH(QString, employee);
+        QFETCH(int, id);
+        QFETCH(bool, error);
+        makeStore(accounts);
+        tarn::app::TF1 w;
+        w.show();
+        QCOMPARE(m_prompt.errors.size(), error ? 1 : 0);
+        QCOMPARE(s::pracownik, employee);
+        QCOMPARE(s::id_pracownika, id);
+        QTRY_COMPARE_WITH_TIMEOUT(panel(w, 1), employee, 2500); // a failed sign-in leaves it to the clock
+        QVERIFY(!panel(w, 2).isEmpty());
+        QCOMPARE(s::adocon, QString::fromLatin1(s::kStoreConnectionString));
+        QCOMPARE(s::data.date(), QDate::currentDate());
+    }
+
+    void accountNameFromSettingsCannotWidenTheStatement()
+    {
+        makeStore({u"'tulip','tulip','Nowak','Adam'"_s});
+        QSettings().setValue(u"signin/user"_s, u"x') or ('1'='1"_s);
+        QSettings().setValue(u"signin/password"_s, u"tulip"_s);
+        tarn::app::TF1 w;
+        w.show();
+        QSettings().clear();
+        QCOMPARE(m_prompt.errors.size(), 1);
+        QVERIFY(s::pracownik.isEmpty());
+    }
+
+    void missingStoreShowsOneErrorAndTheWindowWorks()
+    {
+        tarn::app::TF1 w;
+        w.show();
+        QCOMPARE(m_prompt.errors.size(), 1);
+        QVERIFY2(m_prompt.errors.first().contains(u"baza_access.mdb"_s), qPrintable(m_prompt.errors.first()));
+        QVERIFY(s::pracownik.isEmpty());
+        QCOMPARE(w.windowTitle(), u"TARN"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(!panel(w, 0).isEmpty() && panel(w, 0) != u"1"_s, 2000);
+        QVERIFY(panel(w, 1).isEmpty());
+    }
+
+    void menuOpensEachWindowOnce_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<int>("number");
+        QTest::newRow("Słowniki") << u"N1"_s << u"Słowniki"_s << 2;
+        QTest::newRow("Oferty") << u"Oferty1"_s << u"Oferty"_s << 3;
+        QTest::newRow("Klienci") << u"Klienci2"_s << u"Stałe (Klienci)"_s << 4;
+        QTest::newRow("Pracownicy") << u"XXXXX1"_s << u"Pracownicy"_s << 5;
+        QTest::newRow("Rejestr zadań") << u"Ofertowanie1"_s << u"Rejestr zleceń"_s << 6;
+        QTest::newRow("Realizacje") << u"XXXXX2"_s << u"Realizacja"_s << 7;
+        QTest::newRow("XXXXX") << u"XXXXX3"_s << u"08"_s << 8;
+    }
+    void menuOpensEachWindowOnce()
+    {
+        QFETCH(QString, item);
+        QFETCH(QString, caption);
+        QFETCH(int, number);
+        qint32* flags[] = {&s::ok02, &s::ok03, &s::ok04, &s::ok05, &s::ok06, &s::ok07, &s::ok08};
+        qint32& flag = *flags[number - 2];
+        makeStore({u"'tulip','tulip','Nowak','Adam'"_s});
+        tarn::app::TF1 w;
+        w.show();
+        QAction* action = w.findChild<QAction*>(item);
+        QVERIFY(action);
+        QCOMPARE(flag, 0);
+
+        action->trigger();
+        QCOMPARE(flag, 1);
+        QCOMPARE(w.mdiArea()->subWindowList().size(), 1);
+        QMdiSubWindow* first = w.mdiArea()->subWindowList().first();
+        QCOMPARE(first->windowTitle(), caption);
+        QVERIFY(first->isMaximized());
+
+        first->showMinimized();
+        action->trigger(); // brings the same window back, maximised
+        QCOMPARE(w.mdiArea()->subWindowList().size(), 1);
+        QCOMPARE(w.mdiArea()->subWindowList().first(), first);
+        QVERIFY(first->isMaximized());
+
+        QPointer<QMdiSubWindow> guard(first);
+        first->close();
+        QTRY_VERIFY(guard.isNull());
+        QCOMPARE(flag, 0);
+
+        action->trigger(); // a fresh window
+        QCOMPARE(flag, 1);
+        QCOMPARE(w.mdiArea()->subWindowList().size(), 1);
+        if (number == 8)
+            QCOMPARE(static_cast<QMdiSubWindow*>(tarn::app::o08.data()), w.mdiArea()->subWindowList().first());
+        w.mdiArea()->closeAllSubWindows();
+        QTRY_COMPARE(flag, 0);
+    }
+
+    void exitClosesTheProgramWindow()
+    {
+        makeStore({u"'tulip','tulip','Nowak','Adam'"_s});
+        auto* w = new tarn::app::TF1;
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        QPointer<tarn::app::TF1> guard(w);
+        w->show();
+        w->findChild<QAction*>(u"Ofertowanie1"_s)->trigger();
+        QCOMPARE(w->findChild<QAction*>(u"Exit1"_s)->shortcut(), QKeySequence(Qt::ALT | Qt::Key_X));
+        w->findChild<QAction*>(u"Exit1"_s)->trigger();
+        QTRY_VERIFY(guard.isNull());
+        QCOMPARE(s::ok06, 0);
+    }
+
+    void screenShotIgnoresEmptySize()
+    {
+        tarn::app::TF1 w;
+        QPixmap bm(3, 3);
+        w.ScreenShot(0, 0, 0, 10, bm);
+        QCOMPARE(bm.size(), QSize(3, 3));
+        w.ScreenShot(0, 0, 10, 0, bm);
+        QCOMPARE(bm.size(), QSize(3, 3));
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_main_window.moc"
