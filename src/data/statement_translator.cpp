@@ -77,6 +77,7 @@ bool isReserved(const Token& t)
     return false;
 }
 
+// Invalid when the number is beyond what a double holds.
 QVariant numberValue(const QString& digits)
 {
     bool ok = false;
@@ -86,8 +87,10 @@ QVariant numberValue(const QString& digits)
             return QVariant::fromValue(whole);
     }
     const double d = digits.toDouble(&ok);
+    if (!ok || !std::isfinite(d))
+        return {};
     // A whole value written as 12.0 behaves like 12, which matters for LIKE against a number.
-    if (ok && d == std::floor(d) && std::abs(d) < 9.0e15)
+    if (d == std::floor(d) && std::abs(d) < 9.0e15)
         return QVariant::fromValue(qint64(d));
     return QVariant::fromValue(d);
 }
@@ -265,6 +268,8 @@ private:
         if (isNameChar(peek()) || peek() == u'.')
             fail(m_s, t.pos, u"nieprawidłowa liczba"_s);
         t.value = numberValue(t.text);
+        if (!t.value.isValid())
+            fail(m_s, t.pos, u"liczba poza zakresem"_s);
         return t;
     }
 
@@ -348,6 +353,15 @@ private:
 
     const Token& cur() const { return m_t[m_i]; }
     const Token& ahead() const { return m_t[std::min(m_i + 1, m_t.size() - 1)]; }
+
+    // A clearer message than the grammar's own for "(select …".
+    void refuseSubquery() const
+    {
+        const Token& next = ahead();
+        if (cur().kind == Tok::LParen && next.kind == Tok::Name && !next.bracketed
+            && sameKeyword(next.text, "select"_L1))
+            fail(m_s, next.pos, u"podzapytania są niedozwolone"_s);
+    }
 
     bool keyword(QLatin1StringView word) const
     {
@@ -527,8 +541,7 @@ private:
 
     QString literalList()
     {
-        if (ahead().kind == Tok::Name && sameKeyword(ahead().text, "select"_L1) && cur().kind == Tok::LParen)
-            fail(m_s, ahead().pos, u"podzapytania są niedozwolone"_s);
+        refuseSubquery();
         expect(Tok::LParen, u"oczekiwano nawiasu z listą wartości"_s);
         QStringList marks;
         do {
@@ -545,13 +558,12 @@ private:
 
     Expr additive()
     {
-        qsizetype at = cur().pos;
         Expr left = multiplicative();
         while (cur().kind == Tok::Plus || cur().kind == Tok::Minus) {
             const QString op = cur().kind == Tok::Plus ? u" + "_s : u" - "_s;
-            needValue(left, at);
+            needValue(left, cur().pos);
             ++m_i;
-            at = cur().pos;
+            const qsizetype at = cur().pos;
             const Expr right = multiplicative();
             needValue(right, at);
             left.sql += op + right.sql;
@@ -562,13 +574,12 @@ private:
 
     Expr multiplicative()
     {
-        qsizetype at = cur().pos;
         Expr left = unary();
         while (cur().kind == Tok::Star || cur().kind == Tok::Slash) {
             const QString op = cur().kind == Tok::Star ? u" * "_s : u" / "_s;
-            needValue(left, at);
+            needValue(left, cur().pos);
             ++m_i;
-            at = cur().pos;
+            const qsizetype at = cur().pos;
             const Expr right = unary();
             needValue(right, at);
             left.sql += op + right.sql;
@@ -602,8 +613,7 @@ private:
             ++m_i;
             return {bind(t.value), false};
         case Tok::LParen: {
-            if (ahead().kind == Tok::Name && sameKeyword(ahead().text, "select"_L1))
-                fail(m_s, ahead().pos, u"podzapytania są niedozwolone"_s);
+            refuseSubquery();
             enter(t.pos);
             ++m_i;
             Expr inner = orExpr();

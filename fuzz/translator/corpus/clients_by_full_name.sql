@@ -1,0 +1,1 @@
+select * from Klienci where pelna_nazwa LIKE '%abc%'

@@ -1,0 +1,1 @@
+select * from Klienci where nip LIKE '%521%'

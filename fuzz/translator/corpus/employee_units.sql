@@ -1,0 +1,1 @@
+select * from Slowniki where grupa='Komórka zakładowa' 

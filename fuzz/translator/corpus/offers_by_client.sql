@@ -1,0 +1,1 @@
+select * from oferty where (nazwa_klienta  LIKE '%Kowalski%')and (z_dnia>=#2023-07-01#) and (z_dnia<=#2023-07-31#)

@@ -1,0 +1,1 @@
+select * from oferty where (Temat_oferty  LIKE '%okno%')and (z_dnia>=#7/1/2023#) and (z_dnia<=#7/31/2023 13:05#)

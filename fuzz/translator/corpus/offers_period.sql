@@ -1,0 +1,1 @@
+select * from oferty where (z_dnia>=#01.07.2023#) and (z_dnia<=#31.07.2023#)

@@ -1,0 +1,1 @@
+select * from uprawnienia where (uzytkownik='tulip') and (haslo='tulip')

@@ -1,0 +1,1 @@
+select * from lista_zadan where nazwa_klienta  LIKE '%Łódź%' and (z_dnia>=#2023-07-01#) and (z_dnia<=#2023-07-31#)

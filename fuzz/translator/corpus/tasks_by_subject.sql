@@ -1,0 +1,1 @@
+select * from lista_zadan where Temat  LIKE '%dach%' and (z_dnia>=#2023-07-01#) and (z_dnia<=#2023-07-31#)
