@@ -9,11 +9,11 @@
 #include <span>
 #include <vector>
 
-namespace tarn::data {
+namespace tarn::data
+{
 
 /// A table as the store has it. Names are spelled as the store spells them.
-struct TableInfo
-{
+struct TableInfo {
     QString name;
     QStringList columns;
     QStringList declaredTypes; ///< parallel to columns; "" when the store declares none
@@ -50,8 +50,8 @@ public:
 
     /// Keys of the rows matching `where` (all rows when empty), ordered by `orderBy` and then by
     /// key, so that reading the same rows again gives the same order.
-    virtual std::vector<qint64> selectKeys(const TableInfo& table, const QString& where,
-                                           const QVariantList& binds, const QString& orderBy) = 0;
+    virtual std::vector<qint64> selectKeys(const TableInfo& table, const QString& where, const QVariantList& binds,
+                                           const QString& orderBy) = 0;
 
     /// The rows with these keys, in no particular order; each row is its key followed by the
     /// values of `columns`. Keys of rows that no longer exist are left out.
@@ -64,8 +64,8 @@ public:
     /// Sets `columns` to `values` in the row with this key, but only while each of those columns
     /// still holds its value in `expected`. False when no row matched: the row was changed or
     /// deleted meanwhile, and nothing was written.
-    virtual bool updateRow(const TableInfo& table, qint64 key, const QStringList& columns,
-                           const QVariantList& values, const QVariantList& expected) = 0;
+    virtual bool updateRow(const TableInfo& table, qint64 key, const QStringList& columns, const QVariantList& values,
+                           const QVariantList& expected) = 0;
 
     /// Deletes the row with this key; false when there was no such row.
     virtual bool deleteRow(const TableInfo& table, qint64 key) = 0;

@@ -1,47 +1,323 @@
 #include "record_set.h"
+
+#include "connection.h"
 #include "data_error.h"
+#include "record_set_private.h"
+#include "value_conversion.h"
+
+#include <unordered_set>
+
 using namespace Qt::StringLiterals;
-namespace tarn::data {
-class RecordSetPrivate {};
-RecordSet::RecordSet(QObject* parent) : QObject(parent) {}
+
+namespace tarn::data
+{
+
+RecordSet::RecordSet(QObject* parent) : QObject(parent), d(std::make_unique<RecordSetPrivate>(this)) {}
+
 RecordSet::~RecordSet() = default;
-void RecordSet::setConnection(Connection*) {}
-Connection* RecordSet::connection() const { return nullptr; }
-void RecordSet::setCommandText(const QString&) {}
-QString RecordSet::commandText() const { return {}; }
-void RecordSet::open() { throw DataError(u"not yet"_s); }
-void RecordSet::close() {}
-bool RecordSet::isActive() const { return false; }
-void RecordSet::setActive(bool a) { if (a) open(); else close(); }
-RecordSetState RecordSet::state() const { return RecordSetState::Inactive; }
-bool RecordSet::isEditing() const { return false; }
-void RecordSet::first() {}
-void RecordSet::next() {}
-void RecordSet::prior() {}
-void RecordSet::last() {}
-bool RecordSet::eof() const { return true; }
-bool RecordSet::bof() const { return true; }
-bool RecordSet::isEmpty() const { return true; }
-int RecordSet::recordCount() const { return 0; }
-int RecordSet::recNo() const { return 0; }
-void RecordSet::setRecNo(int) {}
-bool RecordSet::locate(const QString&, const QVariant&) { return false; }
-void RecordSet::refresh() {}
-QStringList RecordSet::fieldNames() const { return {}; }
-int RecordSet::fieldIndex(const QString&) const { return -1; }
-ColumnKind RecordSet::fieldKind(int) const { return ColumnKind::Text; }
-QVariant RecordSet::fieldValue(const QString&) const { return {}; }
-QString RecordSet::fieldText(const QString&) const { return {}; }
-void RecordSet::setFieldValue(const QString&, const QVariant&) {}
-bool RecordSet::isModified() const { return false; }
-void RecordSet::append() {}
-void RecordSet::insert() {}
-void RecordSet::edit() {}
-void RecordSet::post() {}
-void RecordSet::cancel() {}
-void RecordSet::updateBatch() {}
-void RecordSet::cancelUpdates() {}
-void RecordSet::deleteRecord() {}
-QVariant RecordSet::valueAt(int, int) const { return {}; }
-bool RecordSet::isLongField(int) const { return false; }
+
+void RecordSet::setConnection(Connection* connection)
+{
+    if (d->state != RecordSetState::Inactive)
+        throw DataError(u"Nie można zmienić połączenia otwartego zbioru danych."_s);
+    d->connection = connection;
+}
+
+Connection* RecordSet::connection() const
+{
+    return d->connection;
+}
+
+void RecordSet::setCommandText(const QString& text)
+{
+    if (d->state != RecordSetState::Inactive)
+        throw DataError(u"Nie można zmienić polecenia otwartego zbioru danych."_s);
+    d->commandText = text;
+}
+
+QString RecordSet::commandText() const
+{
+    return d->commandText;
+}
+
+void RecordSet::open()
+{
+    if (d->state != RecordSetState::Inactive)
+        return;
+    if (!d->connection)
+        throw DataError(u"Zbiór danych nie ma połączenia z bazą danych."_s);
+    if (!d->connection->isConnected())
+        d->connection->open();
+    Engine& engine = d->connection->engine();
+
+    SelectStatement statement = translateStatement(d->commandText);
+    const std::optional<TableInfo> table = engine.table(statement.table);
+    if (!table)
+        throw DataError(u"Brak tabeli „%1” w bazie danych „%2”."_s.arg(statement.table, engine.storeName()));
+
+    QList<FieldInfo> fields;
+    QStringList pageColumns, longColumns;
+    QList<int> columns;
+    if (statement.columns.isEmpty()) {
+        for (int i = 0; i < table->columns.size(); ++i)
+            columns << i;
+    } else {
+        for (const QString& name : std::as_const(statement.columns)) {
+            const int i = table->columnIndex(name);
+            if (i < 0)
+                throw DataError(u"Brak kolumny „%1” w tabeli „%2”."_s.arg(name, table->name));
+            columns << i;
+        }
+    }
+    for (const int i : std::as_const(columns)) {
+        const QString& name = table->columns.at(i);
+        const bool isKey = name.compare(table->keyColumn, Qt::CaseInsensitive) == 0;
+        const ColumnKind kind = values::columnKind(table->name, name, table->declaredTypes.at(i), isKey);
+        const bool isLong = kind == ColumnKind::RichText;
+        QStringList& slotList = isLong ? longColumns : pageColumns;
+        fields << FieldInfo{name, kind, isLong, int(slotList.size())};
+        slotList << name;
+    }
+
+    d->statement = std::move(statement);
+    d->table = *table;
+    d->keys = d->readKeys(); // the only step that reads the store; fields stay unset if it throws
+    d->fields = std::move(fields);
+    d->pageColumns = std::move(pageColumns);
+    d->longColumns = std::move(longColumns);
+    d->resetCaches();
+    d->clearPending();
+    d->current = d->keys.empty() ? -1 : 0;
+    d->bof = true;
+    d->eof = d->keys.empty();
+    d->setState(RecordSetState::Browse);
+    emit rowsChanged();
+    emit currentChanged();
+}
+
+void RecordSet::close()
+{
+    if (d->state == RecordSetState::Inactive)
+        return;
+    // A pending add or edit is discarded: closing writes nothing.
+    d->clearPending();
+    d->keys = {};
+    d->fields.clear();
+    d->pageColumns.clear();
+    d->longColumns.clear();
+    d->resetCaches();
+    d->current = -1;
+    d->bof = d->eof = true;
+    d->setState(RecordSetState::Inactive);
+    emit rowsChanged();
+    emit currentChanged();
+}
+
+bool RecordSet::isActive() const
+{
+    return d->state != RecordSetState::Inactive;
+}
+
+void RecordSet::setActive(bool active)
+{
+    if (active)
+        open();
+    else
+        close();
+}
+
+RecordSetState RecordSet::state() const
+{
+    return d->state;
+}
+
+bool RecordSet::isEditing() const
+{
+    return d->state == RecordSetState::Edit || d->state == RecordSetState::Insert;
+}
+
+void RecordSet::first()
+{
+    d->checkActive();
+    d->settlePending();
+    d->moveTo(d->rowCount() ? 0 : -1);
+    d->bof = true;
+    d->eof = d->rowCount() == 0;
+}
+
+void RecordSet::next()
+{
+    d->checkActive();
+    d->settlePending();
+    if (d->current + 1 < d->rowCount())
+        d->moveTo(d->current + 1);
+    else
+        d->eof = true;
+}
+
+void RecordSet::prior()
+{
+    d->checkActive();
+    d->settlePending();
+    if (d->current > 0)
+        d->moveTo(d->current - 1);
+    else
+        d->bof = true;
+}
+
+void RecordSet::last()
+{
+    d->checkActive();
+    d->settlePending();
+    d->moveTo(d->rowCount() - 1);
+    d->eof = true;
+    d->bof = d->rowCount() == 0;
+}
+
+bool RecordSet::eof() const
+{
+    return d->state == RecordSetState::Inactive || d->eof;
+}
+
+bool RecordSet::bof() const
+{
+    return d->state == RecordSetState::Inactive || d->bof;
+}
+
+bool RecordSet::isEmpty() const
+{
+    return d->rowCount() == 0;
+}
+
+int RecordSet::recordCount() const
+{
+    return int(d->rowCount());
+}
+
+int RecordSet::recNo() const
+{
+    return int(d->current + 1);
+}
+
+void RecordSet::setRecNo(int recNo)
+{
+    d->checkActive();
+    d->settlePending();
+    const qsizetype count = d->rowCount();
+    if (count == 0)
+        return;
+    d->moveTo(std::clamp<qsizetype>(recNo, 1, count) - 1);
+}
+
+bool RecordSet::locate(const QString& field, const QVariant& value)
+{
+    const int f = d->fieldOrThrow(field);
+    d->settlePending();
+    const FieldInfo& info = d->fields.at(f);
+    qsizetype found = -1;
+    if (info.kind == ColumnKind::Key) {
+        // The key is in the snapshot: no row is read.
+        bool ok = false;
+        const qint64 key = values::displayText(value).trimmed().toLongLong(&ok);
+        if (ok) {
+            const auto it = std::find(d->keys.begin(), d->keys.end(), key);
+            if (it != d->keys.end())
+                found = it - d->keys.begin();
+        }
+    } else {
+        QVariant stored;
+        try {
+            stored = values::toStored(info.kind, value, info.name);
+        } catch (const DataError&) {
+            return false; // a value the column cannot hold matches no row
+        }
+        QString where = u"\"%1\" IS ?"_s.arg(QString(info.name).replace(u'"', u"\"\""_s));
+        QVariantList binds = d->statement.whereBinds;
+        if (!d->statement.where.isEmpty())
+            where = u"(%1) AND %2"_s.arg(d->statement.where, where);
+        binds << stored;
+        const std::vector<qint64> matching = d->engine().selectKeys(d->table, where, binds, d->statement.orderBy);
+        const std::unordered_set<qint64> wanted(matching.begin(), matching.end());
+        for (size_t i = 0; i < d->keys.size() && found < 0; ++i)
+            if (wanted.count(d->keys[i]))
+                found = qsizetype(i);
+    }
+    if (found < 0)
+        return false;
+    d->moveTo(found);
+    return true;
+}
+
+void RecordSet::refresh()
+{
+    d->checkActive();
+    d->settlePending();
+    const qsizetype row = d->current;
+    const std::optional<qint64> key = row >= 0 ? std::optional(d->keys[size_t(row)]) : std::nullopt;
+    d->keys = d->readKeys();
+    d->resetCaches();
+    qsizetype at = -1;
+    if (key) {
+        const auto it = std::find(d->keys.begin(), d->keys.end(), *key);
+        at = it != d->keys.end() ? it - d->keys.begin() : std::min<qsizetype>(row, qsizetype(d->keys.size()) - 1);
+    } else if (!d->keys.empty()) {
+        at = 0;
+    }
+    d->current = at;
+    d->bof = at <= 0;
+    d->eof = d->keys.empty();
+    emit rowsChanged();
+    emit currentChanged();
+}
+
+QStringList RecordSet::fieldNames() const
+{
+    QStringList names;
+    for (const FieldInfo& f : std::as_const(d->fields))
+        names << f.name;
+    return names;
+}
+
+int RecordSet::fieldIndex(const QString& name) const
+{
+    for (int i = 0; i < d->fields.size(); ++i)
+        if (d->fields.at(i).name.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+ColumnKind RecordSet::fieldKind(int field) const
+{
+    return field >= 0 && field < d->fields.size() ? d->fields.at(field).kind : ColumnKind::Text;
+}
+
+QVariant RecordSet::fieldValue(const QString& name) const
+{
+    const int f = d->fieldOrThrow(name);
+    return values::toCaller(d->fields.at(f).kind, d->storedValue(d->current, f));
+}
+
+QString RecordSet::fieldText(const QString& name) const
+{
+    return values::displayText(fieldValue(name));
+}
+
+QVariant RecordSet::valueAt(int row, int field) const
+{
+    if (field < 0 || field >= d->fields.size())
+        return {};
+    // Grids call this while painting, where an exception cannot be let through: an unreadable
+    // row shows empty; the handlers that act on rows get the error from fieldValue.
+    try {
+        return values::toCaller(d->fields.at(field).kind, d->storedValue(row, field));
+    } catch (const DataError&) {
+        return {};
+    }
+}
+
+bool RecordSet::isLongField(int field) const
+{
+    return field >= 0 && field < d->fields.size() && d->fields.at(field).isLong;
+}
+
 } // namespace tarn::data

@@ -1,1 +1,393 @@
 #include "sqlite_engine.h"
+
+#include "data_error.h"
+#include "unicode_like.h"
+
+#include <sqlite3.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+using namespace Qt::StringLiterals;
+
+namespace tarn::data
+{
+
+namespace
+{
+
+constexpr int kBusyTimeoutMs = 5000;
+
+QString quoted(const QString& identifier)
+{
+    QString s = identifier;
+    return u'"' + s.replace(u'"', u"\"\""_s) + u'"';
+}
+
+QString placeholders(qsizetype count)
+{
+    QString s;
+    s.reserve(count * 2);
+    for (qsizetype i = 0; i < count; ++i)
+        s += i ? u",?"_s : u"?"_s;
+    return s;
+}
+
+// Dates travel as the stored ISO text; a date-time at midnight is a plain day, so that a day literal
+// compares equal to a stored day.
+QString dateTimeText(const QDateTime& dt)
+{
+    if (dt.time() == QTime(0, 0))
+        return dt.date().toString(u"yyyy-MM-dd"_s);
+    return dt.toString(u"yyyy-MM-dd HH:mm:ss"_s);
+}
+
+void bindText(sqlite3_stmt* s, int i, const QString& text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    sqlite3_bind_text(s, i, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+}
+
+void bind(sqlite3_stmt* s, int i, const QVariant& v)
+{
+    if (v.isNull()) {
+        sqlite3_bind_null(s, i);
+        return;
+    }
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        sqlite3_bind_int64(s, i, v.toLongLong());
+        return;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        sqlite3_bind_double(s, i, v.toDouble());
+        return;
+    case QMetaType::QByteArray: {
+        const QByteArray b = v.toByteArray();
+        sqlite3_bind_blob(s, i, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    case QMetaType::QDate:
+        bindText(s, i, v.toDate().toString(u"yyyy-MM-dd"_s));
+        return;
+    case QMetaType::QDateTime:
+        bindText(s, i, dateTimeText(v.toDateTime()));
+        return;
+    default:
+        bindText(s, i, v.toString());
+    }
+}
+
+QVariant column(sqlite3_stmt* s, int i)
+{
+    switch (sqlite3_column_type(s, i)) {
+    case SQLITE_INTEGER:
+        return qint64(sqlite3_column_int64(s, i));
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(s, i);
+    case SQLITE_TEXT:
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, i)), sqlite3_column_bytes(s, i));
+    case SQLITE_BLOB:
+        return QByteArray(static_cast<const char*>(sqlite3_column_blob(s, i)), sqlite3_column_bytes(s, i));
+    default:
+        return {};
+    }
+}
+
+// A cached statement is reset when its use ends, also when an error leaves a loop early, so that it
+// holds no read lock on the file.
+struct ResetOnExit {
+    sqlite3_stmt* statement;
+    ~ResetOnExit() { sqlite3_reset(statement); }
+};
+
+QString fileLabel(const QString& storeName, const QString& path)
+{
+    return u"„%1” (%2)"_s.arg(storeName, QDir::toNativeSeparators(path));
+}
+
+void checkStoreFile(const QString& path, const QString& storeName)
+{
+    const QFileInfo info(path);
+    const QString label = fileLabel(storeName, info.absoluteFilePath());
+    if (!info.exists())
+        throw DataError(u"Nie znaleziono pliku bazy danych %1."_s.arg(label));
+    QFile file(path);
+    if (info.isDir() || !file.open(QIODevice::ReadOnly))
+        throw DataError(u"Nie można odczytać pliku bazy danych %1."_s.arg(label));
+    const QByteArray head = file.read(100);
+    const QByteArray jet = head.mid(4, 15);
+    if (jet == "Standard Jet DB" || jet == "Standard ACE DB")
+        throw DataError(u"Plik %1 jest bazą danych Microsoft Access. Ten program nie otwiera takich plików "
+                        u"bezpośrednio: dane trzeba najpierw przenieść do bazy SQLite."_s.arg(label));
+    if (!head.startsWith(QByteArrayView("SQLite format 3\0", 16)))
+        throw DataError(u"Plik %1 nie jest bazą danych tego programu (bazą SQLite)."_s.arg(label));
+}
+
+} // namespace
+
+SqliteEngine::SqliteEngine(const QString& filePath, const QString& storeName) : m_storeName(storeName)
+{
+    checkStoreFile(filePath, storeName);
+    const QString absolute = QFileInfo(filePath).absoluteFilePath();
+    // READWRITE without CREATE: the store is prepared beforehand, never made here.
+    const int rc = sqlite3_open_v2(QFile::encodeName(absolute).constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString why = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(rc));
+        sqlite3_close(m_db);
+        m_db = nullptr;
+        throw DataError(u"Nie można otworzyć bazy danych %1: %2"_s.arg(fileLabel(storeName, absolute), why));
+    }
+    // Other windows and programs keep the same file open: wait for their locks instead of failing.
+    sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
+    // A double-quoted name that is no column must be an error, not silently a text literal.
+    sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+    registerUnicodeLike(m_db);
+    m_statements = std::make_unique<SqliteStatementCache>(m_db);
+
+    // A damaged or encrypted file passes the header check but fails on the first read.
+    char* error = nullptr;
+    if (sqlite3_exec(m_db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, &error) != SQLITE_OK) {
+        const QString why = QString::fromUtf8(error ? error : sqlite3_errmsg(m_db));
+        sqlite3_free(error);
+        m_statements.reset();
+        sqlite3_close(m_db);
+        m_db = nullptr;
+        throw DataError(u"Plik %1 nie jest bazą danych tego programu: %2"_s.arg(fileLabel(storeName, absolute), why));
+    }
+}
+
+SqliteEngine::~SqliteEngine()
+{
+    m_statements.reset(); // statements are finalised before the connection closes
+    sqlite3_close(m_db);
+}
+
+void SqliteEngine::fail(const QString& action, const QString& table) const
+{
+    const QString why = QString::fromUtf8(sqlite3_errmsg(m_db));
+    // The windows address columns and tables by name: say plainly which one the store lacks.
+    static const QString noColumn = u"no such column: "_s;
+    static const QString noTable = u"no such table: "_s;
+    if (why.startsWith(noColumn))
+        throw DataError(u"Brak kolumny „%1” w tabeli „%2”."_s.arg(why.mid(noColumn.size()), table));
+    if (why.startsWith(noTable))
+        throw DataError(u"Brak tabeli „%1” w bazie danych „%2”."_s.arg(why.mid(noTable.size()), m_storeName));
+    throw DataError(u"%1: %2"_s.arg(action, why));
+}
+
+sqlite3_stmt* SqliteEngine::prepare(const QString& sql, const QString& action, const QString& table)
+{
+    sqlite3_stmt* s = m_statements->get(sql);
+    if (!s)
+        fail(action, table);
+    return s;
+}
+
+void SqliteEngine::step(sqlite3_stmt* statement, const QString& action, const QString& table)
+{
+    const int rc = sqlite3_step(statement);
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW)
+        fail(action, table);
+}
+
+std::optional<TableInfo> SqliteEngine::table(const QString& name)
+{
+    const QString id = name.toLower();
+    if (auto it = m_tables.constFind(id); it != m_tables.cend())
+        return *it;
+    auto info = readTable(name);
+    if (info)
+        m_tables.insert(id, *info);
+    return info;
+}
+
+std::optional<TableInfo> SqliteEngine::readTable(const QString& name)
+{
+    const QString action = u"Nie udało się odczytać opisu tabeli „%1” z bazy danych „%2”"_s.arg(name, m_storeName);
+    TableInfo info;
+    {
+        sqlite3_stmt* s = prepare(u"SELECT name FROM sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE"_s,
+                                  action, name);
+        ResetOnExit reset{s};
+        bind(s, 1, name);
+        const int rc = sqlite3_step(s);
+        if (rc == SQLITE_DONE)
+            return std::nullopt;
+        if (rc != SQLITE_ROW)
+            fail(action, name);
+        info.name = column(s, 0).toString();
+    }
+    QString integerKey;
+    {
+        sqlite3_stmt* s = prepare(u"SELECT name, type, pk FROM pragma_table_info(?1)"_s, action, name);
+        ResetOnExit reset{s};
+        bind(s, 1, info.name);
+        int rc;
+        while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+            info.columns << column(s, 0).toString();
+            info.declaredTypes << column(s, 1).toString();
+            if (sqlite3_column_int(s, 2) == 1 &&
+                info.declaredTypes.last().compare(u"INTEGER"_s, Qt::CaseInsensitive) == 0)
+                integerKey = info.columns.last();
+        }
+        if (rc != SQLITE_DONE)
+            fail(action, name);
+    }
+    // The main store's tables are keyed by `lp`; any other table falls back to its row id.
+    const int lp = info.columnIndex(u"lp");
+    info.keyColumn = lp >= 0 ? info.columns.at(lp) : !integerKey.isEmpty() ? integerKey : u"rowid"_s;
+
+    QStringList indexes;
+    {
+        sqlite3_stmt* s = prepare(u"SELECT name FROM pragma_index_list(?1)"_s, action, name);
+        ResetOnExit reset{s};
+        bind(s, 1, info.name);
+        while (sqlite3_step(s) == SQLITE_ROW)
+            indexes << column(s, 0).toString();
+    }
+    for (const QString& index : std::as_const(indexes)) {
+        sqlite3_stmt* s = prepare(u"SELECT name FROM pragma_index_info(?1)"_s, action, name);
+        ResetOnExit reset{s};
+        bind(s, 1, index);
+        QStringList columns;
+        while (sqlite3_step(s) == SQLITE_ROW)
+            columns << column(s, 0).toString();
+        if (columns.size() == 1 && columns.first().compare(info.keyColumn, Qt::CaseInsensitive) == 0) {
+            info.keyIndex = index;
+            break;
+        }
+    }
+    return info;
+}
+
+std::vector<qint64> SqliteEngine::selectKeys(const TableInfo& table, const QString& where, const QVariantList& binds,
+                                             const QString& orderBy)
+{
+    const QString key = quoted(table.keyColumn);
+    QString sql = u"SELECT %1 FROM %2"_s.arg(key, quoted(table.name));
+    // Without a condition or an order of its own, read the keys from the narrow index on the key:
+    // scanning the table itself would read every wide row.
+    if (where.isEmpty() && orderBy.isEmpty() && !table.keyIndex.isEmpty())
+        sql += u" INDEXED BY "_s + quoted(table.keyIndex);
+    if (!where.isEmpty())
+        sql += u" WHERE "_s + where;
+    // Ties broken by key: the same statement always lists the rows in the same order.
+    sql += u" ORDER BY "_s + (orderBy.isEmpty() ? key : orderBy + u", "_s + key);
+
+    const QString action = u"Nie udało się odczytać tabeli „%1” z bazy danych „%2”"_s.arg(table.name, m_storeName);
+    sqlite3_stmt* s = prepare(sql, action, table.name);
+    ResetOnExit reset{s};
+    for (int i = 0; i < binds.size(); ++i)
+        bind(s, i + 1, binds.at(i));
+    std::vector<qint64> keys;
+    int rc;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW)
+        keys.push_back(sqlite3_column_int64(s, 0));
+    if (rc != SQLITE_DONE)
+        fail(action, table.name);
+    return keys;
+}
+
+QList<QVariantList> SqliteEngine::selectRows(const TableInfo& table, const QStringList& columns,
+                                             std::span<const qint64> keys)
+{
+    QList<QVariantList> rows;
+    if (keys.empty())
+        return rows;
+    QString list = quoted(table.keyColumn);
+    for (const QString& c : columns)
+        list += u", "_s + quoted(c);
+    const QString sql = u"SELECT %1 FROM %2 WHERE %3 IN (%4)"_s.arg(list, quoted(table.name), quoted(table.keyColumn),
+                                                                    placeholders(qsizetype(keys.size())));
+    const QString action =
+        u"Nie udało się odczytać wierszy tabeli „%1” z bazy danych „%2”"_s.arg(table.name, m_storeName);
+    sqlite3_stmt* s = prepare(sql, action, table.name);
+    ResetOnExit reset{s};
+    for (size_t i = 0; i < keys.size(); ++i)
+        sqlite3_bind_int64(s, int(i + 1), keys[i]);
+    const int width = int(columns.size()) + 1;
+    rows.reserve(qsizetype(keys.size()));
+    int rc;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+        QVariantList row;
+        row.reserve(width);
+        for (int i = 0; i < width; ++i)
+            row << column(s, i);
+        rows << row;
+    }
+    if (rc != SQLITE_DONE)
+        fail(action, table.name);
+    return rows;
+}
+
+qint64 SqliteEngine::insertRow(const TableInfo& table, const QStringList& columns, const QVariantList& values)
+{
+    QString sql = u"INSERT INTO "_s + quoted(table.name);
+    if (columns.isEmpty()) {
+        sql += u" DEFAULT VALUES"_s;
+    } else {
+        QStringList names;
+        for (const QString& c : columns)
+            names << quoted(c);
+        sql += u" (%1) VALUES (%2)"_s.arg(names.join(u", "_s), placeholders(columns.size()));
+    }
+    sql += u" RETURNING "_s + quoted(table.keyColumn);
+    const QString action = u"Nie udało się zapisać nowego wiersza w tabeli „%1”"_s.arg(table.name);
+    sqlite3_stmt* s = prepare(sql, action, table.name);
+    ResetOnExit reset{s};
+    for (int i = 0; i < values.size(); ++i)
+        bind(s, i + 1, values.at(i));
+    if (sqlite3_step(s) != SQLITE_ROW)
+        fail(action, table.name);
+    const qint64 key = sqlite3_column_int64(s, 0);
+    step(s, action, table.name); // finishes the statement, which commits the row
+    return key;
+}
+
+bool SqliteEngine::updateRow(const TableInfo& table, qint64 key, const QStringList& columns, const QVariantList& values,
+                             const QVariantList& expected)
+{
+    QStringList set, check;
+    for (const QString& c : columns) {
+        set << quoted(c) + u" = ?"_s;
+        check << quoted(c) + u" IS ?"_s;
+    }
+    const QString sql = u"UPDATE %1 SET %2 WHERE %3 = ? AND %4"_s.arg(quoted(table.name), set.join(u", "_s),
+                                                                      quoted(table.keyColumn), check.join(u" AND "_s));
+    const QString action = u"Nie udało się zapisać zmian w tabeli „%1”"_s.arg(table.name);
+    sqlite3_stmt* s = prepare(sql, action, table.name);
+    ResetOnExit reset{s};
+    int n = 0;
+    for (const QVariant& v : values)
+        bind(s, ++n, v);
+    sqlite3_bind_int64(s, ++n, key);
+    for (const QVariant& v : expected)
+        bind(s, ++n, v);
+    step(s, action, table.name);
+    return sqlite3_changes(m_db) > 0;
+}
+
+bool SqliteEngine::deleteRow(const TableInfo& table, qint64 key)
+{
+    const QString sql = u"DELETE FROM %1 WHERE %2 = ?"_s.arg(quoted(table.name), quoted(table.keyColumn));
+    const QString action = u"Nie udało się usunąć wiersza z tabeli „%1”"_s.arg(table.name);
+    sqlite3_stmt* s = prepare(sql, action, table.name);
+    ResetOnExit reset{s};
+    sqlite3_bind_int64(s, 1, key);
+    step(s, action, table.name);
+    return sqlite3_changes(m_db) > 0;
+}
+
+} // namespace tarn::data

@@ -2,15 +2,20 @@
 
 #include <sqlite3.h>
 
-namespace tarn::data {
+namespace tarn::data
+{
 
-namespace {
+namespace
+{
 // Statements differ mostly by their condition; a window's filter runs make new ones, so the cache
 // is emptied now and then rather than grow with every search text.
 constexpr qsizetype kMaxStatements = 128;
 } // namespace
 
-SqliteStatementCache::~SqliteStatementCache() { clear(); }
+SqliteStatementCache::~SqliteStatementCache()
+{
+    clear();
+}
 
 void SqliteStatementCache::clear()
 {
@@ -30,8 +35,8 @@ sqlite3_stmt* SqliteStatementCache::get(const QString& sql)
         clear();
     const QByteArray utf8 = sql.toUtf8();
     sqlite3_stmt* s = nullptr;
-    if (sqlite3_prepare_v3(m_db, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &s, nullptr)
-        != SQLITE_OK) {
+    if (sqlite3_prepare_v3(m_db, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &s, nullptr) !=
+        SQLITE_OK) {
         sqlite3_finalize(s);
         return nullptr;
     }

@@ -6,12 +6,13 @@
 
 #include <vector>
 
-namespace tarn::data {
-
-namespace {
-
-struct PatternToken
+namespace tarn::data
 {
+
+namespace
+{
+
+struct PatternToken {
     enum Kind { Literal, AnyOne, AnyRun } kind;
     char32_t ch;
 };
@@ -19,7 +20,10 @@ struct PatternToken
 using Pattern = std::vector<PatternToken>;
 
 // Case folding first, then whole code points, so that `_` takes one character even outside the BMP.
-QList<uint> folded(const QString& s) { return s.toCaseFolded().toUcs4(); }
+QList<uint> folded(const QString& s)
+{
+    return s.toCaseFolded().toUcs4();
+}
 
 Pattern compile(const QString& pattern, std::optional<char32_t> escape)
 {
@@ -52,8 +56,8 @@ bool matches(const QList<uint>& text, const Pattern& pattern)
     qsizetype t = 0, p = 0;
     qsizetype runAt = -1, runText = 0; // the last `%` seen and where its run started in the text
     while (t < n) {
-        if (p < m && (pattern[p].kind == PatternToken::AnyOne
-                      || (pattern[p].kind == PatternToken::Literal && pattern[p].ch == text.at(t)))) {
+        if (p < m && (pattern[p].kind == PatternToken::AnyOne ||
+                      (pattern[p].kind == PatternToken::Literal && pattern[p].ch == text.at(t)))) {
             ++p;
             ++t;
         } else if (p < m && pattern[p].kind == PatternToken::AnyRun) {
@@ -79,13 +83,16 @@ QString valueText(sqlite3_value* v)
     return QString::fromUtf8(s, sqlite3_value_bytes(v));
 }
 
-void deletePattern(void* p) { delete static_cast<Pattern*>(p); }
+void deletePattern(void* p)
+{
+    delete static_cast<Pattern*>(p);
+}
 
 void likeFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
     // like(pattern, text[, escape]): SQLite passes the pattern first.
-    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL
-        || (argc == 3 && sqlite3_value_type(argv[2]) == SQLITE_NULL)) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL ||
+        (argc == 3 && sqlite3_value_type(argv[2]) == SQLITE_NULL)) {
         sqlite3_result_null(ctx);
         return;
     }

@@ -1,0 +1,190 @@
+// The editing half of RecordSet: the pending row, Post with its optimistic check, Cancel, Delete.
+#include "record_set.h"
+
+#include "data_error.h"
+#include "record_set_private.h"
+#include "value_conversion.h"
+
+using namespace Qt::StringLiterals;
+
+namespace tarn::data
+{
+
+namespace
+{
+const QString kNotEditing = u"Dataset not in edit or insert mode"_s;
+}
+
+void RecordSet::setFieldValue(const QString& name, const QVariant& value)
+{
+    if (!isEditing())
+        throw DataError(kNotEditing);
+    const int f = d->fieldOrThrow(name);
+    const FieldInfo& field = d->fields.at(f);
+    if (field.kind == ColumnKind::Key)
+        throw DataError(u"Kolumna „%1” jest numerowana przez bazę danych i nie można jej zmienić."_s.arg(field.name));
+    d->pending[f] = values::toStored(field.kind, value, field.name);
+    d->assigned.setBit(f);
+    d->modified = true;
+    emit fieldChanged(field.name);
+}
+
+bool RecordSet::isModified() const
+{
+    return isEditing() && d->modified;
+}
+
+void RecordSet::append()
+{
+    d->checkActive();
+    d->settlePending();
+    const qsizetype before = d->current;
+    d->insertRow = qsizetype(d->keys.size());
+    d->currentBeforeInsert = before;
+    d->pending = QVariantList(d->fields.size());
+    d->assigned = QBitArray(d->fields.size());
+    d->modified = false;
+    d->current = d->insertRow;
+    d->bof = d->eof = false;
+    d->setState(RecordSetState::Insert);
+    emit rowsChanged();
+    emit currentChanged();
+}
+
+void RecordSet::insert()
+{
+    d->checkActive();
+    d->settlePending();
+    const qsizetype before = d->current;
+    d->insertRow = std::max<qsizetype>(before, 0);
+    d->currentBeforeInsert = before;
+    d->pending = QVariantList(d->fields.size());
+    d->assigned = QBitArray(d->fields.size());
+    d->modified = false;
+    d->current = d->insertRow;
+    d->bof = d->eof = false;
+    d->setState(RecordSetState::Insert);
+    emit rowsChanged();
+    emit currentChanged();
+}
+
+void RecordSet::edit()
+{
+    d->checkActive();
+    if (isEditing())
+        return;
+    if (d->current < 0) {
+        append();
+        return;
+    }
+    d->original = d->storedRow(d->current);
+    d->pending = d->original;
+    d->assigned = QBitArray(d->fields.size());
+    d->modified = false;
+    d->setState(RecordSetState::Edit);
+}
+
+void RecordSet::post()
+{
+    if (!isEditing())
+        throw DataError(kNotEditing);
+    Engine& engine = d->engine();
+    const qsizetype row = d->current;
+
+    if (d->state == RecordSetState::Insert) {
+        QStringList columns;
+        QVariantList values;
+        for (int f = 0; f < d->fields.size(); ++f) {
+            // Only what was set: the store fills in the key and its defaults.
+            if (d->assigned.testBit(f) && d->fields.at(f).kind != ColumnKind::Key) {
+                columns << d->fields.at(f).name;
+                values << d->pending.at(f);
+            }
+        }
+        const qint64 key = engine.insertRow(d->table, columns, values);
+        d->keys.insert(d->keys.begin() + row, key);
+        d->resetCaches(); // positions after the new row moved; the row itself is read back from the store
+        d->clearPending();
+        d->setState(RecordSetState::Browse);
+        emit rowChanged(int(row));
+        emit currentChanged();
+        return;
+    }
+
+    QStringList columns;
+    QVariantList values, expected;
+    for (int f = 0; f < d->fields.size(); ++f) {
+        if (!values::sameStored(d->pending.at(f), d->original.at(f))) {
+            columns << d->fields.at(f).name;
+            values << d->pending.at(f);
+            expected << d->original.at(f);
+        }
+    }
+    if (!columns.isEmpty()) {
+        // Written only where the changed columns still hold what was read: another user's change
+        // in between is never overwritten.
+        if (!engine.updateRow(d->table, d->keys[size_t(row)], columns, values, expected))
+            throw DataError(u"Wiersz został zmieniony lub usunięty przez innego użytkownika; zmian nie zapisano. "
+                            u"Anuluj zmiany i odczytaj dane ponownie."_s);
+        d->pages.invalidate(row);
+        d->longLoaded = false;
+    }
+    d->clearPending();
+    d->setState(RecordSetState::Browse);
+    emit rowChanged(int(row));
+    emit currentChanged();
+}
+
+void RecordSet::cancel()
+{
+    if (d->state == RecordSetState::Edit) {
+        d->clearPending();
+        d->setState(RecordSetState::Browse);
+        emit rowChanged(int(d->current));
+        emit currentChanged();
+    } else if (d->state == RecordSetState::Insert) {
+        const qsizetype before = d->currentBeforeInsert;
+        d->clearPending();
+        d->current = d->keys.empty() ? -1 : std::clamp<qsizetype>(before, 0, qsizetype(d->keys.size()) - 1);
+        d->bof = d->eof = d->keys.empty();
+        d->setState(RecordSetState::Browse);
+        emit rowsChanged();
+        emit currentChanged();
+    }
+}
+
+void RecordSet::updateBatch()
+{
+    // Every Post is written at once, so only the pending row can be left.
+    if (isEditing())
+        d->settlePending();
+}
+
+void RecordSet::cancelUpdates()
+{
+    cancel();
+}
+
+void RecordSet::deleteRecord()
+{
+    d->checkActive();
+    if (d->state == RecordSetState::Insert) {
+        cancel(); // the new row was never written: dropping it is its deletion
+        return;
+    }
+    cancel();
+    if (d->current < 0)
+        throw DataError(u"Brak bieżącego wiersza do usunięcia w tabeli „%1”."_s.arg(d->table.name));
+    const qsizetype row = d->current;
+    // A row another user deleted already is gone either way; it leaves the snapshot too.
+    d->engine().deleteRow(d->table, d->keys[size_t(row)]);
+    d->keys.erase(d->keys.begin() + row);
+    d->resetCaches();
+    d->current = d->keys.empty() ? -1 : std::min<qsizetype>(row, qsizetype(d->keys.size()) - 1);
+    d->bof = d->current <= 0;
+    d->eof = d->keys.empty();
+    emit rowsChanged();
+    emit currentChanged();
+}
+
+} // namespace tarn::data

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "engine.h"
+#include "record_set.h"
+#include "row_page_cache.h"
+#include "statement_translator.h"
+
+#include <QBitArray>
+#include <QPointer>
+
+#include <vector>
+
+namespace tarn::data
+{
+
+class Connection;
+
+/// One field of the record set: a column of the statement's table.
+struct FieldInfo {
+    QString name; ///< as the store spells it
+    ColumnKind kind;
+    bool isLong; ///< rich text: read for one row at a time, never in pages
+    int slot;    ///< position in a page row (after the key) or in the long-value row
+};
+
+/// The state behind RecordSet: the key snapshot, the page cache, the pending row.
+/// Positions ("rows") count the pending new row while adding; key positions index `keys`.
+class RecordSetPrivate
+{
+public:
+    explicit RecordSetPrivate(RecordSet* owner) : q(owner) {}
+
+    Engine& engine() const;
+    void checkActive() const;
+    int fieldOrThrow(const QString& name) const;
+    [[noreturn]] void noSuchField(const QString& name) const;
+
+    qsizetype rowCount() const { return qsizetype(keys.size()) + (state == RecordSetState::Insert ? 1 : 0); }
+    bool isPendingRow(qsizetype row) const;
+    /// Index into `keys` of a row that is not the pending new row.
+    qsizetype keyPosition(qsizetype row) const;
+    /// Stored value of a field in a row, the pending row's edits included.
+    QVariant storedValue(qsizetype row, int field) const;
+    /// Every field of the row at this key position, long texts included, as stored.
+    QVariantList storedRow(qsizetype keyPos) const;
+
+    /// Runs the statement for its keys; the snapshot is replaced only when that succeeds.
+    std::vector<qint64> readKeys() const;
+    void resetCaches() const;
+
+    /// Before moving or re-reading while adding or editing: post a changed row, drop an unchanged one.
+    void settlePending();
+    void clearPending();
+    void setState(RecordSetState s);
+    void moveTo(qsizetype row);
+
+    RecordSet* q;
+    QPointer<Connection> connection;
+    QString commandText;
+    RecordSetState state = RecordSetState::Inactive;
+
+    // The open statement.
+    SelectStatement statement;
+    TableInfo table;
+    QList<FieldInfo> fields;
+    QStringList pageColumns; ///< store names of the fields kept in pages
+    QStringList longColumns; ///< store names of the long fields
+    std::vector<qint64> keys;
+
+    // The cursor.
+    qsizetype current = -1;
+    bool bof = true;
+    bool eof = true;
+
+    // The pending row: stored values per field.
+    QVariantList pending;
+    QVariantList original;
+    QBitArray assigned; ///< fields set since Append/Insert/Edit
+    bool modified = false;
+    qsizetype insertRow = -1;
+    qsizetype currentBeforeInsert = -1;
+
+    // Row data read on demand.
+    mutable RowPageCache pages;
+    mutable qint64 longKey = 0;
+    mutable bool longLoaded = false;
+    mutable QVariantList longValues;
+
+private:
+    const QVariantList& pageRow(qsizetype keyPos) const;
+    const QVariantList& longRow(qint64 key) const;
+    mutable QVariantList m_missingRow;
+};
+
+} // namespace tarn::data

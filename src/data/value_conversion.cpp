@@ -1,0 +1,255 @@
+#include "value_conversion.h"
+
+#include "data_error.h"
+
+#include <QDateTime>
+
+#include <cmath>
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+namespace tarn::data::values
+{
+
+namespace
+{
+
+bool isNull(const QVariant& v)
+{
+    return !v.isValid() || v.isNull();
+}
+
+bool isWholeNumberType(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isRealType(const QVariant& v)
+{
+    return v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float;
+}
+
+std::optional<qint64> wholeNumber(double d)
+{
+    if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 9.0e18)
+        return qint64(d);
+    return std::nullopt;
+}
+
+struct ParsedDateTime {
+    QDateTime value;
+    bool hasTime = false;
+};
+
+// Stored and typed dates: yyyy-MM-dd, optionally with " HH:mm[:ss]" or "THH:mm[:ss]";
+// a typed day may also be dd.MM.yyyy.
+std::optional<ParsedDateTime> parseDateTime(QStringView text)
+{
+    text = text.trimmed();
+    QDate date = QDate::fromString(text.left(10), u"yyyy-MM-dd");
+    if (!date.isValid())
+        date = QDate::fromString(text.left(10), u"dd.MM.yyyy");
+    if (!date.isValid())
+        return std::nullopt;
+    const QStringView rest = text.mid(10);
+    if (rest.isEmpty())
+        return ParsedDateTime{QDateTime(date, QTime(0, 0)), false};
+    if (rest.front() != u' ' && rest.front() != u'T')
+        return std::nullopt;
+    const QStringView timeText = rest.mid(1).trimmed();
+    QTime time = QTime::fromString(timeText.toString(), u"HH:mm:ss");
+    if (!time.isValid())
+        time = QTime::fromString(timeText.toString(), u"HH:mm");
+    if (!time.isValid())
+        time = QTime::fromString(timeText.toString(), Qt::ISODateWithMs);
+    if (!time.isValid())
+        return std::nullopt;
+    return ParsedDateTime{QDateTime(date, time), true};
+}
+
+// One storage rule for days and date-times: midnight is written as the bare day, so that a stored
+// day, a date-time at midnight and a day literal of a condition all compare equal.
+QString storedText(const QDateTime& dt)
+{
+    if (dt.time() == QTime(0, 0))
+        return dt.date().toString(QString::fromLatin1(kStoredDateFormat));
+    return dt.toString(QString::fromLatin1(kStoredDateTimeFormat));
+}
+
+[[noreturn]] void refuse(const QVariant& value, const QString& what, const QString& column)
+{
+    throw DataError(u"Wartość „%1” nie jest %2 (kolumna „%3”)."_s.arg(value.toString(), what, column));
+}
+
+QVariant storedWholeNumber(const QVariant& value, const QString& column)
+{
+    if (isWholeNumberType(value))
+        return value.toLongLong();
+    if (isRealType(value)) {
+        if (auto n = wholeNumber(value.toDouble()))
+            return *n;
+        refuse(value, u"liczbą całkowitą"_s, column);
+    }
+    const QString text = value.toString().trimmed();
+    if (text.isEmpty())
+        return {};
+    bool ok = false;
+    const qint64 n = text.toLongLong(&ok);
+    if (!ok)
+        refuse(value, u"liczbą całkowitą"_s, column);
+    return n;
+}
+
+QVariant storedNumber(const QVariant& value, const QString& column)
+{
+    if (isWholeNumberType(value))
+        return value.toLongLong();
+    if (isRealType(value))
+        return value.toDouble();
+    QString text = value.toString().trimmed();
+    if (text.isEmpty())
+        return {};
+    bool ok = false;
+    if (const qint64 n = text.toLongLong(&ok); ok)
+        return n;
+    // A decimal comma is what Polish users type.
+    if (const double d = text.replace(u',', u'.').toDouble(&ok); ok)
+        return d;
+    refuse(value, u"liczbą"_s, column);
+}
+
+QVariant storedDate(const QVariant& value, const QString& column)
+{
+    if (value.typeId() == QMetaType::QDate) {
+        const QDate d = value.toDate();
+        return d.isValid() ? QVariant(storedText(QDateTime(d, QTime(0, 0)))) : QVariant();
+    }
+    if (value.typeId() == QMetaType::QDateTime) {
+        const QDateTime dt = value.toDateTime();
+        return dt.isValid() ? QVariant(storedText(dt)) : QVariant();
+    }
+    const QString text = value.toString().trimmed();
+    if (text.isEmpty())
+        return {};
+    const auto parsed = parseDateTime(text);
+    if (!parsed)
+        refuse(value, u"datą"_s, column);
+    return storedText(parsed->value);
+}
+
+} // namespace
+
+ColumnKind columnKind(const QString& table, const QString& column, const QString& declaredType, bool isKey)
+{
+    if (isKey)
+        return ColumnKind::Key;
+    if (const TableDef* t = findTable(table))
+        if (const ColumnDef* c = t->column(column))
+            return c->kind;
+    const QString type = declaredType.toUpper();
+    if (type.contains(u"INT"_s))
+        return ColumnKind::Integer;
+    if (type.contains(u"DATETIME"_s) || type.contains(u"TIMESTAMP"_s))
+        return ColumnKind::DateTime;
+    if (type.contains(u"DATE"_s))
+        return ColumnKind::Date;
+    if (type.contains(u"REAL"_s) || type.contains(u"FLOA"_s) || type.contains(u"DOUB"_s) || type.contains(u"NUM"_s) ||
+        type.contains(u"DEC"_s))
+        return ColumnKind::Number;
+    return ColumnKind::Text;
+}
+
+QVariant toCaller(ColumnKind kind, const QVariant& stored)
+{
+    if (isNull(stored))
+        return {};
+    switch (kind) {
+    case ColumnKind::Key:
+    case ColumnKind::Integer:
+        if (isRealType(stored))
+            if (auto n = wholeNumber(stored.toDouble()))
+                return *n;
+        if (stored.typeId() == QMetaType::QString) {
+            bool ok = false;
+            const qint64 n = stored.toString().toLongLong(&ok);
+            if (ok)
+                return n;
+        }
+        return stored;
+    case ColumnKind::Number:
+        return stored;
+    case ColumnKind::Text:
+    case ColumnKind::LongText:
+    case ColumnKind::RichText:
+        if (isWholeNumberType(stored) || isRealType(stored))
+            return stored.toString();
+        return stored;
+    case ColumnKind::Date:
+    case ColumnKind::DateTime:
+        if (stored.typeId() == QMetaType::QString) {
+            if (const auto parsed = parseDateTime(stored.toString()))
+                return kind == ColumnKind::Date ? QVariant(parsed->value.date()) : QVariant(parsed->value);
+        }
+        return stored;
+    }
+    return stored;
+}
+
+QVariant toStored(ColumnKind kind, const QVariant& value, const QString& column)
+{
+    if (isNull(value))
+        return {};
+    switch (kind) {
+    case ColumnKind::Key:
+    case ColumnKind::Integer:
+        return storedWholeNumber(value, column);
+    case ColumnKind::Number:
+        return storedNumber(value, column);
+    case ColumnKind::Date:
+    case ColumnKind::DateTime:
+        return storedDate(value, column);
+    case ColumnKind::Text:
+    case ColumnKind::LongText:
+    case ColumnKind::RichText:
+        if (value.typeId() == QMetaType::QDate || value.typeId() == QMetaType::QDateTime)
+            return storedDate(value, column);
+        if (value.typeId() == QMetaType::QByteArray)
+            return value;
+        return value.toString();
+    }
+    return value;
+}
+
+QString displayText(const QVariant& value)
+{
+    if (isNull(value))
+        return {};
+    if (value.typeId() == QMetaType::QDate)
+        return value.toDate().toString(QString::fromLatin1(kStoredDateFormat));
+    if (value.typeId() == QMetaType::QDateTime)
+        return value.toDateTime().toString(QString::fromLatin1(kStoredDateTimeFormat));
+    return value.toString();
+}
+
+bool sameStored(const QVariant& a, const QVariant& b)
+{
+    if (isNull(a) || isNull(b))
+        return isNull(a) && isNull(b);
+    return a.typeId() == b.typeId() && a == b;
+}
+
+} // namespace tarn::data::values

@@ -1,0 +1,244 @@
+// The connection string, opening the store (never creating it), stores that cannot be used, and
+// several connections sharing one file.
+#include "connection.h"
+#include "data_error.h"
+#include "engine.h"
+#include "record_set.h"
+#include "statement_translator.h"
+#include "test_store.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <thread>
+
+using namespace Qt::StringLiterals;
+using namespace tarn::data;
+
+namespace
+{
+
+QString errorOf(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const DataError& e) {
+        return e.message();
+    }
+    return {};
+}
+
+} // namespace
+
+class TestConnection : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void parsesConnectionStrings_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("provider");
+        QTest::addColumn<QString>("dataSource");
+        QTest::newRow("the program's own")
+            << u"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=baza_access.mdb;Persist Security Info=False;"_s
+            << u"Microsoft.Jet.OLEDB.4.0"_s << u"baza_access.mdb"_s;
+        QTest::newRow("keys in any case, spaces")
+            << u" provider = Microsoft.Jet.OLEDB.4.0 ; DATA SOURCE = C:\\dane\\baza.mdb"_s
+            << u"Microsoft.Jet.OLEDB.4.0"_s << u"C:\\dane\\baza.mdb"_s;
+        QTest::newRow("ACE provider, quoted path")
+            << u"Provider=Microsoft.ACE.OLEDB.12.0;Data Source=\"moja baza.accdb\";Mode=Share Deny None"_s
+            << u"Microsoft.ACE.OLEDB.12.0"_s << u"moja baza.accdb"_s;
+    }
+
+    void parsesConnectionStrings()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, provider);
+        QFETCH(QString, dataSource);
+        const ConnectionSettings s = parseConnectionString(text);
+        QCOMPARE(s.provider, provider);
+        QCOMPARE(s.dataSource, dataSource);
+    }
+
+    void refusesConnectionStrings_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("named"); // what the message must name
+        QTest::newRow("unknown provider") << u"Provider=SQLOLEDB;Data Source=serwer"_s << u"SQLOLEDB"_s;
+        QTest::newRow("no provider") << u"Data Source=baza_access.mdb"_s << u"Provider"_s;
+        QTest::newRow("no data source") << u"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=;"_s << u"Data Source"_s;
+        QTest::newRow("empty") << QString() << u"Provider"_s;
+    }
+
+    void refusesConnectionStrings()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, named);
+        const QString message = errorOf([&] { parseConnectionString(text); });
+        QVERIFY2(message.contains(named), qPrintable(message));
+        Connection c;
+        c.setConnectionString(text);
+        QVERIFY(!errorOf([&] { c.open(); }).isEmpty());
+        QVERIFY(!c.isConnected());
+    }
+
+    void opensRelativeToWorkingDirectoryAndNeverCreates()
+    {
+        TestStore store;
+        const QString previous = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(store.directory()));
+        Connection c;
+        c.setConnectionString(
+            u"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=baza_access.mdb;Persist Security Info=False;"_s);
+        QSignalSpy connected(&c, &Connection::connectedChanged);
+        c.open();
+        QVERIFY(c.isConnected());
+        QCOMPARE(c.engine().storeName(), u"baza_access.mdb"_s);
+        QVERIFY(c.engine().table(u"KLIENCI"_s).has_value());
+        QVERIFY(!errorOf([&] { c.setConnectionString(u"Provider=x"_s); }).isEmpty());
+        c.setConnected(false);
+        QCOMPARE(connected.count(), 2);
+        QVERIFY(!errorOf([&] { c.engine(); }).isEmpty());
+
+        c.setConnectionString(u"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=brak.mdb"_s);
+        const QString message = errorOf([&] { c.open(); });
+        QVERIFY(QDir::setCurrent(previous));
+        QVERIFY2(message.startsWith(u"Nie znaleziono pliku bazy danych „brak.mdb”"_s), qPrintable(message));
+        QVERIFY2(message.contains(QDir::toNativeSeparators(QDir(store.directory()).filePath(u"brak.mdb"_s))),
+                 qPrintable(message));
+        QVERIFY(!QFile::exists(QDir(store.directory()).filePath(u"brak.mdb"_s)));
+    }
+
+    void refusesFilesThatAreNotStores_data()
+    {
+        QTest::addColumn<QString>("source"); // a file to copy, or "" for the given contents
+        QTest::addColumn<QByteArray>("contents");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("text file") << QString() << QByteArray("to nie jest baza\n") << u"nie jest bazą"_s;
+        QTest::newRow("empty file") << QString() << QByteArray() << u"nie jest bazą"_s;
+        QTest::newRow("SQLite header, damaged body")
+            << QString() << QByteArray("SQLite format 3\0", 16) + QByteArray(2000, '\x7f') << u"nie jest bazą"_s;
+        const QDir legacy(qEnvironmentVariable("TARN_SHARED") + u"/testdata/legacy"_s);
+        for (const QString& name : legacy.entryList({u"*.mdb"_s}, QDir::Files))
+            QTest::newRow(qPrintable(name)) << legacy.filePath(name) << QByteArray() << u"Microsoft Access"_s;
+    }
+
+    void refusesFilesThatAreNotStores()
+    {
+        QFETCH(QString, source);
+        QFETCH(QByteArray, contents);
+        QFETCH(QString, says);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"baza_access.mdb"_s);
+        if (source.isEmpty()) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(contents);
+        } else {
+            QVERIFY(QFile::copy(source, path));
+        }
+        Connection c;
+        c.setConnectionString(u"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1"_s.arg(path));
+        const QString message = errorOf([&] { c.open(); });
+        QVERIFY2(message.contains(says) && message.contains(path), qPrintable(message));
+        QVERIFY(!c.isConnected());
+    }
+
+    void missingTableOrColumnIsNamed_data()
+    {
+        QTest::addColumn<QStringList>("skip");
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("table") << QStringList{u"CREATE TABLE \"klienci\""_s, u"ON \"klienci\""_s}
+                               << u"select * from Klienci"_s << u"Brak tabeli „Klienci” w bazie danych „%1”."_s;
+        QTest::newRow("selected column") << QStringList() << u"select lp, nazwa from klienci"_s
+                                         << u"Brak kolumny „nazwa” w tabeli „klienci”."_s;
+        QTest::newRow("column of the condition") << QStringList() << u"select * from klienci where nazwa LIKE '%x%'"_s
+                                                 << u"Brak kolumny „nazwa” w tabeli „klienci”."_s;
+        QTest::newRow("column of the order") << QStringList() << u"select * from klienci order by nazwa"_s
+                                             << u"Brak kolumny „nazwa” w tabeli „klienci”."_s;
+    }
+
+    void missingTableOrColumnIsNamed()
+    {
+        QFETCH(QStringList, skip);
+        QFETCH(QString, statement);
+        QFETCH(QString, message);
+        TestStore store(u"baza_access.mdb"_s, skip);
+        Connection c;
+        c.setConnectionString(store.connectionString());
+        RecordSet rs;
+        rs.setConnection(&c);
+        rs.setCommandText(statement);
+        QCOMPARE(errorOf([&] { rs.open(); }), QString(message).replace(u"%1"_s, store.path()));
+        QVERIFY(!rs.isActive());
+    }
+
+    void refusedStatementPassesTranslatorError()
+    {
+        TestStore store;
+        Connection c;
+        c.setConnectionString(store.connectionString());
+        RecordSet rs;
+        rs.setConnection(&c);
+        const QString statement = u"select * from klienci; delete from klienci"_s;
+        rs.setCommandText(statement);
+        const QString expected = errorOf([&] { translateStatement(statement); });
+        QVERIFY(!expected.isEmpty());
+        QCOMPARE(errorOf([&] { rs.open(); }), expected);
+    }
+
+    void sevenConnectionsShareTheStore()
+    {
+        TestStore store;
+        std::vector<std::unique_ptr<Connection>> connections;
+        std::vector<std::unique_ptr<RecordSet>> sets;
+        for (int i = 0; i < 7; ++i) {
+            connections.push_back(std::make_unique<Connection>());
+            connections.back()->setConnectionString(store.connectionString());
+            sets.push_back(std::make_unique<RecordSet>());
+            sets.back()->setConnection(connections.back().get());
+            sets.back()->setCommandText(u"select * from pracownicy"_s);
+            sets.back()->open(); // opens its connection first
+            QVERIFY(connections.back()->isConnected());
+        }
+        for (int i = 0; i < 7; ++i) {
+            sets[size_t(i)]->append();
+            sets[size_t(i)]->setFieldValue(u"nazwisko"_s, u"P%1"_s.arg(i));
+            sets[size_t(i)]->post();
+        }
+        // Each sees the others' rows once it opens its statement again.
+        sets[0]->close();
+        sets[0]->open();
+        QCOMPARE(sets[0]->recordCount(), 7);
+    }
+
+    void waitsForAnotherWriter()
+    {
+        TestStore store;
+        Connection c;
+        c.setConnectionString(store.connectionString());
+        RecordSet rs;
+        rs.setConnection(&c);
+        rs.setCommandText(u"select * from pracownicy"_s);
+        rs.open();
+        rs.append();
+        rs.setFieldValue(u"nazwisko"_s, u"Kowalski"_s);
+        // Another program holds the write lock for a moment; the post waits instead of failing.
+        store.exec(u"BEGIN IMMEDIATE"_s);
+        std::thread other([&store] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            store.exec(u"COMMIT"_s);
+        });
+        QString message = errorOf([&] { rs.post(); });
+        other.join();
+        QCOMPARE(message, QString());
+        QCOMPARE(store.scalar(u"SELECT nazwisko FROM pracownicy"_s), QVariant(u"Kowalski"_s));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestConnection)
+#include "tst_connection.moc"

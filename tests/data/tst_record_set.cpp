@@ -1,0 +1,328 @@
+// Browsing a record set: cursor, field values, paging over the key snapshot, Locate, Refresh,
+// and the conditions the windows' statements rely on (LIKE, periods).
+#include "connection.h"
+#include "data_error.h"
+#include "record_set.h"
+#include "test_store.h"
+#include "unicode_like.h"
+
+#include <QDateTime>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace tarn::data;
+
+class TestRecordSet : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TestStore> m_store;
+    std::unique_ptr<Connection> m_connection;
+
+    std::unique_ptr<RecordSet> openSet(const QString& statement)
+    {
+        auto rs = std::make_unique<RecordSet>();
+        rs->setConnection(m_connection.get());
+        rs->setCommandText(statement);
+        rs->open();
+        return rs;
+    }
+
+    // Clients named K001… with lp 1…n.
+    void addClients(int n)
+    {
+        m_store->exec(u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                      u"INSERT INTO klienci (Pelna_nazwa, Miejscowosc) SELECT printf('K%03d', i), "
+                      u"CASE i % 2 WHEN 0 THEN 'Łódź' ELSE 'Kraków' END FROM n"_s.arg(n));
+    }
+
+private slots:
+    void init()
+    {
+        m_store = std::make_unique<TestStore>();
+        m_connection = std::make_unique<Connection>();
+        m_connection->setConnectionString(m_store->connectionString());
+    }
+
+    void cleanup()
+    {
+        m_connection.reset();
+        m_store.reset();
+    }
+
+    void readsListFirstToEof()
+    {
+        addClients(3);
+        auto rs = openSet(u"select * from klienci"_s);
+        QStringList names;
+        rs->first();
+        QVERIFY(rs->bof());
+        while (!rs->eof()) {
+            names << rs->fieldText(u"Pelna_nazwa"_s);
+            rs->next();
+        }
+        QCOMPARE(names, QStringList({u"K001"_s, u"K002"_s, u"K003"_s}));
+        QCOMPARE(rs->recNo(), 3); // Next past the end stays on the last row
+        rs->prior();
+        QCOMPARE(rs->recNo(), 2);
+        QVERIFY(!rs->eof());
+        rs->first();
+        rs->prior();
+        QVERIFY(rs->bof());
+        QCOMPARE(rs->recNo(), 1);
+        rs->last();
+        QVERIFY(rs->eof());
+        QCOMPARE(rs->fieldValue(u"LP"_s), QVariant(qint64(3)));
+    }
+
+    void emptyResult()
+    {
+        auto rs = openSet(u"select * from klienci"_s);
+        QVERIFY(rs->eof() && rs->bof() && rs->isEmpty());
+        QCOMPARE(rs->recordCount(), 0);
+        QCOMPARE(rs->recNo(), 0);
+        QVERIFY(rs->fieldValue(u"lp"_s).isNull());
+        QCOMPARE(rs->fieldText(u"lp"_s), QString());
+        rs->setRecNo(5);
+        rs->last();
+        QCOMPARE(rs->recNo(), 0);
+        QVERIFY(!rs->locate(u"lp"_s, 1));
+    }
+
+    void fieldsOfClosedSetOrUnknownNameThrow()
+    {
+        addClients(1);
+        RecordSet closed;
+        QVERIFY_THROWS_EXCEPTION(DataError, closed.fieldValue(u"lp"_s));
+        auto rs = openSet(u"select * from klienci"_s);
+        try {
+            rs->fieldValue(u"nazwa_xyz"_s);
+            QFAIL("no error");
+        } catch (const DataError& e) {
+            QCOMPARE(e.message(), u"Brak kolumny „nazwa_xyz” w tabeli „klienci”."_s);
+        }
+        // Names are matched without regard to case, as the windows spell them both ways.
+        QCOMPARE(rs->fieldValue(u"pelna_nazwa"_s), rs->fieldValue(u"Pelna_nazwa"_s));
+        QCOMPARE(rs->fieldIndex(u"PELNA_NAZWA"_s), rs->fieldIndex(u"Pelna_nazwa"_s));
+    }
+
+    void valuesReachCallersByKind_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("stored"); // SQL literal
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("key") << u"lp"_s << u"7"_s << QVariant(qint64(7)) << u"7"_s;
+        QTest::newRow("integer") << u"ocena_1"_s << u"40"_s << QVariant(qint64(40)) << u"40"_s;
+        QTest::newRow("date") << u"dt_1_s"_s << u"'2023-07-05'"_s << QVariant(QDate(2023, 7, 5)) << u"2023-07-05"_s;
+        QTest::newRow("date-time") << u"dt"_s << u"'2023-07-05 08:09:10'"_s
+                                   << QVariant(QDateTime(QDate(2023, 7, 5), QTime(8, 9, 10)))
+                                   << u"2023-07-05 08:09:10"_s;
+        QTest::newRow("date-time at midnight")
+            << u"dt"_s << u"'2023-07-05'"_s << QVariant(QDateTime(QDate(2023, 7, 5), QTime(0, 0)))
+            << u"2023-07-05 00:00:00"_s;
+        QTest::newRow("text") << u"pracownik_1"_s << u"'Nowak Jan'"_s << QVariant(u"Nowak Jan"_s) << u"Nowak Jan"_s;
+        QTest::newRow("null") << u"pracownik_2"_s << u"NULL"_s << QVariant() << QString();
+    }
+
+    void valuesReachCallersByKind()
+    {
+        QFETCH(QString, column);
+        QFETCH(QString, stored);
+        QFETCH(QVariant, value);
+        QFETCH(QString, text);
+        if (column == u"lp"_s)
+            m_store->exec(u"INSERT INTO realizacje (lp) VALUES (%1)"_s.arg(stored));
+        else
+            m_store->exec(u"INSERT INTO realizacje (%1) VALUES (%2)"_s.arg(column, stored));
+        auto rs = openSet(u"select * from realizacje"_s);
+        const QVariant got = rs->fieldValue(column);
+        QCOMPARE(got.isNull(), value.isNull());
+        if (!value.isNull()) {
+            QCOMPARE(got.typeId(), value.typeId());
+            QCOMPARE(got, value);
+        }
+        QCOMPARE(rs->fieldText(column), text);
+    }
+
+    void pagingAcrossPageBoundaries()
+    {
+        addClients(300);
+        auto rs = openSet(u"select * from klienci"_s);
+        QCOMPARE(rs->recordCount(), 300);
+        for (const int recNo : {1, 64, 65, 128, 129, 300, 2}) {
+            rs->setRecNo(recNo);
+            QCOMPARE(rs->recNo(), recNo);
+            QCOMPARE(rs->fieldValue(u"lp"_s), QVariant(qint64(recNo)));
+            QCOMPARE(rs->fieldText(u"Pelna_nazwa"_s), u"K%1"_s.arg(recNo, 3, 10, QChar(u'0')));
+        }
+        // Grid access reads far rows without moving the current row.
+        const int name = rs->fieldIndex(u"Pelna_nazwa"_s);
+        QSignalSpy moved(rs.get(), &RecordSet::currentChanged);
+        for (const int row : {299, 0, 150, 63, 64, 200})
+            QCOMPARE(rs->valueAt(row, name).toString(), u"K%1"_s.arg(row + 1, 3, 10, QChar(u'0')));
+        QVERIFY(!rs->valueAt(300, name).isValid());
+        QCOMPARE(rs->recNo(), 2);
+        QCOMPARE(moved.count(), 0);
+
+        QVERIFY(rs->locate(u"lp"_s, u"150"_s)); // text is converted
+        QCOMPARE(rs->recNo(), 150);
+        QVERIFY(rs->locate(u"LP"_s, 299));
+        QCOMPARE(rs->fieldText(u"Pelna_nazwa"_s), u"K299"_s);
+        QVERIFY(!rs->locate(u"lp"_s, 301));
+        QVERIFY(!rs->locate(u"lp"_s, u"abc"_s));
+        QCOMPARE(rs->recNo(), 299); // stays put when not found
+        QVERIFY(rs->locate(u"Pelna_nazwa"_s, u"K077"_s));
+        QCOMPARE(rs->recNo(), 77);
+        QVERIFY(!rs->locate(u"Pelna_nazwa"_s, u"k077"_s)); // exact, case included
+    }
+
+    void recNoAssignmentIsClamped_data()
+    {
+        QTest::addColumn<int>("assigned");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("inside") << 3 << 3;
+        QTest::newRow("beyond the end") << 9 << 5;
+        QTest::newRow("zero") << 0 << 1;
+        QTest::newRow("negative") << -4 << 1;
+    }
+
+    void recNoAssignmentIsClamped()
+    {
+        QFETCH(int, assigned);
+        QFETCH(int, expected);
+        addClients(5);
+        auto rs = openSet(u"select * from klienci"_s);
+        rs->setRecNo(assigned);
+        QCOMPARE(rs->recNo(), expected);
+        QCOMPARE(rs->fieldValue(u"lp"_s).toInt(), expected);
+    }
+
+    void orderByKeepsTiesInKeyOrder()
+    {
+        m_store->exec(u"INSERT INTO Slowniki (grupa, nazwa) VALUES ('Jm', 'szt'), ('Jm', 'kg'), ('Jm', 'szt'), "
+                      u"('Jm', 'kg'), ('Inna', 'kg')"_s);
+        auto rs = openSet(u"select * from Slowniki where grupa='Jm' order by grupa,nazwa"_s);
+        QList<qint64> keys;
+        for (rs->first(); !rs->eof(); rs->next())
+            keys << rs->fieldValue(u"lp"_s).toLongLong();
+        QCOMPARE(keys, QList<qint64>({2, 4, 1, 3}));
+    }
+
+    void selectedColumnsOnly()
+    {
+        addClients(2);
+        auto rs = openSet(u"select lp, Pelna_nazwa from Klienci"_s);
+        QCOMPARE(rs->fieldNames(), QStringList({u"lp"_s, u"Pelna_nazwa"_s}));
+        rs->last();
+        QCOMPARE(rs->fieldText(u"pelna_nazwa"_s), u"K002"_s);
+        QVERIFY_THROWS_EXCEPTION(DataError, rs->fieldValue(u"Miejscowosc"_s));
+    }
+
+    void longTextsOutsidePages()
+    {
+        m_store->exec(
+            u"INSERT INTO lista_zadan (temat, notatka) VALUES ('a', '{\\rtf1 jeden}'), ('b', '{\\rtf1 dwa}')"_s);
+        auto rs = openSet(u"select * from lista_zadan"_s);
+        const int notatka = rs->fieldIndex(u"notatka"_s);
+        QVERIFY(rs->isLongField(notatka));
+        QVERIFY(!rs->isLongField(rs->fieldIndex(u"temat"_s)));
+        QCOMPARE(rs->fieldValue(u"notatka"_s).toString(), u"{\\rtf1 jeden}"_s);
+        QCOMPARE(rs->valueAt(1, notatka).toString(), u"{\\rtf1 dwa}"_s);
+        rs->next();
+        QCOMPARE(rs->fieldValue(u"notatka"_s).toString(), u"{\\rtf1 dwa}"_s);
+        QCOMPARE(rs->valueAt(0, notatka).toString(), u"{\\rtf1 jeden}"_s);
+    }
+
+    void refreshKeepsCurrentRowByKey()
+    {
+        addClients(5);
+        auto rs = openSet(u"select * from klienci order by Pelna_nazwa"_s);
+        rs->setRecNo(3);
+        m_store->exec(u"INSERT INTO klienci (Pelna_nazwa) VALUES ('A przed wszystkimi')"_s);
+        m_store->exec(u"UPDATE klienci SET Miejscowosc = 'Gdańsk' WHERE lp = 3"_s);
+        QSignalSpy rows(rs.get(), &RecordSet::rowsChanged);
+        rs->refresh();
+        QCOMPARE(rows.count(), 1);
+        QCOMPARE(rs->recordCount(), 6);
+        QCOMPARE(rs->recNo(), 4);
+        QCOMPARE(rs->fieldText(u"Miejscowosc"_s), u"Gdańsk"_s);
+        // The current row gone: the position is kept.
+        m_store->exec(u"DELETE FROM klienci WHERE lp = 3"_s);
+        rs->refresh();
+        QCOMPARE(rs->recNo(), 4);
+        QCOMPARE(rs->fieldValue(u"lp"_s), QVariant(qint64(4)));
+    }
+
+    void likeIgnoresCaseAcrossUnicode_data()
+    {
+        QTest::addColumn<QString>("condition");
+        QTest::addColumn<QList<qint64>>("keys");
+        QTest::newRow("polish letters") << u"Miejscowosc LIKE '%łÓdź%'"_s << QList<qint64>{2, 4, 6, 8, 10};
+        QTest::newRow("upper pattern") << u"Miejscowosc LIKE 'KRAKÓW'"_s << QList<qint64>{1, 3, 5, 7, 9, 11};
+        QTest::newRow("one character") << u"Miejscowosc LIKE '_ódź'"_s << QList<qint64>{2, 4, 6, 8, 10};
+        QTest::newRow("no wildcard, partial") << u"Miejscowosc LIKE 'Łód'"_s << QList<qint64>{};
+        QTest::newRow("number as text") << u"(lp LIKE 3)"_s << QList<qint64>{3};
+        QTest::newRow("number prefix") << u"lp LIKE '1%'"_s << QList<qint64>{1, 10, 11};
+    }
+
+    void likeIgnoresCaseAcrossUnicode()
+    {
+        QFETCH(QString, condition);
+        QFETCH(QList<qint64>, keys);
+        addClients(11);
+        auto rs = openSet(u"select * from klienci where "_s + condition);
+        QList<qint64> got;
+        for (rs->first(); !rs->eof(); rs->next())
+            got << rs->fieldValue(u"lp"_s).toLongLong();
+        QCOMPARE(got, keys);
+    }
+
+    void likeMatcher_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<bool>("matches");
+        QTest::newRow("empty both") << QString() << QString() << true;
+        QTest::newRow("percent matches empty") << QString() << u"%"_s << true;
+        QTest::newRow("underscore needs one") << QString() << u"_"_s << false;
+        QTest::newRow("retry after partial match") << u"abcabd"_s << u"%abd"_s << true;
+        QTest::newRow("suffix") << u"Zażółć gęślą jaźń"_s << u"%JAŹŃ"_s << true;
+        QTest::newRow("character outside BMP is one") << u"a😀b"_s << u"a_b"_s << true;
+        QTest::newRow("many runs") << QString(40, u'a') << u"%a%a%a%a%a%a%a%a%a%a%a%a%b"_s << false;
+        QTest::newRow("literal after runs") << QString(40, u'a') + u'b' << u"%a%a%a%a%b"_s << true;
+    }
+
+    void likeMatcher()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, pattern);
+        QFETCH(bool, matches);
+        QCOMPARE(unicodeLike(text, pattern), matches);
+    }
+
+    void likeEscape()
+    {
+        QVERIFY(unicodeLike(u"100%"_s, u"100!%"_s, U'!'));
+        QVERIFY(!unicodeLike(u"1000"_s, u"100!%"_s, U'!'));
+        QVERIFY(unicodeLike(u"a_b"_s, u"a!_b"_s, U'!'));
+        QVERIFY(!unicodeLike(u"axb"_s, u"a!_b"_s, U'!'));
+    }
+
+    void periodEndDayWithTimeIsOutside()
+    {
+        m_store->exec(u"INSERT INTO lista_zadan (temat, z_dnia) VALUES ('przed', '2023-06-30'), "
+                      u"('pierwszy', '2023-07-01'), ('ostatni', '2023-07-31'), "
+                      u"('ostatni z godziną', '2023-07-31 10:00:00'), ('po', '2023-08-01')"_s);
+        auto rs = openSet(u"select * from lista_zadan where (z_dnia>=#2023-07-01#) and (z_dnia<=#2023-07-31#)"_s);
+        QStringList got;
+        for (rs->first(); !rs->eof(); rs->next())
+            got << rs->fieldText(u"temat"_s);
+        QCOMPARE(got, QStringList({u"pierwszy"_s, u"ostatni"_s}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRecordSet)
+#include "tst_record_set.moc"
