@@ -102,10 +102,10 @@ QString sqlType(const ColumnDef& c)
 
 } // namespace
 
-const ColumnDef* TableDef::column(QStringView name) const
+const ColumnDef* TableDef::column(QStringView columnName) const
 {
     for (const auto& c : columns)
-        if (c.name.compare(name, Qt::CaseInsensitive) == 0)
+        if (c.name.compare(columnName, Qt::CaseInsensitive) == 0)
             return &c;
     return nullptr;
 }

@@ -38,7 +38,7 @@ struct TableDef
     QList<IndexDef> indexes;
 
     /// Column by name, without regard to case; null when absent.
-    const ColumnDef* column(QStringView name) const;
+    const ColumnDef* column(QStringView columnName) const;
 };
 
 /// Every table of the main store, in one place.
