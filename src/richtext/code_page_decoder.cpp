@@ -3,6 +3,7 @@
 #include "code_pages.h"
 
 #include <QByteArray>
+#include <QByteArrayList>
 
 namespace tarn::richtext {
 
@@ -74,7 +75,7 @@ QString CodePageDecoder::decode(QByteArrayView bytes, int codePage)
     out.reserve(bytes.size());
     for (const char c : bytes) {
         const auto b = static_cast<unsigned char>(c);
-        out.append(b < 0x80 ? QChar(b) : p.high.at(b - 0x80));
+        out.append(b < 0x80 ? QChar(char16_t(b)) : p.high.at(b - 0x80));
     }
     return out;
 }
