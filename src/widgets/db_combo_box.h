@@ -1,0 +1,31 @@
+#pragma once
+
+#include "bound_combo_box.h"
+
+namespace tarn::widgets
+{
+
+/// A drop-down bound to a text field: its items are suggestions and any typed text is accepted and
+/// written as it stands. In the fixed-list mode only the items can be chosen; a value that is not
+/// among them shows as an empty choice.
+class DBComboBox : public BoundComboBox
+{
+    Q_OBJECT
+public:
+    explicit DBComboBox(QWidget* parent = nullptr);
+
+    void setFixedList(bool fixed);
+    bool isFixedList() const;
+
+protected:
+    void showValue() override;
+    void finishTyping() override;
+
+private:
+    void onTextChanged(const QString& text);
+    void onActivated(int index);
+
+    bool m_pending = false; ///< typed text not yet a valid value of the field, so not written
+};
+
+} // namespace tarn::widgets

@@ -1,0 +1,121 @@
+#include "db_date_edit.h"
+
+#include "guard.h"
+
+#include <QAction>
+#include <QCalendarWidget>
+#include <QDate>
+#include <QDateTime>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QRegularExpressionValidator>
+#include <QStyle>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace tarn::widgets
+{
+
+namespace
+{
+const QString kFormat = u"yyyy-MM-dd"_s;
+}
+
+DBDateEdit::DBDateEdit(QWidget* parent) : DBEdit(parent)
+{
+    // Partial dates are allowed while typing; a whole date is written as soon as it is complete.
+    setValidator(new QRegularExpressionValidator(QRegularExpression(u"^\\d{0,4}(-\\d{0,2}(-\\d{0,2})?)?$"_s), this));
+    auto* drop = addAction(style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
+    connect(drop, &QAction::triggered, this, &DBDateEdit::showCalendar);
+}
+
+QCalendarWidget* DBDateEdit::calendar() const
+{
+    return m_calendar;
+}
+
+QString DBDateEdit::fieldDisplay() const
+{
+    const QVariant v = link().value();
+    if (v.isNull())
+        return {};
+    return v.toDate().toString(kFormat);
+}
+
+bool DBDateEdit::commitText(const QString& text, bool finished)
+{
+    const QString t = text.trimmed();
+    QVariant value;
+    if (!t.isEmpty()) {
+        const QDate d = QDate::fromString(t, kFormat);
+        if (!d.isValid()) {
+            // An unfinished or impossible date is not written; leaving the edit shows the field again.
+            if (finished)
+                refresh();
+            return false;
+        }
+        value = d;
+        if (link().kind() == data::ColumnKind::DateTime) {
+            // Keep the time of day the field already holds.
+            const QVariant old = link().value();
+            value = QDateTime(d, old.isNull() ? QTime(0, 0) : old.toDateTime().time());
+        }
+    }
+    bool written = false;
+    session::guard([&] {
+        link().write(value);
+        written = true;
+    });
+    if (!written)
+        refresh();
+    return written;
+}
+
+void DBDateEdit::keyPressEvent(QKeyEvent* event)
+{
+    const bool opens =
+        event->key() == Qt::Key_F4 || (event->key() == Qt::Key_Down && event->modifiers().testFlag(Qt::AltModifier));
+    if (opens) {
+        emit keyDown(event);
+        showCalendar();
+        return;
+    }
+    DBEdit::keyPressEvent(event);
+}
+
+void DBDateEdit::showCalendar()
+{
+    if (!canWrite())
+        return;
+    if (!m_popup) {
+        m_popup = new QFrame(this, Qt::Popup);
+        m_popup->setFrameShape(QFrame::Box);
+        auto* layout = new QVBoxLayout(m_popup);
+        layout->setContentsMargins(1, 1, 1, 1);
+        m_calendar = new QCalendarWidget(m_popup);
+        m_calendar->setGridVisible(true);
+        layout->addWidget(m_calendar);
+        connect(m_calendar, &QCalendarWidget::activated, this, &DBDateEdit::pick);
+        connect(m_calendar, &QCalendarWidget::clicked, this, &DBDateEdit::pick);
+    }
+    const QDate shown = QDate::fromString(text().trimmed(), kFormat);
+    m_calendar->setSelectedDate(shown.isValid() ? shown : QDate::currentDate());
+    m_popup->adjustSize();
+    m_popup->move(mapToGlobal(QPoint(0, height())));
+    m_popup->show();
+    m_calendar->setFocus();
+}
+
+void DBDateEdit::pick(const QDate& date)
+{
+    if (m_popup)
+        m_popup->hide();
+    if (!canWrite())
+        return;
+    const QString t = date.toString(kFormat);
+    setText(t);
+    commitText(t, true);
+}
+
+} // namespace tarn::widgets
