@@ -26,6 +26,8 @@ QString schemaColumnName(const QString& table, const QString& column)
 
 QString RowWriter::insertSql(const QString& table, const QStringList& columns)
 {
+    if (columns.isEmpty())
+        return u"INSERT INTO \"%1\" DEFAULT VALUES"_s.arg(schemaTableName(table));
     QStringList names;
     QStringList marks;
     for (const QString& c : columns) {
