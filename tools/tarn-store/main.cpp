@@ -15,9 +15,9 @@ namespace {
 
 const QString kUsage = uR"(Użycie:
   tarn-store create PLIK [--demo] [--tasks N]
-      Tworzy nowy magazyn danych programu Tarn w pliku PLIK (plik nie może istnieć).
-      --demo       wypełnia go danymi pokazowymi z kontem logowania "tulip"
-      --tasks N    wypełnia go N zadaniami wraz z klientami i pracownikami (pomiary wydajności)
+      Tworzy nową bazę danych programu Tarn w pliku PLIK (plik nie może istnieć).
+      --demo       wypełnia ją danymi pokazowymi z kontem logowania "tulip"
+      --tasks N    wypełnia ją N zadaniami wraz z klientami i pracownikami (pomiary wydajności)
   tarn-store add-account PLIK --user U --surname NAZWISKO --first-name IMIĘ [--password HASŁO]
       Dodaje konto logowania do tabeli uprawnienia; hasło zapisywane jest jako skrót PBKDF2.
       Bez --password hasło jest czytane ze standardowego wejścia (nie trafia do historii powłoki).
@@ -84,7 +84,7 @@ QString create(const QString& path, const Options& options)
         QFile::remove(path); // a half-filled store is of no use
         throw;
     }
-    return u"Utworzono magazyn %1."_s.arg(path);
+    return u"Utworzono bazę danych %1."_s.arg(path);
 }
 
 QString addAccountCommand(const QString& path, const Options& options)
@@ -103,7 +103,7 @@ QString addAccountCommand(const QString& path, const Options& options)
 QString run(const QStringList& args)
 {
     if (args.size() < 2 || args[1].startsWith(u"--"_s))
-        throw UsageError{args.isEmpty() ? u"Nie podano polecenia."_s : u"Nie podano pliku magazynu."_s};
+        throw UsageError{args.isEmpty() ? u"Nie podano polecenia."_s : u"Nie podano pliku bazy danych."_s};
     const QString& command = args[0];
     const QString& path = args[1];
     if (command == u"create"_s)
