@@ -7,22 +7,14 @@
 #include <benchmark/benchmark.h>
 #include <cstring>
 
-#ifdef TARN_BENCH_GUI
 #include <QApplication>
-#else
-#include <QCoreApplication>
-#endif
 
 int main(int argc, char** argv)
 {
-#ifdef TARN_BENCH_GUI
-    // The rich-text and report benchmarks lay out documents: they need fonts, not a screen.
+    // Documents, reports and grids are laid out: they need fonts and widgets, not a screen.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-#else
-    QCoreApplication app(argc, argv);
-#endif
     try {
         if (argc >= 2 && std::strcmp(argv[1], "--peak-memory") == 0)
             return tarn::bench::reportPeakMemory(argc >= 3 ? std::atoi(argv[2]) : 0);

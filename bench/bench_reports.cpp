@@ -5,7 +5,6 @@
 #include "report_output.h"
 
 #include <QDateTime>
-#include <QGuiApplication>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -13,19 +12,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-void ensureGuiApplication()
-{
-    // Layout needs the font database of a GUI application; the bench main may not make one.
-    if (QCoreApplication::instance())
-        return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "tarn-bench";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication app(argc, argv);
-}
 
 // A service description as a rich edit stores it: code page 1250 escapes, bold and coloured words.
 QString longDescriptionRtf()
@@ -47,7 +33,6 @@ QString longDescriptionRtf()
 
 void BM_ReportTaskRegisterPdf(benchmark::State& state)
 {
-    ensureGuiApplication();
     tarn::reports::MemoryDataSet task;
     task.setValue(u"lp"_s, 1042);
     task.setValue(u"nazwa_klienta"_s, u"Hydro-Tech Sp. z o.o."_s);

@@ -1,7 +1,6 @@
 // Reading and writing the RTF of a long service description (~50 KB, as rich edits store it).
 #include "rtf.h"
 
-#include <QGuiApplication>
 #include <QTextDocument>
 
 #include <benchmark/benchmark.h>
@@ -9,19 +8,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-void ensureGuiApplication()
-{
-    // QTextDocument needs the font database of a GUI application; the bench main may not make one.
-    if (QCoreApplication::instance())
-        return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "tarn-bench";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication app(argc, argv);
-}
 
 // Polish sentences in code page 1250 escapes, with bold words and coloured phrases, like WordPad writes.
 const QString& descriptionRtf()
@@ -52,7 +38,6 @@ const QString& descriptionRtf()
 
 void BM_RtfRead(benchmark::State& state)
 {
-    ensureGuiApplication();
     const QString& rtf = descriptionRtf();
     for (auto _ : state) {
         QTextDocument document;
@@ -65,7 +50,6 @@ BENCHMARK(BM_RtfRead)->Unit(benchmark::kMillisecond);
 
 void BM_RtfWrite(benchmark::State& state)
 {
-    ensureGuiApplication();
     QTextDocument document;
     tarn::richtext::readRtf(descriptionRtf(), &document);
     qsizetype written = 0;
