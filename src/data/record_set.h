@@ -106,6 +106,9 @@ signals:
     void rowChanged(int row);
 
 private:
+    /// Append (at the end) or Insert (at the current row).
+    void startNewRow(bool atEnd);
+
     std::unique_ptr<RecordSetPrivate> d;
 };
 

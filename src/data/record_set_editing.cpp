@@ -34,12 +34,12 @@ bool RecordSet::isModified() const
     return isEditing() && d->modified;
 }
 
-void RecordSet::append()
+void RecordSet::startNewRow(bool atEnd)
 {
     d->checkActive();
     d->settlePending();
     const qsizetype before = d->current;
-    d->insertRow = qsizetype(d->keys.size());
+    d->insertRow = atEnd ? qsizetype(d->keys.size()) : std::max<qsizetype>(before, 0);
     d->currentBeforeInsert = before;
     d->pending = QVariantList(d->fields.size());
     d->assigned = QBitArray(d->fields.size());
@@ -51,21 +51,14 @@ void RecordSet::append()
     emit currentChanged();
 }
 
+void RecordSet::append()
+{
+    startNewRow(true);
+}
+
 void RecordSet::insert()
 {
-    d->checkActive();
-    d->settlePending();
-    const qsizetype before = d->current;
-    d->insertRow = std::max<qsizetype>(before, 0);
-    d->currentBeforeInsert = before;
-    d->pending = QVariantList(d->fields.size());
-    d->assigned = QBitArray(d->fields.size());
-    d->modified = false;
-    d->current = d->insertRow;
-    d->bof = d->eof = false;
-    d->setState(RecordSetState::Insert);
-    emit rowsChanged();
-    emit currentChanged();
+    startNewRow(false);
 }
 
 void RecordSet::edit()
