@@ -95,15 +95,16 @@ const QList<Town>& towns()
     return list;
 }
 
+// Bare street names: the client report prints "ul." in front of them.
 const QStringList& streets()
 {
     static const QStringList list = {
-        u"ul. Mickiewicza"_s, u"ul. Słowackiego"_s, u"ul. Kościuszki"_s, u"ul. Piłsudskiego"_s,
-        u"ul. Długa"_s, u"ul. Polna"_s, u"ul. Leśna"_s, u"ul. Ogrodowa"_s, u"ul. Przemysłowa"_s,
-        u"ul. Fabryczna"_s, u"ul. Kolejowa"_s, u"ul. Szkolna"_s, u"ul. Lipowa"_s, u"ul. Sienkiewicza"_s,
-        u"ul. Żeromskiego"_s, u"ul. 3 Maja"_s, u"ul. Wojska Polskiego"_s, u"ul. Grunwaldzka"_s,
-        u"ul. Zielona"_s, u"ul. Składowa"_s, u"ul. Rzemieślnicza"_s, u"ul. Krakowska"_s,
-        u"al. Jana Pawła II"_s, u"al. Niepodległości"_s, u"os. Słoneczne"_s, u"pl. Wolności"_s,
+        u"Mickiewicza"_s, u"Słowackiego"_s, u"Kościuszki"_s, u"Piłsudskiego"_s,
+        u"Długa"_s, u"Polna"_s, u"Leśna"_s, u"Ogrodowa"_s, u"Przemysłowa"_s,
+        u"Fabryczna"_s, u"Kolejowa"_s, u"Szkolna"_s, u"Lipowa"_s, u"Sienkiewicza"_s,
+        u"Żeromskiego"_s, u"3 Maja"_s, u"Wojska Polskiego"_s, u"Grunwaldzka"_s,
+        u"Zielona"_s, u"Składowa"_s, u"Rzemieślnicza"_s, u"Krakowska"_s,
+        u"Jana Pawła II"_s, u"Niepodległości"_s, u"Słoneczna"_s, u"Wolności"_s,
     };
     return list;
 }
