@@ -556,31 +556,21 @@ private:
         return marks.join(u", "_s);
     }
 
-    Expr additive()
-    {
-        Expr left = multiplicative();
-        while (cur().kind == Tok::Plus || cur().kind == Tok::Minus) {
-            const QString op = cur().kind == Tok::Plus ? u" + "_s : u" - "_s;
-            needValue(left, cur().pos);
-            ++m_i;
-            const qsizetype at = cur().pos;
-            const Expr right = multiplicative();
-            needValue(right, at);
-            left.sql += op + right.sql;
-            left.column = left.column || right.column;
-        }
-        return left;
-    }
+    Expr additive() { return operatorChain(&Parser::multiplicative, Tok::Plus, u" + "_s, Tok::Minus, u" - "_s); }
 
-    Expr multiplicative()
+    Expr multiplicative() { return operatorChain(&Parser::unary, Tok::Star, u" * "_s, Tok::Slash, u" / "_s); }
+
+    /// One precedence level of left-associative operators over the next level's operands.
+    Expr operatorChain(Expr (Parser::*operand)(), Tok first, const QString& firstSql, Tok second,
+                       const QString& secondSql)
     {
-        Expr left = unary();
-        while (cur().kind == Tok::Star || cur().kind == Tok::Slash) {
-            const QString op = cur().kind == Tok::Star ? u" * "_s : u" / "_s;
+        Expr left = (this->*operand)();
+        while (cur().kind == first || cur().kind == second) {
+            const QString op = cur().kind == first ? firstSql : secondSql;
             needValue(left, cur().pos);
             ++m_i;
             const qsizetype at = cur().pos;
-            const Expr right = unary();
+            const Expr right = (this->*operand)();
             needValue(right, at);
             left.sql += op + right.sql;
             left.column = left.column || right.column;
