@@ -99,6 +99,16 @@ void compareValue(const QVariant& actual, const QVariant& expected)
         QCOMPARE(actual.toString(), expected.toString());
 }
 
+/// The Offers window's employee list: shows and writes `pracownik`, listing the employees.
+void bindEmployeeLookup(DBLookupComboBox& lookup, StoreFixture& f)
+{
+    lookup.setListSource(&f.employeesSource);
+    lookup.setKeyField(u"pracownik"_s);
+    lookup.setListField(u"pracownik"_s);
+    lookup.setDataSource(&f.offersSource);
+    lookup.setDataField(u"pracownik"_s);
+}
+
 } // namespace
 
 void ControlsTest::dbTextShowsFieldText_data()
@@ -287,11 +297,7 @@ void ControlsTest::lookupKeepsListOnFieldRow()
 {
     StoreFixture f;
     DBLookupComboBox lookup;
-    lookup.setListSource(&f.employeesSource);
-    lookup.setKeyField(u"pracownik"_s);
-    lookup.setListField(u"pracownik"_s);
-    lookup.setDataSource(&f.offersSource);
-    lookup.setDataField(u"pracownik"_s);
+    bindEmployeeLookup(lookup, f);
     QCOMPARE(lookup.count(), 3);
     QCOMPARE(lookup.currentText(), u"Kowalska Anna"_s);
     QCOMPARE(f.employees.recNo(), 2);
@@ -307,11 +313,7 @@ void ControlsTest::lookupChoiceMovesListToChosenRow()
 {
     StoreFixture f;
     DBLookupComboBox lookup;
-    lookup.setListSource(&f.employeesSource);
-    lookup.setKeyField(u"pracownik"_s);
-    lookup.setListField(u"pracownik"_s);
-    lookup.setDataSource(&f.offersSource);
-    lookup.setDataField(u"pracownik"_s);
+    bindEmployeeLookup(lookup, f);
     f.offers.edit();
 
     QTest::keyClick(&lookup, Qt::Key_Down); // from "Kowalska Anna" to the second "Nowak Jan"
@@ -324,11 +326,7 @@ void ControlsTest::lookupChoiceRefusedWhileBrowsing()
 {
     StoreFixture f;
     DBLookupComboBox lookup;
-    lookup.setListSource(&f.employeesSource);
-    lookup.setKeyField(u"pracownik"_s);
-    lookup.setListField(u"pracownik"_s);
-    lookup.setDataSource(&f.offersSource);
-    lookup.setDataField(u"pracownik"_s);
+    bindEmployeeLookup(lookup, f);
 
     QTest::keyClick(&lookup, Qt::Key_Down);
     emit lookup.activated(0);
