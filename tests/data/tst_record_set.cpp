@@ -13,22 +13,11 @@
 using namespace Qt::StringLiterals;
 using namespace tarn::data;
 
-class TestRecordSet : public QObject
+class TestRecordSet : public QObject, private RecordSetFixture
 {
     Q_OBJECT
 
 private:
-    std::unique_ptr<TestStore> m_store;
-    std::unique_ptr<Connection> m_connection;
-
-    std::unique_ptr<RecordSet> openSet(const QString& statement)
-    {
-        auto rs = std::make_unique<RecordSet>();
-        rs->setConnection(m_connection.get());
-        rs->setCommandText(statement);
-        rs->open();
-        return rs;
-    }
 
     // Clients named K001… with lp 1…n.
     void addClients(int n)
@@ -39,18 +28,8 @@ private:
     }
 
 private slots:
-    void init()
-    {
-        m_store = std::make_unique<TestStore>();
-        m_connection = std::make_unique<Connection>();
-        m_connection->setConnectionString(m_store->connectionString());
-    }
-
-    void cleanup()
-    {
-        m_connection.reset();
-        m_store.reset();
-    }
+    void init() { setUpStore(); }
+    void cleanup() { tearDownStore(); }
 
     void readsListFirstToEof()
     {

@@ -23,22 +23,15 @@ using Action = std::function<void(RecordSet&)>;
 const QString kNotEditing = u"Dataset not in edit or insert mode"_s;
 } // namespace
 
-class TestRecordSetEditing : public QObject
+class TestRecordSetEditing : public QObject, private RecordSetFixture
 {
     Q_OBJECT
 
 private:
-    std::unique_ptr<TestStore> m_store;
-    std::unique_ptr<Connection> m_connection;
-
     std::unique_ptr<RecordSet> openSet(const QString& statement = u"select * from klienci"_s,
                                        Connection* connection = nullptr)
     {
-        auto rs = std::make_unique<RecordSet>();
-        rs->setConnection(connection ? connection : m_connection.get());
-        rs->setCommandText(statement);
-        rs->open();
-        return rs;
+        return RecordSetFixture::openSet(statement, connection);
     }
 
     std::unique_ptr<Connection> secondConnection() const
@@ -72,18 +65,8 @@ private:
     }
 
 private slots:
-    void init()
-    {
-        m_store = std::make_unique<TestStore>();
-        m_connection = std::make_unique<Connection>();
-        m_connection->setConnectionString(m_store->connectionString());
-    }
-
-    void cleanup()
-    {
-        m_connection.reset();
-        m_store.reset();
-    }
+    void init() { setUpStore(); }
+    void cleanup() { tearDownStore(); }
 
     void browseStateRefusesWrites()
     {
