@@ -1,6 +1,7 @@
 #include "sqlite_engine.h"
 
 #include "data_error.h"
+#include "sqlite_values.h"
 #include "unicode_like.h"
 
 #include <sqlite3.h>
@@ -33,75 +34,6 @@ QString placeholders(qsizetype count)
     for (qsizetype i = 0; i < count; ++i)
         s += i ? u",?"_s : u"?"_s;
     return s;
-}
-
-// Dates travel as the stored ISO text; a date-time at midnight is a plain day, so that a day literal
-// compares equal to a stored day.
-QString dateTimeText(const QDateTime& dt)
-{
-    if (dt.time() == QTime(0, 0))
-        return dt.date().toString(u"yyyy-MM-dd"_s);
-    return dt.toString(u"yyyy-MM-dd HH:mm:ss"_s);
-}
-
-void bindText(sqlite3_stmt* s, int i, const QString& text)
-{
-    const QByteArray utf8 = text.toUtf8();
-    sqlite3_bind_text(s, i, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
-}
-
-void bind(sqlite3_stmt* s, int i, const QVariant& v)
-{
-    if (v.isNull()) {
-        sqlite3_bind_null(s, i);
-        return;
-    }
-    switch (v.typeId()) {
-    case QMetaType::Bool:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-        sqlite3_bind_int64(s, i, v.toLongLong());
-        return;
-    case QMetaType::Double:
-    case QMetaType::Float:
-        sqlite3_bind_double(s, i, v.toDouble());
-        return;
-    case QMetaType::QByteArray: {
-        const QByteArray b = v.toByteArray();
-        sqlite3_bind_blob(s, i, b.constData(), int(b.size()), SQLITE_TRANSIENT);
-        return;
-    }
-    case QMetaType::QDate:
-        bindText(s, i, v.toDate().toString(u"yyyy-MM-dd"_s));
-        return;
-    case QMetaType::QDateTime:
-        bindText(s, i, dateTimeText(v.toDateTime()));
-        return;
-    default:
-        bindText(s, i, v.toString());
-    }
-}
-
-QVariant column(sqlite3_stmt* s, int i)
-{
-    switch (sqlite3_column_type(s, i)) {
-    case SQLITE_INTEGER:
-        return qint64(sqlite3_column_int64(s, i));
-    case SQLITE_FLOAT:
-        return sqlite3_column_double(s, i);
-    case SQLITE_TEXT:
-        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, i)), sqlite3_column_bytes(s, i));
-    case SQLITE_BLOB:
-        return QByteArray(static_cast<const char*>(sqlite3_column_blob(s, i)), sqlite3_column_bytes(s, i));
-    default:
-        return {};
-    }
 }
 
 // A cached statement is reset when its use ends, also when an error leaves a loop early, so that it
@@ -221,23 +153,23 @@ std::optional<TableInfo> SqliteEngine::readTable(const QString& name)
         sqlite3_stmt* s = prepare(u"SELECT name FROM sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE"_s,
                                   action, name);
         ResetOnExit reset{s};
-        bind(s, 1, name);
+        bindValue(s, 1, name);
         const int rc = sqlite3_step(s);
         if (rc == SQLITE_DONE)
             return std::nullopt;
         if (rc != SQLITE_ROW)
             fail(action, name);
-        info.name = column(s, 0).toString();
+        info.name = columnValue(s, 0).toString();
     }
     QString integerKey;
     {
         sqlite3_stmt* s = prepare(u"SELECT name, type, pk FROM pragma_table_info(?1)"_s, action, name);
         ResetOnExit reset{s};
-        bind(s, 1, info.name);
+        bindValue(s, 1, info.name);
         int rc;
         while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
-            info.columns << column(s, 0).toString();
-            info.declaredTypes << column(s, 1).toString();
+            info.columns << columnValue(s, 0).toString();
+            info.declaredTypes << columnValue(s, 1).toString();
             if (sqlite3_column_int(s, 2) == 1 &&
                 info.declaredTypes.last().compare(u"INTEGER"_s, Qt::CaseInsensitive) == 0)
                 integerKey = info.columns.last();
@@ -253,17 +185,17 @@ std::optional<TableInfo> SqliteEngine::readTable(const QString& name)
     {
         sqlite3_stmt* s = prepare(u"SELECT name FROM pragma_index_list(?1)"_s, action, name);
         ResetOnExit reset{s};
-        bind(s, 1, info.name);
+        bindValue(s, 1, info.name);
         while (sqlite3_step(s) == SQLITE_ROW)
-            indexes << column(s, 0).toString();
+            indexes << columnValue(s, 0).toString();
     }
     for (const QString& index : std::as_const(indexes)) {
         sqlite3_stmt* s = prepare(u"SELECT name FROM pragma_index_info(?1)"_s, action, name);
         ResetOnExit reset{s};
-        bind(s, 1, index);
+        bindValue(s, 1, index);
         QStringList columns;
         while (sqlite3_step(s) == SQLITE_ROW)
-            columns << column(s, 0).toString();
+            columns << columnValue(s, 0).toString();
         if (columns.size() == 1 && columns.first().compare(info.keyColumn, Qt::CaseInsensitive) == 0) {
             info.keyIndex = index;
             break;
@@ -290,7 +222,7 @@ std::vector<qint64> SqliteEngine::selectKeys(const TableInfo& table, const QStri
     sqlite3_stmt* s = prepare(sql, action, table.name);
     ResetOnExit reset{s};
     for (int i = 0; i < binds.size(); ++i)
-        bind(s, i + 1, binds.at(i));
+        bindValue(s, i + 1, binds.at(i));
     std::vector<qint64> keys;
     int rc;
     while ((rc = sqlite3_step(s)) == SQLITE_ROW)
@@ -324,7 +256,7 @@ QList<QVariantList> SqliteEngine::selectRows(const TableInfo& table, const QStri
         QVariantList row;
         row.reserve(width);
         for (int i = 0; i < width; ++i)
-            row << column(s, i);
+            row << columnValue(s, i);
         rows << row;
     }
     if (rc != SQLITE_DONE)
@@ -348,7 +280,7 @@ qint64 SqliteEngine::insertRow(const TableInfo& table, const QStringList& column
     sqlite3_stmt* s = prepare(sql, action, table.name);
     ResetOnExit reset{s};
     for (int i = 0; i < values.size(); ++i)
-        bind(s, i + 1, values.at(i));
+        bindValue(s, i + 1, values.at(i));
     if (sqlite3_step(s) != SQLITE_ROW)
         fail(action, table.name);
     const qint64 key = sqlite3_column_int64(s, 0);
@@ -371,10 +303,10 @@ bool SqliteEngine::updateRow(const TableInfo& table, qint64 key, const QStringLi
     ResetOnExit reset{s};
     int n = 0;
     for (const QVariant& v : values)
-        bind(s, ++n, v);
+        bindValue(s, ++n, v);
     sqlite3_bind_int64(s, ++n, key);
     for (const QVariant& v : expected)
-        bind(s, ++n, v);
+        bindValue(s, ++n, v);
     step(s, action, table.name);
     return sqlite3_changes(m_db) > 0;
 }
