@@ -16,8 +16,7 @@ namespace {
 void BM_GridLast(benchmark::State& state)
 {
     tarn::data::Connection connection;
-    connection.setConnectionString(
-        tarn::bench::jetConnectionString(tarn::bench::taskStorePath(int(state.range(0)))));
+    connection.setConnectionString(tarn::bench::jetConnectionString(tarn::bench::taskStorePath(int(state.range(0)))));
     tarn::data::RecordSet records;
     records.setConnection(&connection);
     records.setCommandText(u"select * from lista_zadan"_s);
@@ -25,8 +24,13 @@ void BM_GridLast(benchmark::State& state)
     source.setDataSet(&records);
     tarn::widgets::DBGrid grid;
     grid.resize(1000, 400);
-    grid.setColumns({{u"lp"_s}, {u"dt"_s}, {u"status"_s}, {u"z_dnia"_s}, {u"odpowiedzialny"_s},
-                     {u"temat"_s}, {u"nazwa_klienta"_s}});
+    grid.setColumns({{u"lp"_s},
+                     {u"dt"_s},
+                     {u"status"_s},
+                     {u"z_dnia"_s},
+                     {u"odpowiedzialny"_s},
+                     {u"temat"_s},
+                     {u"nazwa_klienta"_s}});
     grid.setDataSource(&source);
     grid.show();
     QPixmap canvas(grid.size());

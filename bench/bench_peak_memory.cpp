@@ -46,8 +46,7 @@ int reportPeakMemory(int rows)
     // Building a register takes far more memory than reading it: measure in a fresh process.
     if (!storeExists(rows)) {
         taskStorePath(rows);
-        return QProcess::execute(QCoreApplication::applicationFilePath(),
-                                 {u"--peak-memory"_s, QString::number(rows)});
+        return QProcess::execute(QCoreApplication::applicationFilePath(), {u"--peak-memory"_s, QString::number(rows)});
     }
     const double before = statusMegabytes("VmRSS");
     data::Connection connection;

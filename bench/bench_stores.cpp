@@ -100,8 +100,8 @@ QString taskStorePath(int rows)
 
 QString jetConnectionString(const QString& path)
 {
-    return u"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1;"_s.arg(QDir::toNativeSeparators(
-        QFileInfo(path).absoluteFilePath()));
+    return u"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1;"_s.arg(
+        QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()));
 }
 
 } // namespace tarn::bench

@@ -28,6 +28,6 @@ QString jetConnectionString(const QString& path);
 
 /// Registers a benchmark on the task registers, timed in milliseconds, with the row count as its
 /// argument ("BM_Open/1000000").
-#define TARN_STORE_BENCHMARK(fn)                                                                   \
-    BENCHMARK(fn)->Apply(tarn::bench::storeSizes)->Unit(benchmark::kMillisecond);                 \
+#define TARN_STORE_BENCHMARK(fn)                                                                                       \
+    BENCHMARK(fn)->Apply(tarn::bench::storeSizes)->Unit(benchmark::kMillisecond);                                      \
     [[maybe_unused]] static const bool fn##_listed = tarn::bench::listStoreBenchmark(#fn)

@@ -11,8 +11,8 @@ namespace {
 
 bool clean(const QString& sql)
 {
-    return !sql.contains(u'\'') && !sql.contains(u';') && !sql.contains(u"--"_s) && !sql.contains(u"/*"_s)
-        && !sql.contains(u'#');
+    return !sql.contains(u'\'') && !sql.contains(u';') && !sql.contains(u"--"_s) && !sql.contains(u"/*"_s) &&
+           !sql.contains(u'#');
 }
 
 bool plainName(const QString& name)
@@ -27,8 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
     try {
         const auto st = tarn::data::translateStatement(text);
-        if (!clean(st.where) || !clean(st.orderBy) || st.where.count(u'?') != st.whereBinds.size()
-            || st.orderBy.contains(u'?') || !plainName(st.table))
+        if (!clean(st.where) || !clean(st.orderBy) || st.where.count(u'?') != st.whereBinds.size() ||
+            st.orderBy.contains(u'?') || !plainName(st.table))
             abort();
         for (const QString& column : st.columns)
             if (!plainName(column))

@@ -172,13 +172,34 @@ void TF1::Exit1Click()
     close();
 }
 
-void TF1::N1Click() { s::registry::openOrRaise(kDictionaries); }
-void TF1::Oferty1Click() { s::registry::openOrRaise(kOffers); }
-void TF1::Klienci2Click() { s::registry::openOrRaise(kClients); }
-void TF1::XXXXX1Click() { s::registry::openOrRaise(kEmployees); }
-void TF1::Ofertowanie1Click() { s::registry::openOrRaise(kTaskRegister); }
-void TF1::XXXXX2Click() { s::registry::openOrRaise(kRealisation); }
-void TF1::XXXXX3Click() { s::registry::openOrRaise(kPlaceholder); }
+void TF1::N1Click()
+{
+    s::registry::openOrRaise(kDictionaries);
+}
+void TF1::Oferty1Click()
+{
+    s::registry::openOrRaise(kOffers);
+}
+void TF1::Klienci2Click()
+{
+    s::registry::openOrRaise(kClients);
+}
+void TF1::XXXXX1Click()
+{
+    s::registry::openOrRaise(kEmployees);
+}
+void TF1::Ofertowanie1Click()
+{
+    s::registry::openOrRaise(kTaskRegister);
+}
+void TF1::XXXXX2Click()
+{
+    s::registry::openOrRaise(kRealisation);
+}
+void TF1::XXXXX3Click()
+{
+    s::registry::openOrRaise(kPlaceholder);
+}
 
 void TF1::ScreenShot(int x, int y, int Width, int Height, QPixmap& bm)
 {

@@ -46,8 +46,8 @@ SignedInEmployee signIn(tarn::data::RecordSet& accounts, const QString& login, c
         }
     }
     if (!found)
-        throw DataError(u"Nie można zalogować: w tabeli uprawnienia nie ma konta „%1” z pasującym hasłem."_s
-                            .arg(login));
+        throw DataError(
+            u"Nie można zalogować: w tabeli uprawnienia nie ma konta „%1” z pasującym hasłem."_s.arg(login));
     const QVariant surname = accounts.fieldValue(u"nazwisko"_s);
     const QVariant firstName = accounts.fieldValue(u"imie"_s);
     if (surname.isNull() || firstName.isNull())

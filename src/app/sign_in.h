@@ -10,7 +10,7 @@ namespace tarn::app {
 
 struct SignedInEmployee
 {
-    QString name; ///< surname, one space, first name
+    QString name;  ///< surname, one space, first name
     qint32 id = 0; ///< the account row's lp
 };
 

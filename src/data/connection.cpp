@@ -5,11 +5,9 @@
 
 using namespace Qt::StringLiterals;
 
-namespace tarn::data
-{
+namespace tarn::data {
 
-namespace
-{
+namespace {
 
 // The Jet and ACE OLE DB providers of the connection string select the embedded store.
 bool isEmbeddedProvider(const QString& provider)

@@ -20,7 +20,10 @@ void DataSource::setDataSet(RecordSet* dataSet)
     emit dataSetChanged();
 }
 
-RecordSet* DataSource::dataSet() const { return m_dataSet; }
+RecordSet* DataSource::dataSet() const
+{
+    return m_dataSet;
+}
 
 RecordSetState DataSource::state() const
 {

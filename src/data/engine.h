@@ -9,11 +9,11 @@
 #include <span>
 #include <vector>
 
-namespace tarn::data
-{
+namespace tarn::data {
 
 /// A table as the store has it. Names are spelled as the store spells them.
-struct TableInfo {
+struct TableInfo
+{
     QString name;
     QStringList columns;
     QStringList declaredTypes; ///< parallel to columns; "" when the store declares none

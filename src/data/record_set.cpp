@@ -9,8 +9,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace tarn::data
-{
+namespace tarn::data {
 
 RecordSet::RecordSet(QObject* parent) : QObject(parent), d(std::make_unique<RecordSetPrivate>(this)) {}
 

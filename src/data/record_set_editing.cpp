@@ -7,11 +7,9 @@
 
 using namespace Qt::StringLiterals;
 
-namespace tarn::data
-{
+namespace tarn::data {
 
-namespace
-{
+namespace {
 const QString kNotEditing = u"Dataset not in edit or insert mode"_s;
 }
 

@@ -7,8 +7,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace tarn::data
-{
+namespace tarn::data {
 
 Engine& RecordSetPrivate::engine() const
 {

@@ -10,13 +10,13 @@
 
 #include <vector>
 
-namespace tarn::data
-{
+namespace tarn::data {
 
 class Connection;
 
 /// One field of the record set: a column of the statement's table.
-struct FieldInfo {
+struct FieldInfo
+{
     QString name; ///< as the store spells it
     ColumnKind kind;
     bool isLong; ///< rich text: read for one row at a time, never in pages

@@ -1,7 +1,6 @@
 #include "row_page_cache.h"
 
-namespace tarn::data
-{
+namespace tarn::data {
 
 const QVariantList* RowPageCache::find(qsizetype position)
 {

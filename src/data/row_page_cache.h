@@ -5,8 +5,7 @@
 #include <list>
 #include <vector>
 
-namespace tarn::data
-{
+namespace tarn::data {
 
 /// Rows of a record set's key snapshot, fetched a page at a time and kept for the few pages last
 /// used, so that browsing a million rows holds only what the screen shows.
@@ -26,7 +25,8 @@ public:
     void clear() { m_pages.clear(); }
 
 private:
-    struct Page {
+    struct Page
+    {
         qsizetype index;
         std::vector<QVariantList> rows;
     };

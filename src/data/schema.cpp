@@ -29,15 +29,33 @@ QList<TableDef> buildTables()
               {{u"ix_slowniki_lp"_s, {u"lp"_s}}, {u"ix_slowniki_grupa_nazwa"_s, {u"grupa"_s, u"nazwa"_s}}}});
 
     t.append({u"klienci"_s,
-              {col(u"lp"_s, K::Key), col(u"Pelna_nazwa"_s, K::Text, 255), col(u"Skrocona_nazwa"_s, K::Text, 100),
-               col(u"Nip"_s, K::Text, 20), col(u"Regon"_s, K::Text, 20), col(u"Dostawca"_s, K::Text, 3),
-               col(u"Odbiorca"_s, K::Text, 3), col(u"Nr_konta"_s, K::Text, 40), col(u"Panstwo"_s, K::Text, 50),
-               col(u"Wojewodztwo"_s, K::Text, 50), col(u"Powiat"_s, K::Text, 50), col(u"Gmina"_s, K::Text, 50),
-               col(u"Kod"_s, K::Text, 10), col(u"Miejscowosc"_s, K::Text, 50), col(u"Ulica"_s, K::Text, 100),
-               col(u"dom"_s, K::Text, 10), col(u"lokal"_s, K::Text, 10), col(u"Tel_1"_s, K::Text, 30),
-               col(u"Tel_2"_s, K::Text, 30), col(u"Fax"_s, K::Text, 30), col(u"XXXXX"_s, K::Text, 50),
-               col(u"Www"_s, K::Text, 100), col(u"E_mail"_s, K::Text, 100), col(u"uwagi"_s, K::LongText),
-               col(u"dt"_s, K::DateTime), col(u"Rabat"_s, K::Number), col(u"Kara"_s, K::Number)},
+              {col(u"lp"_s, K::Key),
+               col(u"Pelna_nazwa"_s, K::Text, 255),
+               col(u"Skrocona_nazwa"_s, K::Text, 100),
+               col(u"Nip"_s, K::Text, 20),
+               col(u"Regon"_s, K::Text, 20),
+               col(u"Dostawca"_s, K::Text, 3),
+               col(u"Odbiorca"_s, K::Text, 3),
+               col(u"Nr_konta"_s, K::Text, 40),
+               col(u"Panstwo"_s, K::Text, 50),
+               col(u"Wojewodztwo"_s, K::Text, 50),
+               col(u"Powiat"_s, K::Text, 50),
+               col(u"Gmina"_s, K::Text, 50),
+               col(u"Kod"_s, K::Text, 10),
+               col(u"Miejscowosc"_s, K::Text, 50),
+               col(u"Ulica"_s, K::Text, 100),
+               col(u"dom"_s, K::Text, 10),
+               col(u"lokal"_s, K::Text, 10),
+               col(u"Tel_1"_s, K::Text, 30),
+               col(u"Tel_2"_s, K::Text, 30),
+               col(u"Fax"_s, K::Text, 30),
+               col(u"XXXXX"_s, K::Text, 50),
+               col(u"Www"_s, K::Text, 100),
+               col(u"E_mail"_s, K::Text, 100),
+               col(u"uwagi"_s, K::LongText),
+               col(u"dt"_s, K::DateTime),
+               col(u"Rabat"_s, K::Number),
+               col(u"Kara"_s, K::Number)},
               {{u"ix_klienci_lp"_s, {u"lp"_s}}}});
 
     t.append({u"pracownicy"_s,
@@ -45,38 +63,36 @@ QList<TableDef> buildTables()
                col(u"pracownik"_s, K::Text, 101), col(u"komorka"_s, K::Text, 100), col(u"kod"_s, K::Text, 20)},
               {{u"ix_pracownicy_lp"_s, {u"lp"_s}}}});
 
-    t.append({u"oferty"_s,
-              {col(u"lp"_s, K::Key), col(u"dt"_s, K::DateTime), col(u"z_dnia"_s, K::Date),
-               col(u"na_dzien"_s, K::Date), col(u"id_autora"_s, K::Integer), col(u"autor"_s, K::Text, 101),
-               col(u"temat_oferty"_s, K::Text, 255), col(u"pracownik"_s, K::Text, 101),
-               col(u"id_pracownika"_s, K::Integer), col(u"id_klienta"_s, K::Integer),
-               col(u"nazwa_klienta"_s, K::Text, 255), col(u"status"_s, K::Text, 20),
-               col(u"opis_oferty"_s, K::RichText)},
-              {{u"ix_oferty_lp"_s, {u"lp"_s}},
-               {u"ix_oferty_z_dnia"_s, {u"z_dnia"_s}},
-               {u"ix_oferty_id_klienta"_s, {u"id_klienta"_s}}}});
+    t.append(
+        {u"oferty"_s,
+         {col(u"lp"_s, K::Key), col(u"dt"_s, K::DateTime), col(u"z_dnia"_s, K::Date), col(u"na_dzien"_s, K::Date),
+          col(u"id_autora"_s, K::Integer), col(u"autor"_s, K::Text, 101), col(u"temat_oferty"_s, K::Text, 255),
+          col(u"pracownik"_s, K::Text, 101), col(u"id_pracownika"_s, K::Integer), col(u"id_klienta"_s, K::Integer),
+          col(u"nazwa_klienta"_s, K::Text, 255), col(u"status"_s, K::Text, 20), col(u"opis_oferty"_s, K::RichText)},
+         {{u"ix_oferty_lp"_s, {u"lp"_s}},
+          {u"ix_oferty_z_dnia"_s, {u"z_dnia"_s}},
+          {u"ix_oferty_id_klienta"_s, {u"id_klienta"_s}}}});
 
     // nazwisko … razem are read only by the local store's copy action; kept so that action finds them.
     t.append({u"lista_zadan"_s,
               {col(u"lp"_s, K::Key), col(u"dt"_s, K::DateTime), col(u"status"_s, K::Text, 20),
                col(u"z_dnia"_s, K::Date), col(u"na_dzien"_s, K::Date), col(u"odpowiedzialny"_s, K::Text, 101),
-               col(u"temat"_s, K::Text, 255), col(u"id_klienta"_s, K::Integer),
-               col(u"nazwa_klienta"_s, K::Text, 255), col(u"notatka"_s, K::RichText),
-               col(u"realizacja"_s, K::RichText), col(u"nazwisko"_s, K::Text, 50), col(u"imie"_s, K::Text, 50),
-               col(u"adres"_s, K::Text, 255), col(u"seria_a"_s, K::Text, 20), col(u"seria_b"_s, K::Text, 20),
-               col(u"razem"_s, K::Number)},
+               col(u"temat"_s, K::Text, 255), col(u"id_klienta"_s, K::Integer), col(u"nazwa_klienta"_s, K::Text, 255),
+               col(u"notatka"_s, K::RichText), col(u"realizacja"_s, K::RichText), col(u"nazwisko"_s, K::Text, 50),
+               col(u"imie"_s, K::Text, 50), col(u"adres"_s, K::Text, 255), col(u"seria_a"_s, K::Text, 20),
+               col(u"seria_b"_s, K::Text, 20), col(u"razem"_s, K::Number)},
               {{u"ix_lista_zadan_lp"_s, {u"lp"_s}},
                {u"ix_lista_zadan_z_dnia"_s, {u"z_dnia"_s}},
                {u"ix_lista_zadan_id_klienta"_s, {u"id_klienta"_s}}}});
 
-    t.append({u"realizacje"_s,
-              {col(u"lp"_s, K::Key), col(u"dt"_s, K::DateTime), col(u"id_zlec"_s, K::Integer),
-               col(u"pracownik_1"_s, K::Text, 101), col(u"pracownik_2"_s, K::Text, 101),
-               col(u"pracownik_3"_s, K::Text, 101), col(u"dt_1_s"_s, K::Date), col(u"dt_1_e"_s, K::Date),
-               col(u"dt_2_s"_s, K::Date), col(u"dt_2_e"_s, K::Date), col(u"dt_3_s"_s, K::Date),
-               col(u"dt_3_e"_s, K::Date), col(u"ocena_1"_s, K::Integer), col(u"ocena_2"_s, K::Integer),
-               col(u"ocena_3"_s, K::Integer)},
-              {{u"ix_realizacje_lp"_s, {u"lp"_s}}, {u"ix_realizacje_id_zlec"_s, {u"id_zlec"_s}}}});
+    t.append(
+        {u"realizacje"_s,
+         {col(u"lp"_s, K::Key), col(u"dt"_s, K::DateTime), col(u"id_zlec"_s, K::Integer),
+          col(u"pracownik_1"_s, K::Text, 101), col(u"pracownik_2"_s, K::Text, 101), col(u"pracownik_3"_s, K::Text, 101),
+          col(u"dt_1_s"_s, K::Date), col(u"dt_1_e"_s, K::Date), col(u"dt_2_s"_s, K::Date), col(u"dt_2_e"_s, K::Date),
+          col(u"dt_3_s"_s, K::Date), col(u"dt_3_e"_s, K::Date), col(u"ocena_1"_s, K::Integer),
+          col(u"ocena_2"_s, K::Integer), col(u"ocena_3"_s, K::Integer)},
+         {{u"ix_realizacje_lp"_s, {u"lp"_s}}, {u"ix_realizacje_id_zlec"_s, {u"id_zlec"_s}}}});
     return t;
 }
 
@@ -143,10 +159,22 @@ QStringList createStoreStatements()
 }
 
 namespace vocab {
-QStringList taskStatuses() { return {u"Oczekujące"_s, u"W realizacji"_s, u"Zakończone"_s}; }
-QStringList offerStatuses() { return {u"Oczekujące"_s, u"Przydzielone"_s, u"W realizacji"_s, u"Zakończone"_s}; }
-QStringList yesNo() { return {u"Tak"_s, u"Nie"_s}; }
-QStringList dictionaryGroups() { return {u"Jm"_s, u"Komórka zakładowa"_s}; }
+QStringList taskStatuses()
+{
+    return {u"Oczekujące"_s, u"W realizacji"_s, u"Zakończone"_s};
+}
+QStringList offerStatuses()
+{
+    return {u"Oczekujące"_s, u"Przydzielone"_s, u"W realizacji"_s, u"Zakończone"_s};
+}
+QStringList yesNo()
+{
+    return {u"Tak"_s, u"Nie"_s};
+}
+QStringList dictionaryGroups()
+{
+    return {u"Jm"_s, u"Komórka zakładowa"_s};
+}
 QStringList ratings()
 {
     QStringList r;

@@ -13,11 +13,9 @@
 
 using namespace Qt::StringLiterals;
 
-namespace tarn::data
-{
+namespace tarn::data {
 
-namespace
-{
+namespace {
 
 constexpr int kBusyTimeoutMs = 5000;
 
@@ -38,7 +36,8 @@ QString placeholders(qsizetype count)
 
 // A cached statement is reset when its use ends, also when an error leaves a loop early, so that it
 // holds no read lock on the file.
-struct ResetOnExit {
+struct ResetOnExit
+{
     sqlite3_stmt* statement;
     ~ResetOnExit() { sqlite3_reset(statement); }
 };

@@ -10,8 +10,7 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
-namespace tarn::data
-{
+namespace tarn::data {
 
 /// The main store as an embedded SQLite database file, shared with other connections and
 /// processes (rollback journal, busy timeout).

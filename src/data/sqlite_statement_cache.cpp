@@ -2,11 +2,9 @@
 
 #include <sqlite3.h>
 
-namespace tarn::data
-{
+namespace tarn::data {
 
-namespace
-{
+namespace {
 // Statements differ mostly by their condition; a window's filter runs make new ones, so the cache
 // is emptied now and then rather than grow with every search text.
 constexpr qsizetype kMaxStatements = 128;

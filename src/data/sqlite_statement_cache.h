@@ -6,8 +6,7 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
-namespace tarn::data
-{
+namespace tarn::data {
 
 /// Prepared statements of one SQLite connection, kept by their SQL text: the record set runs the
 /// same few statements (a page of rows, one row's long texts, an update) over and over.

@@ -14,12 +14,24 @@ namespace tarn::data {
 namespace {
 
 enum class Tok {
-    Name,       // plain or [bracketed] identifier, or a keyword
-    Text,       // 'quoted text'
-    Date,       // #date#
+    Name, // plain or [bracketed] identifier, or a keyword
+    Text, // 'quoted text'
+    Date, // #date#
     Number,
-    LParen, RParen, Comma, Star, Plus, Minus, Slash, Semicolon,
-    Eq, Ne, Lt, Gt, Le, Ge,
+    LParen,
+    RParen,
+    Comma,
+    Star,
+    Plus,
+    Minus,
+    Slash,
+    Semicolon,
+    Eq,
+    Ne,
+    Lt,
+    Gt,
+    Le,
+    Ge,
     End
 };
 
@@ -44,9 +56,18 @@ struct Token
     throw DataError(u"Błąd w instrukcji SQL, znak %1 („%2”): %3."_s.arg(pos + 1).arg(excerpt, reason));
 }
 
-bool isNameStart(QChar c) { return c.isLetter() || c == u'_'; }
-bool isAsciiDigit(QChar c) { return c >= u'0' && c <= u'9'; }
-bool isNameChar(QChar c) { return isNameStart(c) || isAsciiDigit(c); }
+bool isNameStart(QChar c)
+{
+    return c.isLetter() || c == u'_';
+}
+bool isAsciiDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+bool isNameChar(QChar c)
+{
+    return isNameStart(c) || isAsciiDigit(c);
+}
 
 // Keywords are ASCII; comparing only ASCII letters keeps folded look-alikes from becoming keywords.
 bool sameKeyword(const QString& word, QLatin1StringView keyword)
@@ -63,8 +84,8 @@ bool sameKeyword(const QString& word, QLatin1StringView keyword)
 }
 
 constexpr QLatin1StringView reservedWords[] = {
-    "select"_L1, "from"_L1, "where"_L1, "order"_L1, "by"_L1, "asc"_L1, "desc"_L1, "and"_L1,
-    "or"_L1, "not"_L1, "like"_L1, "is"_L1, "null"_L1, "in"_L1, "between"_L1,
+    "select"_L1, "from"_L1, "where"_L1, "order"_L1, "by"_L1,   "asc"_L1, "desc"_L1,    "and"_L1,
+    "or"_L1,     "not"_L1,  "like"_L1,  "is"_L1,    "null"_L1, "in"_L1,  "between"_L1,
 };
 
 bool isReserved(const Token& t)
@@ -129,10 +150,7 @@ private:
             ++m_i;
     }
 
-    QChar peek(qsizetype ahead = 0) const
-    {
-        return m_i + ahead < m_s.size() ? m_s.at(m_i + ahead) : QChar();
-    }
+    QChar peek(qsizetype ahead = 0) const { return m_i + ahead < m_s.size() ? m_s.at(m_i + ahead) : QChar(); }
 
     Token simple(Tok kind, qsizetype length)
     {
@@ -147,18 +165,28 @@ private:
     {
         const QChar c = peek();
         switch (c.unicode()) {
-        case u'\'': return quotedText();
-        case u'#': return dateLiteral();
-        case u'[': return bracketedName();
+        case u'\'':
+            return quotedText();
+        case u'#':
+            return dateLiteral();
+        case u'[':
+            return bracketedName();
         case u'"':
             fail(m_s, m_i, u"tekst w cudzysłowie jest niedozwolony, tekst ujmuje się w apostrofy"_s);
-        case u'(': return simple(Tok::LParen, 1);
-        case u')': return simple(Tok::RParen, 1);
-        case u',': return simple(Tok::Comma, 1);
-        case u'*': return simple(Tok::Star, 1);
-        case u'+': return simple(Tok::Plus, 1);
-        case u';': return simple(Tok::Semicolon, 1);
-        case u'=': return simple(Tok::Eq, 1);
+        case u'(':
+            return simple(Tok::LParen, 1);
+        case u')':
+            return simple(Tok::RParen, 1);
+        case u',':
+            return simple(Tok::Comma, 1);
+        case u'*':
+            return simple(Tok::Star, 1);
+        case u'+':
+            return simple(Tok::Plus, 1);
+        case u';':
+            return simple(Tok::Semicolon, 1);
+        case u'=':
+            return simple(Tok::Eq, 1);
         case u'-':
             if (peek(1) == u'-')
                 fail(m_s, m_i, u"komentarze są niedozwolone"_s);
@@ -244,8 +272,9 @@ private:
             fail(m_s, t.pos, u"brak nawiasu ] zamykającego nazwę"_s);
         t.text = m_s.mid(m_i, close - m_i);
         // Letters, digits, '_' and inner spaces: enough for real names, nothing the engine could read as syntax.
-        const bool valid = !t.text.isEmpty() && !t.text.front().isSpace()
-            && std::all_of(t.text.cbegin(), t.text.cend(), [](QChar c) { return isNameChar(c) || c == u' '; });
+        const bool valid =
+            !t.text.isEmpty() && !t.text.front().isSpace() &&
+            std::all_of(t.text.cbegin(), t.text.cend(), [](QChar c) { return isNameChar(c) || c == u' '; });
         if (!valid)
             fail(m_s, t.pos, u"niedozwolona nazwa w nawiasach kwadratowych"_s);
         m_i = close + 1;
@@ -358,8 +387,8 @@ private:
     void refuseSubquery() const
     {
         const Token& next = ahead();
-        if (cur().kind == Tok::LParen && next.kind == Tok::Name && !next.bracketed
-            && sameKeyword(next.text, "select"_L1))
+        if (cur().kind == Tok::LParen && next.kind == Tok::Name && !next.bracketed &&
+            sameKeyword(next.text, "select"_L1))
             fail(m_s, next.pos, u"podzapytania są niedozwolone"_s);
     }
 
@@ -475,13 +504,26 @@ private:
         const qsizetype at = op.pos;
         QString sqlOp;
         switch (op.kind) {
-        case Tok::Eq: sqlOp = u"="_s; break;
-        case Tok::Ne: sqlOp = u"<>"_s; break;
-        case Tok::Lt: sqlOp = u"<"_s; break;
-        case Tok::Gt: sqlOp = u">"_s; break;
-        case Tok::Le: sqlOp = u"<="_s; break;
-        case Tok::Ge: sqlOp = u">="_s; break;
-        default: break;
+        case Tok::Eq:
+            sqlOp = u"="_s;
+            break;
+        case Tok::Ne:
+            sqlOp = u"<>"_s;
+            break;
+        case Tok::Lt:
+            sqlOp = u"<"_s;
+            break;
+        case Tok::Gt:
+            sqlOp = u">"_s;
+            break;
+        case Tok::Le:
+            sqlOp = u"<="_s;
+            break;
+        case Tok::Ge:
+            sqlOp = u">="_s;
+            break;
+        default:
+            break;
         }
         if (!sqlOp.isEmpty()) {
             needValue(left, at);

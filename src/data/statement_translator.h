@@ -12,11 +12,11 @@ namespace tarn::data {
 /// (quoted text, #date#, number) is a bound value; the SQL parts hold only `?` in its place.
 struct SelectStatement
 {
-    QString table;          ///< table name as written in the statement
-    QStringList columns;    ///< selected columns as written; empty for `*`
-    QString where;          ///< engine SQL of the condition, empty when none
-    QVariantList whereBinds;///< values for the `?` of `where`, in order
-    QString orderBy;        ///< engine SQL of the order list, empty when none
+    QString table;           ///< table name as written in the statement
+    QStringList columns;     ///< selected columns as written; empty for `*`
+    QString where;           ///< engine SQL of the condition, empty when none
+    QVariantList whereBinds; ///< values for the `?` of `where`, in order
+    QString orderBy;         ///< engine SQL of the order list, empty when none
 };
 
 /// Turns the text a window composed ("select * from lista_zadan where (z_dnia>=#2023-07-01#) …")

@@ -6,13 +6,12 @@
 
 #include <vector>
 
-namespace tarn::data
-{
+namespace tarn::data {
 
-namespace
-{
+namespace {
 
-struct PatternToken {
+struct PatternToken
+{
     enum Kind { Literal, AnyOne, AnyRun } kind;
     char32_t ch;
 };

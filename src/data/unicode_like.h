@@ -6,8 +6,7 @@
 
 struct sqlite3;
 
-namespace tarn::data
-{
+namespace tarn::data {
 
 /// SQL LIKE without regard to case for all of Unicode ('Łódź' LIKE '%łÓdź%'): `%` matches any run
 /// of characters, `_` exactly one; `escape`, when given, makes the character after it literal.

@@ -9,11 +9,9 @@
 
 using namespace Qt::StringLiterals;
 
-namespace tarn::data::values
-{
+namespace tarn::data::values {
 
-namespace
-{
+namespace {
 
 bool isNull(const QVariant& v)
 {
@@ -50,7 +48,8 @@ std::optional<qint64> wholeNumber(double d)
     return std::nullopt;
 }
 
-struct ParsedDateTime {
+struct ParsedDateTime
+{
     QDateTime value;
     bool hasTime = false;
 };

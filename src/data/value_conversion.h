@@ -5,13 +5,11 @@
 #include <QString>
 #include <QVariant>
 
-namespace tarn::data
-{
+namespace tarn::data {
 
 /// Converting between what the store holds (null, qint64, double, QString, QByteArray; dates as ISO
 /// text) and what callers see (QDate, QDateTime, qint64, QString) for each column kind.
-namespace values
-{
+namespace values {
 
 /// The kind of a store column: from the schema when it knows the table and column, otherwise
 /// guessed from the declared type.

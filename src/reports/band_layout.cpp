@@ -23,8 +23,7 @@ struct Work
     qreal contentHeight = 0;
 };
 
-Work fill(const ReportObject& object, qreal containerWidth, const PlaceholderContext& context,
-          QStringList* errors)
+Work fill(const ReportObject& object, qreal containerWidth, const PlaceholderContext& context, QStringList* errors)
 {
     Work work;
     work.laid.source = &object;
@@ -50,23 +49,24 @@ qreal shiftFor(const Work& object, const QList<Work*>& placed)
 {
     QList<const Work*> above;
     for (const Work* candidate : placed) {
-        if (candidate->design.bottom() <= object.design.top() + kEpsilon
-            && overlapHorizontally(candidate->design, object.design))
+        if (candidate->design.bottom() <= object.design.top() + kEpsilon &&
+            overlapHorizontally(candidate->design, object.design))
             above.append(candidate);
     }
     bool found = false;
     qreal shift = 0;
     for (const Work* candidate : std::as_const(above)) {
         const bool hidden = std::any_of(above.begin(), above.end(), [&](const Work* between) {
-            return between != candidate && between->design.top() >= candidate->design.bottom() - kEpsilon
-                && overlapHorizontally(between->design, candidate->design);
+            return between != candidate && between->design.top() >= candidate->design.bottom() - kEpsilon &&
+                   overlapHorizontally(between->design, candidate->design);
         });
         if (hidden)
             continue;
         // A maximum-height object pushes only with its content; its extra height comes later.
-        const qreal bottom = candidate->laid.source->stretch == StretchMode::MaximumHeight
-            ? candidate->laid.rect.top() + qMax(candidate->design.height(), candidate->contentHeight)
-            : candidate->laid.rect.bottom();
+        const qreal bottom =
+            candidate->laid.source->stretch == StretchMode::MaximumHeight
+                ? candidate->laid.rect.top() + qMax(candidate->design.height(), candidate->contentHeight)
+                : candidate->laid.rect.bottom();
         const qreal moved = bottom - candidate->design.bottom();
         shift = found ? qMax(shift, moved) : moved;
         found = true;
@@ -114,8 +114,8 @@ LaidBand layoutBand(const QList<const ReportObject*>& objects, qreal designHeigh
     for (Work& work : works)
         order.append(&work);
     std::stable_sort(order.begin(), order.end(), [](const Work* a, const Work* b) {
-        return a->design.top() < b->design.top()
-            || (a->design.top() == b->design.top() && a->design.left() < b->design.left());
+        return a->design.top() < b->design.top() ||
+               (a->design.top() == b->design.top() && a->design.left() < b->design.left());
     });
 
     LaidBand band;

@@ -2,9 +2,7 @@
 
 namespace tarn::reports {
 
-MemoryDataSet::MemoryDataSet(const QStringList& columns) : m_columns(columns), m_values(columns.size())
-{
-}
+MemoryDataSet::MemoryDataSet(const QStringList& columns) : m_columns(columns), m_values(columns.size()) {}
 
 void MemoryDataSet::setValue(const QString& column, const QVariant& value)
 {

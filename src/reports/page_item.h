@@ -17,8 +17,8 @@ namespace tarn::reports {
 struct PageItem
 {
     QString objectName;
-    QRectF rect;   ///< frame and fill
-    QRectF clip;   ///< the part of the content shown: whole lines only
+    QRectF rect; ///< frame and fill
+    QRectF clip; ///< the part of the content shown: whole lines only
     std::shared_ptr<const QTextDocument> document;
     QPointF documentOrigin;
     ReportObject::Frame frame;

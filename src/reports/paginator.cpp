@@ -44,8 +44,7 @@ bool needsTotalPages(const QList<const ReportObject*>& objects)
 
 Paginator::Paginator(const ReportTemplate& reportTemplate, const PlaceholderContext& context)
     : m_template(reportTemplate), m_context(context)
-{
-}
+{}
 
 QList<PreparedPage> Paginator::run(QStringList* errors)
 {
@@ -60,9 +59,9 @@ QList<PreparedPage> Paginator::run(QStringList* errors)
         }
     }
     if (const ReportBand* footer = m_template.band(BandKind::PageFooter)) {
-        m_footerHeight =
-            layoutBand(pointers(footer->objects), units::fromMm(footer->heightMm), bandWidth(*footer), m_context, errors)
-                .height;
+        m_footerHeight = layoutBand(pointers(footer->objects), units::fromMm(footer->heightMm), bandWidth(*footer),
+                                    m_context, errors)
+                             .height;
     }
     // The flow ends above the page footer and above the every-page objects below the flowing ones.
     m_flowBottom = m_printable.height() - m_footerHeight;
@@ -121,8 +120,7 @@ qreal Paginator::bandWidth(const ReportBand& band) const
     return band.widthMm > 0 ? units::fromMm(band.widthMm) : m_printable.width();
 }
 
-void Paginator::placeBand(const QList<const ReportObject*>& objects, qreal designHeight, qreal width,
-                          bool startNewPage)
+void Paginator::placeBand(const QList<const ReportObject*>& objects, qreal designHeight, qreal width, bool startNewPage)
 {
     // A band that starts a new page does not leave an empty page in front of the report.
     if (startNewPage && m_pageUsed)

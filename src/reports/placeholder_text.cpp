@@ -50,8 +50,8 @@ QString engineValue(const QString& body, const PlaceholderContext& context, bool
 
 } // namespace
 
-QList<TextPiece> expandPlaceholders(const QString& text, const PlaceholderContext& context,
-                                    const QString& objectName, QStringList* errors)
+QList<TextPiece> expandPlaceholders(const QString& text, const PlaceholderContext& context, const QString& objectName,
+                                    QStringList* errors)
 {
     QList<TextPiece> pieces;
     qsizetype from = 0;

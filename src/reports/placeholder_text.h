@@ -18,12 +18,12 @@ struct TextPiece
 /// Splits an object's text at its placeholders and fills them in: [dataset."column"], [DATE],
 /// [PAGE#], [TOTALPAGES#] and [(now())]. A placeholder that cannot be filled appends the engine's
 /// message naming the object to *errors and gives empty text.
-QList<TextPiece> expandPlaceholders(const QString& text, const PlaceholderContext& context,
-                                    const QString& objectName, QStringList* errors);
+QList<TextPiece> expandPlaceholders(const QString& text, const PlaceholderContext& context, const QString& objectName,
+                                    QStringList* errors);
 
 /// The pieces of expandPlaceholders() joined.
-QString substitutePlaceholders(const QString& text, const PlaceholderContext& context,
-                               const QString& objectName, QStringList* errors);
+QString substitutePlaceholders(const QString& text, const PlaceholderContext& context, const QString& objectName,
+                               QStringList* errors);
 
 /// A value in the engine's default text form: Null empty, dates yyyy-MM-dd, date-times
 /// yyyy-MM-dd HH:mm:ss, numbers without grouping.

@@ -4,9 +4,7 @@
 
 namespace tarn::reports {
 
-RecordSetDataSet::RecordSetDataSet(const data::RecordSet& recordSet) : m_recordSet(recordSet)
-{
-}
+RecordSetDataSet::RecordSetDataSet(const data::RecordSet& recordSet) : m_recordSet(recordSet) {}
 
 bool RecordSetDataSet::hasField(const QString& column) const
 {

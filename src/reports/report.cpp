@@ -4,9 +4,7 @@
 
 namespace tarn::reports {
 
-Report::Report(ReportTemplate reportTemplate) : m_template(std::move(reportTemplate))
-{
-}
+Report::Report(ReportTemplate reportTemplate) : m_template(std::move(reportTemplate)) {}
 
 void Report::setDataSet(const QString& name, const ReportDataSet* dataSet)
 {

@@ -54,7 +54,7 @@ struct ReportObject
     QRectF geometryMm;
     /// Placed in the middle of its band or page, whatever the stored left position.
     bool centred = false;
-    QString text; ///< text and system-text objects
+    QString text;                ///< text and system-text objects
     QList<Paragraph> paragraphs; ///< rich-text objects
     TemplateFont font;
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignTop;

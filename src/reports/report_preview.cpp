@@ -152,10 +152,9 @@ void ReportPreview::updateControls()
     m_pageBox->setValue(m_page + 1);
     m_zoomLabel->setText(u" %1 % "_s.arg(qRound(zoom() * 100)));
     const int last = m_report.pageCount() - 1;
-    for (const auto& [name, enabled] : {std::pair{u"firstPageAction"_s, m_page > 0},
-                                        std::pair{u"previousPageAction"_s, m_page > 0},
-                                        std::pair{u"nextPageAction"_s, m_page < last},
-                                        std::pair{u"lastPageAction"_s, m_page < last}}) {
+    for (const auto& [name, enabled] :
+         {std::pair{u"firstPageAction"_s, m_page > 0}, std::pair{u"previousPageAction"_s, m_page > 0},
+          std::pair{u"nextPageAction"_s, m_page < last}, std::pair{u"lastPageAction"_s, m_page < last}}) {
         if (QAction* action = findChild<QAction*>(name))
             action->setEnabled(enabled);
     }

@@ -11,8 +11,7 @@ QSizeF ReportTemplate::paperSizeMm() const
 QRectF ReportTemplate::printableMm() const
 {
     const QSizeF paperSize = paperSizeMm();
-    return QRectF(marginsMm.left(), marginsMm.top(),
-                  paperSize.width() - marginsMm.left() - marginsMm.right(),
+    return QRectF(marginsMm.left(), marginsMm.top(), paperSize.width() - marginsMm.left() - marginsMm.right(),
                   paperSize.height() - marginsMm.top() - marginsMm.bottom());
 }
 

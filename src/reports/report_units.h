@@ -11,8 +11,17 @@ inline constexpr qreal kPerMm = kPerInch / 25.4;
 /// The reference engine stores positions, gaps and frame widths in 1/96 inch.
 inline constexpr qreal kPerEnginePixel = kPerInch / 96.0;
 
-constexpr qreal fromMm(qreal mm) { return mm * kPerMm; }
-constexpr qreal toMm(qreal value) { return value / kPerMm; }
-constexpr qreal fromPoints(qreal pt) { return pt * 10.0; }
+constexpr qreal fromMm(qreal mm)
+{
+    return mm * kPerMm;
+}
+constexpr qreal toMm(qreal value)
+{
+    return value / kPerMm;
+}
+constexpr qreal fromPoints(qreal pt)
+{
+    return pt * 10.0;
+}
 
 } // namespace tarn::reports::units

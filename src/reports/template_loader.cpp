@@ -21,8 +21,7 @@ struct TemplateError
 }
 
 template <typename Enum>
-Enum choose(const QJsonValue& value, const QList<std::pair<QString, Enum>>& choices, Enum fallback,
-            const QString& what)
+Enum choose(const QJsonValue& value, const QList<std::pair<QString, Enum>>& choices, Enum fallback, const QString& what)
 {
     if (value.isUndefined())
         return fallback;
@@ -124,8 +123,8 @@ ReportObject parseObject(const QJsonObject& json)
     object.font = parseFont(json.value(u"font"), TemplateFont{});
     const Qt::Alignment vertical = choose<Qt::Alignment>(
         json.value(u"valign"),
-        {{u"top"_s, Qt::AlignTop}, {u"center"_s, Qt::AlignVCenter}, {u"bottom"_s, Qt::AlignBottom}},
-        Qt::AlignTop, object.name);
+        {{u"top"_s, Qt::AlignTop}, {u"center"_s, Qt::AlignVCenter}, {u"bottom"_s, Qt::AlignBottom}}, Qt::AlignTop,
+        object.name);
     object.alignment = parseHorizontal(json.value(u"align")) | vertical;
     object.wordWrap = json.value(u"wordWrap").toBool(true);
     object.stretch = choose(json.value(u"stretch"),
@@ -177,15 +176,14 @@ ReportTemplate parseRoot(const QJsonObject& json)
     result.pageName = page.value(u"name").toString();
     result.paper = choose(page.value(u"paper"), {{u"A4"_s, QPageSize::A4}}, QPageSize::A4, u"paper"_s);
     result.orientation = choose(page.value(u"orientation"),
-                                {{u"portrait"_s, QPageLayout::Portrait},
-                                 {u"landscape"_s, QPageLayout::Landscape}},
+                                {{u"portrait"_s, QPageLayout::Portrait}, {u"landscape"_s, QPageLayout::Landscape}},
                                 QPageLayout::Portrait, u"orientation"_s);
     const QJsonArray margins = page.value(u"margins").toArray();
     if (!margins.isEmpty()) {
         if (margins.size() != 4)
             fail(u"Marginesy strony muszą mieć cztery wartości."_s);
-        result.marginsMm = QMarginsF(margins[0].toDouble(), margins[1].toDouble(), margins[2].toDouble(),
-                                     margins[3].toDouble());
+        result.marginsMm =
+            QMarginsF(margins[0].toDouble(), margins[1].toDouble(), margins[2].toDouble(), margins[3].toDouble());
     }
     result.objects = parseObjects(json.value(u"objects"));
     for (const QJsonValue& band : json.value(u"bands").toArray())

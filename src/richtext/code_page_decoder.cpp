@@ -15,13 +15,27 @@ QStringDecoder openDecoder(int codePage)
     const QByteArray n = QByteArray::number(codePage);
     QByteArrayList names;
     switch (codePage) {
-    case 932: names << "Shift_JIS"; break;
-    case 936: names << "GBK"; break;
-    case 949: names << "windows-949" << "EUC-KR"; break;
-    case 950: names << "Big5"; break;
-    case 10000: names << "macintosh"; break;
-    case 65001: names << "UTF-8"; break;
-    default: break;
+    case 932:
+        names << "Shift_JIS";
+        break;
+    case 936:
+        names << "GBK";
+        break;
+    case 949:
+        names << "windows-949"
+              << "EUC-KR";
+        break;
+    case 950:
+        names << "Big5";
+        break;
+    case 10000:
+        names << "macintosh";
+        break;
+    case 65001:
+        names << "UTF-8";
+        break;
+    default:
+        break;
     }
     names << "windows-" + n << "cp" + n << "IBM" + n;
     for (const QByteArray& name : names) {

@@ -17,10 +17,11 @@ public:
     QString decode(QByteArrayView bytes, int codePage);
 
 private:
-    struct Page {
+    struct Page
+    {
         bool doubleByte = false;
-        QString high;            // characters of bytes 0x80-0xFF for single-byte pages
-        QStringDecoder decoder;  // converter of double-byte pages
+        QString high;           // characters of bytes 0x80-0xFF for single-byte pages
+        QStringDecoder decoder; // converter of double-byte pages
     };
     Page& page(int codePage);
 

@@ -7,19 +7,47 @@ namespace tarn::richtext {
 /// What the reader does with a control word.
 enum class RtfWord : unsigned char {
     Unknown,
-    Skip,        // a destination whose content is not text (pictures, objects, field codes, …)
-    FontTable, ColorTable,
-    Ansi, Mac, Pc, Pca, AnsiCodePage, DefaultFont,
-    Font, FontCharset, FontCodePage,
-    FontSize, Bold, Italic, Underline, UnderlineNone, Strike, Color, Highlight,
-    Superscript, Subscript, NoSuperSub, Hidden, Plain,
-    Paragraph, ParagraphDefaults, AlignLeft, AlignCenter, AlignRight, AlignJustify,
-    Character,   // a word that stands for one character (\tab, \line, \emdash, …)
-    UnicodeSkip, Unicode,
-    Red, Green, Blue,
+    Skip, // a destination whose content is not text (pictures, objects, field codes, …)
+    FontTable,
+    ColorTable,
+    Ansi,
+    Mac,
+    Pc,
+    Pca,
+    AnsiCodePage,
+    DefaultFont,
+    Font,
+    FontCharset,
+    FontCodePage,
+    FontSize,
+    Bold,
+    Italic,
+    Underline,
+    UnderlineNone,
+    Strike,
+    Color,
+    Highlight,
+    Superscript,
+    Subscript,
+    NoSuperSub,
+    Hidden,
+    Plain,
+    Paragraph,
+    ParagraphDefaults,
+    AlignLeft,
+    AlignCenter,
+    AlignRight,
+    AlignJustify,
+    Character, // a word that stands for one character (\tab, \line, \emdash, …)
+    UnicodeSkip,
+    Unicode,
+    Red,
+    Green,
+    Blue,
 };
 
-struct RtfWordInfo {
+struct RtfWordInfo
+{
     RtfWord word = RtfWord::Unknown;
     char16_t character = 0;
 };

@@ -8,7 +8,10 @@ namespace tarn::richtext {
 
 namespace {
 
-bool flagOn(const RtfToken& token) { return !token.hasParam || token.param != 0; }
+bool flagOn(const RtfToken& token)
+{
+    return !token.hasParam || token.param != 0;
+}
 
 int clampedParam(const RtfToken& token, int fallback, int low, int high)
 {
@@ -36,15 +39,24 @@ RtfContent RtfParser::parse(QStringView rtf)
             continue;
         }
         if (m_skipCount > 0 && token.kind != RtfToken::Text) {
-            --m_skipCount;  // a word, symbol or \'xx counts as one fallback character
+            --m_skipCount; // a word, symbol or \'xx counts as one fallback character
             continue;
         }
         switch (token.kind) {
-        case RtfToken::Word: controlWord(token); break;
-        case RtfToken::Symbol: controlSymbol(token.symbol); break;
-        case RtfToken::Hex: hexByte(static_cast<unsigned char>(token.symbol)); break;
-        case RtfToken::Text: text(token.text); break;
-        default: break;
+        case RtfToken::Word:
+            controlWord(token);
+            break;
+        case RtfToken::Symbol:
+            controlSymbol(token.symbol);
+            break;
+        case RtfToken::Hex:
+            hexByte(static_cast<unsigned char>(token.symbol));
+            break;
+        case RtfToken::Text:
+            text(token.text);
+            break;
+        default:
+            break;
         }
     }
     flushBytes();
@@ -70,7 +82,7 @@ void RtfParser::closeGroup()
         return;
     }
     if (m_groups.size() <= 1)
-        return;  // a surplus closing brace: keep reading what follows
+        return; // a surplus closing brace: keep reading what follows
     if (group().destination == Destination::FontTable && m_fontOpen)
         commitFont();
     m_groups.pop_back();
@@ -82,25 +94,41 @@ void RtfParser::controlWord(const RtfToken& token)
     Group& g = group();
     if (m_ignorable) {
         m_ignorable = false;
-        g.destination = Destination::Skip;  // an optional destination this reader does not know
+        g.destination = Destination::Skip; // an optional destination this reader does not know
         return;
     }
     if (g.destination == Destination::Skip)
         return;
 
     switch (info.word) {
-    case RtfWord::Skip: g.destination = Destination::Skip; return;
-    case RtfWord::FontTable: g.destination = Destination::FontTable; return;
-    case RtfWord::ColorTable: g.destination = Destination::ColorTable; return;
-    case RtfWord::Mac: m_ansiCodePage = 10000; return;
-    case RtfWord::Pc: m_ansiCodePage = 437; return;
-    case RtfWord::Pca: m_ansiCodePage = 850; return;
+    case RtfWord::Skip:
+        g.destination = Destination::Skip;
+        return;
+    case RtfWord::FontTable:
+        g.destination = Destination::FontTable;
+        return;
+    case RtfWord::ColorTable:
+        g.destination = Destination::ColorTable;
+        return;
+    case RtfWord::Mac:
+        m_ansiCodePage = 10000;
+        return;
+    case RtfWord::Pc:
+        m_ansiCodePage = 437;
+        return;
+    case RtfWord::Pca:
+        m_ansiCodePage = 850;
+        return;
     case RtfWord::AnsiCodePage:
         if (token.hasParam && token.param > 0)
             m_ansiCodePage = token.param;
         return;
-    case RtfWord::DefaultFont: m_content.defaultFont = token.param; return;
-    case RtfWord::UnicodeSkip: g.unicodeSkip = clampedParam(token, 1, 0, 16); return;
+    case RtfWord::DefaultFont:
+        m_content.defaultFont = token.param;
+        return;
+    case RtfWord::UnicodeSkip:
+        g.unicodeSkip = clampedParam(token, 1, 0, 16);
+        return;
     case RtfWord::Unicode: {
         int code = token.param;
         if (code < 0)
@@ -112,7 +140,8 @@ void RtfParser::controlWord(const RtfToken& token)
         m_skipCount = g.unicodeSkip;
         return;
     }
-    default: break;
+    default:
+        break;
     }
 
     if (g.destination == Destination::FontTable) {
@@ -130,8 +159,8 @@ void RtfParser::controlWord(const RtfToken& token)
     }
     if (g.destination == Destination::ColorTable) {
         const int value = std::clamp(token.param, 0, 255);
-        m_colorSet = m_colorSet || info.word == RtfWord::Red || info.word == RtfWord::Green
-                     || info.word == RtfWord::Blue;
+        m_colorSet =
+            m_colorSet || info.word == RtfWord::Red || info.word == RtfWord::Green || info.word == RtfWord::Blue;
         if (info.word == RtfWord::Red)
             m_red = value;
         else if (info.word == RtfWord::Green)
@@ -149,27 +178,68 @@ void RtfParser::formatWord(RtfWord word, const RtfToken& token)
 {
     RtfCharState& c = group().chars;
     switch (word) {
-    case RtfWord::Font: c.font = token.param; break;
-    case RtfWord::FontSize: c.halfPoints = clampedParam(token, 24, 1, 3276); break;
-    case RtfWord::Bold: c.bold = flagOn(token); break;
-    case RtfWord::Italic: c.italic = flagOn(token); break;
-    case RtfWord::Underline: c.underline = flagOn(token); break;
-    case RtfWord::UnderlineNone: c.underline = false; break;
-    case RtfWord::Strike: c.strike = flagOn(token); break;
-    case RtfWord::Color: c.color = token.param; break;
-    case RtfWord::Highlight: c.highlight = token.param; break;
-    case RtfWord::Superscript: c.vertical = 1; break;
-    case RtfWord::Subscript: c.vertical = 2; break;
-    case RtfWord::NoSuperSub: c.vertical = 0; break;
-    case RtfWord::Hidden: c.hidden = flagOn(token); break;
-    case RtfWord::Plain: c = RtfCharState{}; break;
-    case RtfWord::Paragraph: paragraph(); break;
-    case RtfWord::ParagraphDefaults: group().alignment = RtfAlignment::Left; break;
-    case RtfWord::AlignLeft: group().alignment = RtfAlignment::Left; break;
-    case RtfWord::AlignCenter: group().alignment = RtfAlignment::Center; break;
-    case RtfWord::AlignRight: group().alignment = RtfAlignment::Right; break;
-    case RtfWord::AlignJustify: group().alignment = RtfAlignment::Justify; break;
-    default: break;
+    case RtfWord::Font:
+        c.font = token.param;
+        break;
+    case RtfWord::FontSize:
+        c.halfPoints = clampedParam(token, 24, 1, 3276);
+        break;
+    case RtfWord::Bold:
+        c.bold = flagOn(token);
+        break;
+    case RtfWord::Italic:
+        c.italic = flagOn(token);
+        break;
+    case RtfWord::Underline:
+        c.underline = flagOn(token);
+        break;
+    case RtfWord::UnderlineNone:
+        c.underline = false;
+        break;
+    case RtfWord::Strike:
+        c.strike = flagOn(token);
+        break;
+    case RtfWord::Color:
+        c.color = token.param;
+        break;
+    case RtfWord::Highlight:
+        c.highlight = token.param;
+        break;
+    case RtfWord::Superscript:
+        c.vertical = 1;
+        break;
+    case RtfWord::Subscript:
+        c.vertical = 2;
+        break;
+    case RtfWord::NoSuperSub:
+        c.vertical = 0;
+        break;
+    case RtfWord::Hidden:
+        c.hidden = flagOn(token);
+        break;
+    case RtfWord::Plain:
+        c = RtfCharState{};
+        break;
+    case RtfWord::Paragraph:
+        paragraph();
+        break;
+    case RtfWord::ParagraphDefaults:
+        group().alignment = RtfAlignment::Left;
+        break;
+    case RtfWord::AlignLeft:
+        group().alignment = RtfAlignment::Left;
+        break;
+    case RtfWord::AlignCenter:
+        group().alignment = RtfAlignment::Center;
+        break;
+    case RtfWord::AlignRight:
+        group().alignment = RtfAlignment::Right;
+        break;
+    case RtfWord::AlignJustify:
+        group().alignment = RtfAlignment::Justify;
+        break;
+    default:
+        break;
     }
 }
 
@@ -179,17 +249,32 @@ void RtfParser::controlSymbol(char16_t symbol)
         return;
     char16_t ch = 0;
     switch (symbol) {
-    case u'*': m_ignorable = true; return;
+    case u'*':
+        m_ignorable = true;
+        return;
     case u'\n':
         if (group().destination == Destination::Text)
             paragraph();
         return;
-    case u'~': ch = 0x00A0; break;   // non-breaking space
-    case u'-': ch = 0x00AD; break;   // optional hyphen
-    case u'_': ch = 0x2011; break;   // non-breaking hyphen
-    case u'\\': case u'{': case u'}': ch = symbol; break;
-    case u'\t': ch = u'\t'; break;
-    default: return;                 // \| \: and unknown symbols carry no text
+    case u'~':
+        ch = 0x00A0;
+        break; // non-breaking space
+    case u'-':
+        ch = 0x00AD;
+        break; // optional hyphen
+    case u'_':
+        ch = 0x2011;
+        break; // non-breaking hyphen
+    case u'\\':
+    case u'{':
+    case u'}':
+        ch = symbol;
+        break;
+    case u'\t':
+        ch = u'\t';
+        break;
+    default:
+        return; // \| \: and unknown symbols carry no text
     }
     deliver(QStringView(reinterpret_cast<const QChar*>(&ch), 1));
 }
@@ -228,7 +313,9 @@ void RtfParser::text(QStringView run)
 void RtfParser::deliver(QStringView text)
 {
     switch (group().destination) {
-    case Destination::Text: appendRun(text); break;
+    case Destination::Text:
+        appendRun(text);
+        break;
     case Destination::FontTable:
         for (const QChar ch : text) {
             if (ch == u';')
@@ -243,7 +330,8 @@ void RtfParser::deliver(QStringView text)
                 commitColor();
         }
         break;
-    case Destination::Skip: break;
+    case Destination::Skip:
+        break;
     }
 }
 
@@ -254,8 +342,8 @@ void RtfParser::appendRun(QStringView text)
     // Control characters are markup noise (\u0, stray bytes); the tab is the only one that is text.
     // The document's own frame and object markers must not come from the input either.
     const auto isNoise = [](QChar c) {
-        return (c < u' ' && c != u'\t') || c == u'\x7F' || c == u'\xFDD0' || c == u'\xFDD1'
-               || c == QChar::ObjectReplacementCharacter;
+        return (c < u' ' && c != u'\t') || c == u'\x7F' || c == u'\xFDD0' || c == u'\xFDD1' ||
+               c == QChar::ObjectReplacementCharacter;
     };
     QString clean;
     if (std::any_of(text.begin(), text.end(), isNoise)) {

@@ -24,10 +24,11 @@ public:
 private:
     enum class Destination : unsigned char { Text, Skip, FontTable, ColorTable };
 
-    struct Group {
+    struct Group
+    {
         RtfCharState chars;
         RtfAlignment alignment = RtfAlignment::Left;
-        int unicodeSkip = 1;  // \ucN: fallback characters after each \uN
+        int unicodeSkip = 1; // \ucN: fallback characters after each \uN
         Destination destination = Destination::Text;
     };
 
@@ -51,15 +52,15 @@ private:
     int m_overflowDepth = 0;
     RtfContent m_content;
     bool m_paragraphPending = false;
-    int m_ansiCodePage = 1250;  // the office's system code page, for RTF that names none
-    bool m_ignorable = false;   // \* seen: the next destination may be skipped
-    int m_skipCount = 0;        // fallback characters still to skip after \uN
+    int m_ansiCodePage = 1250; // the office's system code page, for RTF that names none
+    bool m_ignorable = false;  // \* seen: the next destination may be skipped
+    int m_skipCount = 0;       // fallback characters still to skip after \uN
 
-    QByteArray m_bytes;         // \'xx bytes not yet decoded, so double-byte pairs stay together
+    QByteArray m_bytes; // \'xx bytes not yet decoded, so double-byte pairs stay together
     int m_bytesCodePage = 0;
     CodePageDecoder m_decoder;
 
-    bool m_fontOpen = false;    // a font table entry is being read
+    bool m_fontOpen = false; // a font table entry is being read
     int m_fontIndex = 0;
     int m_fontCharsetPage = 0;
     int m_fontCodePage = 0;

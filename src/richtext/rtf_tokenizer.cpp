@@ -8,8 +8,14 @@ namespace {
 
 constexpr qsizetype kMaxWordLength = 32;
 
-bool isAsciiLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
-bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+bool isAsciiLetter(char16_t c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+bool isDigit(char16_t c)
+{
+    return c >= u'0' && c <= u'9';
+}
 
 int hexValue(char16_t c)
 {
@@ -56,7 +62,7 @@ RtfToken RtfTokenizer::next()
 RtfToken RtfTokenizer::readControl()
 {
     const qsizetype size = m_input.size();
-    ++m_pos;  // the backslash
+    ++m_pos; // the backslash
     if (m_pos >= size)
         return {};
     const char16_t c = m_input[m_pos].unicode();
@@ -67,7 +73,7 @@ RtfToken RtfTokenizer::readControl()
             const int lo = hi >= 0 && m_pos + 1 < size ? hexValue(m_input[m_pos + 1].unicode()) : -1;
             m_pos += (hi >= 0) + (lo >= 0);
             if (lo < 0)
-                return makeToken(RtfToken::Symbol);  // a broken escape reads as nothing
+                return makeToken(RtfToken::Symbol); // a broken escape reads as nothing
             RtfToken token = makeToken(RtfToken::Hex);
             token.symbol = char16_t(hi * 16 + lo);
             return token;
@@ -99,10 +105,10 @@ RtfToken RtfTokenizer::readControl()
         value = std::numeric_limits<int>::max();
     token.param = static_cast<int>(negative ? -value : value);
     if (m_pos < size && m_input[m_pos] == u' ')
-        ++m_pos;  // the delimiter belongs to the word
+        ++m_pos; // the delimiter belongs to the word
 
     if (token.hasParam && token.param > 0 && token.text == u"bin")
-        m_pos = qMin(size, m_pos + token.param);  // raw binary data, never text
+        m_pos = qMin(size, m_pos + token.param); // raw binary data, never text
     return token;
 }
 

@@ -4,13 +4,14 @@
 
 namespace tarn::richtext {
 
-struct RtfToken {
+struct RtfToken
+{
     enum Kind { End, GroupOpen, GroupClose, Word, Symbol, Hex, Text };
     Kind kind = End;
-    QStringView text;      // the word's name, or a run of literal characters
+    QStringView text; // the word's name, or a run of literal characters
     int param = 0;
     bool hasParam = false;
-    char16_t symbol = 0;   // control symbol, or the byte of \'xx
+    char16_t symbol = 0; // control symbol, or the byte of \'xx
 };
 
 /// Splits RTF into groups, control words, control symbols, hex escapes and text runs.

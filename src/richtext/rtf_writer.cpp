@@ -32,7 +32,7 @@ public:
         for (qsizetype i = 0; i < m_fonts.size(); ++i) {
             m_out += u"{\\f%1\\fnil\\fcharset238 "_s.arg(i);
             m_needSpace = false;
-            text(QString(m_fonts.at(i)).remove(u';'));  // ';' would end the entry
+            text(QString(m_fonts.at(i)).remove(u';')); // ';' would end the entry
             m_out += u";}"_s;
         }
         m_out += u"}\r\n{\\colortbl ;"_s;
@@ -58,7 +58,7 @@ public:
                 text(fragment.text());
             }
             if (block.length() <= 1)
-                switchTo(stateOf(block.charFormat()));  // an empty line keeps its height
+                switchTo(stateOf(block.charFormat())); // an empty line keeps its height
             word(u"\\par"_s);
             m_out += u"\r\n"_s;
             m_needSpace = false;
@@ -82,10 +82,14 @@ private:
     static QString alignmentWord(RtfAlignment a)
     {
         switch (a) {
-        case RtfAlignment::Center: return u"\\qc"_s;
-        case RtfAlignment::Right: return u"\\qr"_s;
-        case RtfAlignment::Justify: return u"\\qj"_s;
-        case RtfAlignment::Left: break;
+        case RtfAlignment::Center:
+            return u"\\qc"_s;
+        case RtfAlignment::Right:
+            return u"\\qr"_s;
+        case RtfAlignment::Justify:
+            return u"\\qj"_s;
+        case RtfAlignment::Left:
+            break;
         }
         return u"\\ql"_s;
     }
@@ -93,8 +97,7 @@ private:
     QString familyOf(const QTextCharFormat& format) const
     {
         const QStringList families = format.fontFamilies().toStringList();
-        return families.isEmpty() || families.first().isEmpty() ? m_document.defaultFont().family()
-                                                                : families.first();
+        return families.isEmpty() || families.first().isEmpty() ? m_document.defaultFont().family() : families.first();
     }
 
     static QColor colorOf(const QTextCharFormat& format, QTextFormat::Property property)
@@ -195,16 +198,34 @@ private:
         for (const QChar ch : text) {
             const char16_t c = ch.unicode();
             switch (c) {
-            case u'\\': symbol(u"\\\\"); continue;
-            case u'{': symbol(u"\\{"); continue;
-            case u'}': symbol(u"\\}"); continue;
-            case u'\t': word(u"\\tab"_s); continue;
-            case 0x2028: word(u"\\line"_s); continue;
-            case 0x00A0: symbol(u"\\~"); continue;
-            case 0x00AD: symbol(u"\\-"); continue;
-            case 0x2011: symbol(u"\\_"); continue;
-            case 0xFFFC: continue;  // an embedded object; only its text is kept
-            default: break;
+            case u'\\':
+                symbol(u"\\\\");
+                continue;
+            case u'{':
+                symbol(u"\\{");
+                continue;
+            case u'}':
+                symbol(u"\\}");
+                continue;
+            case u'\t':
+                word(u"\\tab"_s);
+                continue;
+            case 0x2028:
+                word(u"\\line"_s);
+                continue;
+            case 0x00A0:
+                symbol(u"\\~");
+                continue;
+            case 0x00AD:
+                symbol(u"\\-");
+                continue;
+            case 0x2011:
+                symbol(u"\\_");
+                continue;
+            case 0xFFFC:
+                continue; // an embedded object; only its text is kept
+            default:
+                break;
             }
             if (c < 0x20 || c == 0x7F)
                 continue;
@@ -228,7 +249,7 @@ private:
     QString m_out;
     QStringList m_fonts;
     QList<QColor> m_colors;
-    RtfCharState m_chars{-2, -1};  // nothing written yet: the first run names its font and size
+    RtfCharState m_chars{-2, -1}; // nothing written yet: the first run names its font and size
     RtfAlignment m_alignment = RtfAlignment::Left;
     bool m_needSpace = false;
 };

@@ -7,8 +7,7 @@
 #include <QMouseEvent>
 #include <QScopedValueRollback>
 
-namespace tarn::widgets
-{
+namespace tarn::widgets {
 
 BoundComboBox::BoundComboBox(QWidget* parent) : QComboBox(parent)
 {

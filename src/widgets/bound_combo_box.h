@@ -4,8 +4,7 @@
 
 #include <QComboBox>
 
-namespace tarn::widgets
-{
+namespace tarn::widgets {
 
 /// What the data-bound drop-downs share: the field link, the refusal of any change of choice unless
 /// the record set is adding or editing a row, and the key, focus and click signals.

@@ -3,8 +3,7 @@
 #include <QComboBox>
 #include <QKeyEvent>
 
-namespace tarn::widgets
-{
+namespace tarn::widgets {
 
 bool keyChangesChoice(const QComboBox& box, const QKeyEvent& event)
 {

@@ -2,8 +2,7 @@
 
 #include <QLineEdit>
 
-namespace tarn::widgets
-{
+namespace tarn::widgets {
 
 DBComboBox::DBComboBox(QWidget* parent) : BoundComboBox(parent)
 {

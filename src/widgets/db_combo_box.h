@@ -2,8 +2,7 @@
 
 #include "bound_combo_box.h"
 
-namespace tarn::widgets
-{
+namespace tarn::widgets {
 
 /// A drop-down bound to a text field: its items are suggestions and any typed text is accepted and
 /// written as it stands. In the fixed-list mode only the items can be chosen; a value that is not

@@ -14,11 +14,9 @@
 
 using namespace Qt::StringLiterals;
 
-namespace tarn::widgets
-{
+namespace tarn::widgets {
 
-namespace
-{
+namespace {
 const QString kFormat = u"yyyy-MM-dd"_s;
 }
 

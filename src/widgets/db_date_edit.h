@@ -7,8 +7,7 @@
 class QCalendarWidget;
 class QFrame;
 
-namespace tarn::widgets
-{
+namespace tarn::widgets {
 
 /// A date edit that may be left empty: shows nothing for Null, takes typed yyyy-MM-dd, offers a
 /// calendar popup (the button, F4 or Alt+Down), and clearing it writes Null.

@@ -3,8 +3,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
-namespace tarn::widgets
-{
+namespace tarn::widgets {
 
 DBEdit::DBEdit(QWidget* parent) : QLineEdit(parent)
 {

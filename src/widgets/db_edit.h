@@ -4,8 +4,7 @@
 
 #include <QLineEdit>
 
-namespace tarn::widgets
-{
+namespace tarn::widgets {
 
 /// A one-line edit bound to a field. Typing is refused unless the record set is adding or editing a
 /// row; then every change is written into the field (an empty text in a date or number field is Null).

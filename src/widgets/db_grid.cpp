@@ -10,8 +10,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace tarn::widgets
-{
+namespace tarn::widgets {
 
 using data::DataSource;
 

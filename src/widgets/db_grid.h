@@ -5,8 +5,7 @@
 
 #include <QTableView>
 
-namespace tarn::widgets
-{
+namespace tarn::widgets {
 
 /// A grid over a data source, without in-place editing. Its current row is the record set's current
 /// row both ways: moving the record set moves the grid, and choosing a row moves the record set

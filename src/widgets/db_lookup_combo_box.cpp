@@ -3,13 +3,11 @@
 #include "field_text.h"
 #include "guard.h"
 
-namespace tarn::widgets
-{
+namespace tarn::widgets {
 
 using data::DataSource;
 
-namespace
-{
+namespace {
 
 bool sameKey(const QVariant& a, const QVariant& b)
 {

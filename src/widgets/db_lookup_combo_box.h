@@ -4,8 +4,7 @@
 
 #include <QPointer>
 
-namespace tarn::widgets
-{
+namespace tarn::widgets {
 
 /// A drop-down whose items are the rows of another data source (ListSource): it shows ListField and
 /// writes KeyField into its own field. It keeps the list's record set on the row whose key equals the

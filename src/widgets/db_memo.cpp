@@ -6,8 +6,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace tarn::widgets
-{
+namespace tarn::widgets {
 
 DBMemo::DBMemo(QWidget* parent) : QPlainTextEdit(parent)
 {

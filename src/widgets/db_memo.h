@@ -4,8 +4,7 @@
 
 #include <QPlainTextEdit>
 
-namespace tarn::widgets
-{
+namespace tarn::widgets {
 
 /// A multi-line plain-text edit bound to a field; typing is refused unless the record set is adding
 /// or editing a row, and then every change is written into the field.

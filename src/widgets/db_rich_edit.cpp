@@ -8,8 +8,7 @@
 #include <QScopedValueRollback>
 #include <QTextCharFormat>
 
-namespace tarn::widgets
-{
+namespace tarn::widgets {
 
 DBRichEdit::DBRichEdit(QWidget* parent) : QTextEdit(parent)
 {

@@ -4,8 +4,7 @@
 
 #include <QTextEdit>
 
-namespace tarn::widgets
-{
+namespace tarn::widgets {
 
 /// A rich-text edit whose field holds RTF markup (plain text is shown as it stands). Typing is
 /// refused unless the record set is adding or editing a row; then every change is written back as

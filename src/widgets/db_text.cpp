@@ -2,8 +2,7 @@
 
 #include <QMouseEvent>
 
-namespace tarn::widgets
-{
+namespace tarn::widgets {
 
 DBText::DBText(QWidget* parent) : QLabel(parent)
 {

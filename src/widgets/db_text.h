@@ -4,8 +4,7 @@
 
 #include <QLabel>
 
-namespace tarn::widgets
-{
+namespace tarn::widgets {
 
 /// A label showing the current row's field as text: empty for Null, when there is no current row,
 /// and for a new row's key before it is posted.

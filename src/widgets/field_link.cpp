@@ -6,8 +6,7 @@
 
 #include <QScopedValueRollback>
 
-namespace tarn::widgets
-{
+namespace tarn::widgets {
 
 using data::DataSource;
 

@@ -8,8 +8,7 @@
 #include <QString>
 #include <QVariant>
 
-namespace tarn::widgets
-{
+namespace tarn::widgets {
 
 /// Binds a control to one field of a data source: reads the current row's value, writes what the user
 /// typed while a row is being added or edited, and tells the control when to show the field again.

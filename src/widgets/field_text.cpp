@@ -10,13 +10,11 @@
 
 using namespace Qt::StringLiterals;
 
-namespace tarn::widgets
-{
+namespace tarn::widgets {
 
 using data::ColumnKind;
 
-namespace
-{
+namespace {
 
 QString oneLine(QString text)
 {

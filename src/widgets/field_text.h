@@ -6,8 +6,7 @@
 #include <QVariant>
 #include <optional>
 
-namespace tarn::widgets
-{
+namespace tarn::widgets {
 
 /// Text of a value as grids and lists show it: "" for Null, dates as yyyy-MM-dd, date-times as
 /// yyyy-MM-dd HH:mm:ss, rich text as its readable text, line breaks as spaces.

@@ -4,11 +4,11 @@
 #include <QString>
 #include <Qt>
 
-namespace tarn::widgets
-{
+namespace tarn::widgets {
 
 /// One column of a grid's column list.
-struct GridColumn {
+struct GridColumn
+{
     QString field{};
     QString title{}; ///< empty: the field's own name
     int width = -1;  ///< pixels; -1: the grid's default

@@ -4,8 +4,7 @@
 
 #include <QBrush>
 
-namespace tarn::widgets
-{
+namespace tarn::widgets {
 
 using data::DataSource;
 

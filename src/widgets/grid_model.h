@@ -7,8 +7,7 @@
 #include <QList>
 #include <QPointer>
 
-namespace tarn::widgets
-{
+namespace tarn::widgets {
 
 /// The rows of a data source's record set as a table, read by position so that showing a row never
 /// moves the current row. Only the rows a view asks for are read. Without a column list every field

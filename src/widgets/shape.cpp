@@ -2,8 +2,7 @@
 
 #include <QPainter>
 
-namespace tarn::widgets
-{
+namespace tarn::widgets {
 
 Shape::Shape(QWidget* parent) : QWidget(parent) {}
 

@@ -3,8 +3,7 @@
 #include <QColor>
 #include <QWidget>
 
-namespace tarn::widgets
-{
+namespace tarn::widgets {
 
 /// A filled circle. Record windows keep their state in its fill colour (red browse, green edit), and
 /// other windows read that colour, so the colour is the state and not a picture of it.

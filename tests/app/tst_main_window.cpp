@@ -102,15 +102,13 @@ private slots:
         QTest::addColumn<bool>("error");
         const QString hashed = tarn::data::hashPassword(u"tulip"_s);
         QTest::newRow("plain password") << QStringList{u"'adam','x','Nowak','Adam'"_s,
-                                                        u"'tulip','tulip','Kowalska','Żaneta'"_s}
+                                                       u"'tulip','tulip','Kowalska','Żaneta'"_s}
                                         << u"Kowalska Żaneta"_s << 2 << false;
         QTest::newRow("hashed password") << QStringList{u"'tulip','%1','Wiśniewski','Jan'"_s.arg(hashed)}
                                          << u"Wiśniewski Jan"_s << 1 << false;
-        QTest::newRow("wrong password") << QStringList{u"'tulip','other','Nowak','Adam'"_s} << QString() << 0
-                                        << true;
+        QTest::newRow("wrong password") << QStringList{u"'tulip','other','Nowak','Adam'"_s} << QString() << 0 << true;
         QTest::newRow("no account") << QStringList{} << QString() << 0 << true;
-        QTest::newRow("first name null") << QStringList{u"'tulip','tulip','Nowak',NULL"_s} << QString() << 0
-                                         << true;
+        QTest::newRow("first name null") << QStringList{u"'tulip','tulip','Nowak',NULL"_s} << QString() << 0 << true;
     }
     void signIn()
     {

@@ -27,7 +27,11 @@ class TestSingleInstance : public QObject
     }
 
 private slots:
-    void initTestCase() { QFile::setPermissions(m_runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner); }
+    void initTestCase()
+    {
+        QFile::setPermissions(m_runtime.path(),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
 
     void secondCopyEndsAtOnceAndFirstSurvivesKill()
     {

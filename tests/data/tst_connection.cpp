@@ -17,8 +17,7 @@
 using namespace Qt::StringLiterals;
 using namespace tarn::data;
 
-namespace
-{
+namespace {
 
 QString errorOf(const std::function<void()>& action)
 {

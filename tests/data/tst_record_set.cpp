@@ -18,7 +18,6 @@ class TestRecordSet : public QObject, private RecordSetFixture
     Q_OBJECT
 
 private:
-
     // Clients named K001… with lp 1…n.
     void addClients(int n)
     {

@@ -17,8 +17,7 @@ using namespace tarn::data;
 
 Q_DECLARE_METATYPE(std::function<void(tarn::data::RecordSet&)>)
 
-namespace
-{
+namespace {
 using Action = std::function<void(RecordSet&)>;
 const QString kNotEditing = u"Dataset not in edit or insert mode"_s;
 } // namespace

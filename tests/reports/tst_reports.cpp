@@ -198,25 +198,26 @@ void TestReports::templatesPrintToPdf_data()
     // Each pattern must match a line of the text, in this order from the top of the page.
     QTest::addColumn<QStringList>("lines");
 
-    QTest::newRow("offers") << ReportKind::Offers << true << false
-                            << QStringList{u"L\\.p\\. 7 +Z dnia: 2024-03-05 r\\. +Na dzień: 2024-03-20 r\\. +Wprowadził: Nowak Anna"_s,
-                                           u"Temat : Modernizacja kotłowni"_s,
-                                           u"Opis: Wymiana pieca gazowego\\."_s,
-                                           u"Status: Oczekujące +2024-06-01$"_s,
-                                           u"Str\\. 1 z 1$"_s};
+    QTest::newRow("offers")
+        << ReportKind::Offers << true << false
+        << QStringList{u"L\\.p\\. 7 +Z dnia: 2024-03-05 r\\. +Na dzień: 2024-03-20 r\\. +Wprowadził: Nowak Anna"_s,
+                       u"Temat : Modernizacja kotłowni"_s, u"Opis: Wymiana pieca gazowego\\."_s,
+                       u"Status: Oczekujące +2024-06-01$"_s, u"Str\\. 1 z 1$"_s};
     QTest::newRow("offers, empty") << ReportKind::Offers << false << false
                                    << QStringList{u"L\\.p\\. +Z dnia: +r\\. +Na dzień: +r\\. +Wprowadził:$"_s,
                                                   u"Temat :$"_s, u"Opis:$"_s, u"Status: +2024-06-01$"_s,
                                                   u"Str\\. 1 z 1$"_s};
-    QTest::newRow("realisation") << ReportKind::Realisation << true << false
-                                 << QStringList{u"^ *Zlecenie nr: 12 z dnia: 2024-03-05 r\\. +Odpowiedzialny: Kowalski Jan +Status: W realizacji$"_s,
-                                                u"^ *Temat: Awaria pompy obiegowej$"_s,
-                                                u"^ *Pompa nie działa po zaniku zasilania\\.$"_s,
-                                                u"^ *Pracownik 1 : Kowalski Jan Od: 2024-03-06 Do: 2024-03-08 +Ocena: 80 %$"_s,
-                                                u"^ *Pracownik 2 : Nowak Anna Od: 2024-03-07 Do: 2024-03-07 +Ocena: 100 %$"_s,
-                                                u"^ *Pracownik 3 : +Od: +Do: +Ocena: 0 %$"_s,
-                                                u"^ *Wymieniono uszczelkę i kondensator\\.$"_s,
-                                                u"2024-06-01 r\\. +Str\\. 1 z 1$"_s};
+    QTest::newRow("realisation")
+        << ReportKind::Realisation << true << false
+        << QStringList{
+               u"^ *Zlecenie nr: 12 z dnia: 2024-03-05 r\\. +Odpowiedzialny: Kowalski Jan +Status: W realizacji$"_s,
+               u"^ *Temat: Awaria pompy obiegowej$"_s,
+               u"^ *Pompa nie działa po zaniku zasilania\\.$"_s,
+               u"^ *Pracownik 1 : Kowalski Jan Od: 2024-03-06 Do: 2024-03-08 +Ocena: 80 %$"_s,
+               u"^ *Pracownik 2 : Nowak Anna Od: 2024-03-07 Do: 2024-03-07 +Ocena: 100 %$"_s,
+               u"^ *Pracownik 3 : +Od: +Do: +Ocena: 0 %$"_s,
+               u"^ *Wymieniono uszczelkę i kondensator\\.$"_s,
+               u"2024-06-01 r\\. +Str\\. 1 z 1$"_s};
     QTest::newRow("realisation, empty") << ReportKind::Realisation << false << false
                                         << QStringList{u"^ *Zlecenie nr: +z dnia: +r\\. +Odpowiedzialny: +Status:$"_s,
                                                        u"^ *Temat:$"_s, u"^ *Pracownik 1 : +Od: +Do: +Ocena: +%$"_s,
@@ -230,9 +231,9 @@ void TestReports::templatesPrintToPdf_data()
                                                   u"^ +Opis naprawy$"_s,
                                                   u"^ *Wymieniono uszczelkę i kondensator\\.$"_s,
                                                   u"^ +2024-06-01$"_s};
-    QTest::newRow("task register, empty") << ReportKind::TaskRegister << false << false
-                                          << QStringList{u"^ +2024-06-01$"_s, u"^ *Opis usterki$"_s,
-                                                         u"^ *Opis naprawy$"_s, u"^ +2024-06-01$"_s};
+    QTest::newRow("task register, empty")
+        << ReportKind::TaskRegister << false << false
+        << QStringList{u"^ +2024-06-01$"_s, u"^ *Opis usterki$"_s, u"^ *Opis naprawy$"_s, u"^ +2024-06-01$"_s};
     QTest::newRow("clients") << ReportKind::Clients << true << true
                              << QStringList{u"^ *Id: 5 +Hydro-Tech Sp\\. z o\\.o\\.$"_s, u"^ *ul\\. Żeromskiego 3/2$"_s,
                                             u"^ *00-950 Łódź$"_s, u"^ *NIP: 123-456-78-90$"_s};
@@ -262,7 +263,8 @@ void TestReports::templatesPrintToPdf()
         const auto found = std::find_if(text.begin() + from, text.end(),
                                         [&](const QString& line) { return expression.match(line).hasMatch(); });
         if (found == text.end())
-            QFAIL(qPrintable(u"No line matches „%1” below line %2 of:\n%3"_s.arg(pattern).arg(from).arg(text.join(u'\n'))));
+            QFAIL(qPrintable(
+                u"No line matches „%1” below line %2 of:\n%3"_s.arg(pattern).arg(from).arg(text.join(u'\n'))));
         from = found - text.begin() + 1;
     }
 
@@ -283,7 +285,7 @@ void TestReports::richTextValueKeepsItsFormatting_data()
     QTest::addColumn<QString>("probe");
     QTest::addColumn<bool>("bold");
     QTest::addColumn<bool>("italic");
-    QTest::addColumn<int>("pixelSize"); // layout units; 0: not checked
+    QTest::addColumn<int>("pixelSize");  // layout units; 0: not checked
     QTest::addColumn<QString>("family"); // empty: not checked
 
     const QString head = u"{\\rtf1\\ansi\\ansicpg1250\\deff0{\\fonttbl{\\f0\\fnil\\fcharset238 Arial;}}\\f0\\fs20 "_s;
@@ -292,8 +294,8 @@ void TestReports::richTextValueKeepsItsFormatting_data()
     QTest::newRow("italic") << head + u"\\i Pochylony\\i0\\par}"_s << u"Pochylony"_s << false << true << 0 << QString();
     QTest::newRow("size and font") << head + u"\\fs32 Duży\\par}"_s << u"Duży"_s << false << false
                                    << int(units::fromPoints(16)) << u"Liberation Sans"_s;
-    QTest::newRow("plain value in the template's font") << u"Zwykły tekst"_s << u"Zwykły tekst"_s << false << false
-                                                        << int(units::fromPoints(8)) << u"DejaVu Sans"_s;
+    QTest::newRow("plain value in the template's font")
+        << u"Zwykły tekst"_s << u"Zwykły tekst"_s << false << false << int(units::fromPoints(8)) << u"DejaVu Sans"_s;
 }
 
 void TestReports::richTextValueKeepsItsFormatting()
@@ -459,8 +461,9 @@ void TestReports::printReadsCurrentRowAndLeavesItInPlace()
 {
     const tarn::testsupport::TempStore store;
     store.insert(u"lista_zadan"_s, {{u"temat"_s, u"Pierwsze zlecenie"_s}, {u"nazwa_klienta"_s, u"Alfa"_s}});
-    store.insert(u"lista_zadan"_s, {{u"temat"_s, u"Drugie zlecenie"_s}, {u"nazwa_klienta"_s, u"Beta"_s},
-                                    {u"z_dnia"_s, QDate(2024, 3, 5)}});
+    store.insert(
+        u"lista_zadan"_s,
+        {{u"temat"_s, u"Drugie zlecenie"_s}, {u"nazwa_klienta"_s, u"Beta"_s}, {u"z_dnia"_s, QDate(2024, 3, 5)}});
     tarn::data::Connection connection;
     connection.setConnectionString(store.connectionString());
     tarn::data::RecordSet tasks;

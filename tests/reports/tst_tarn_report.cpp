@@ -56,8 +56,10 @@ void TestTarnReport::initTestCase()
                                       {u"pracownik_1"_s, u"Nowak Anna"_s},
                                       {u"dt_1_s"_s, QDate(2024, 3, 6)},
                                       {u"ocena_1"_s, 90}});
-    m_offer = m_store->insert(u"oferty"_s, {{u"temat_oferty"_s, u"Modernizacja kotłowni"_s}, {u"status"_s, u"Przydzielone"_s}});
-    m_client = m_store->insert(u"klienci"_s, {{u"Pelna_nazwa"_s, u"Hydro-Tech Sp. z o.o."_s}, {u"Nip"_s, u"123-456-78-90"_s}});
+    m_offer = m_store->insert(u"oferty"_s,
+                              {{u"temat_oferty"_s, u"Modernizacja kotłowni"_s}, {u"status"_s, u"Przydzielone"_s}});
+    m_client =
+        m_store->insert(u"klienci"_s, {{u"Pelna_nazwa"_s, u"Hydro-Tech Sp. z o.o."_s}, {u"Nip"_s, u"123-456-78-90"_s}});
 }
 
 TestTarnReport::Result TestTarnReport::runTool(const QStringList& arguments) const
@@ -85,7 +87,8 @@ void TestTarnReport::rendersRowOfStore_data()
     QTest::newRow("offers") << u"offers"_s << m_offer
                             << QStringList{u"Temat : Modernizacja kotłowni"_s, u"Status: Przydzielone"_s};
     QTest::newRow("clients") << u"clients"_s << m_client
-                             << QStringList{u"Id: %1 +Hydro-Tech Sp\\. z o\\.o\\."_s.arg(m_client), u"NIP: 123-456-78-90"_s};
+                             << QStringList{u"Id: %1 +Hydro-Tech Sp\\. z o\\.o\\."_s.arg(m_client),
+                                            u"NIP: 123-456-78-90"_s};
 }
 
 void TestTarnReport::rendersRowOfStore()
@@ -95,7 +98,8 @@ void TestTarnReport::rendersRowOfStore()
     QFETCH(QStringList, lines);
 
     const QString out = m_dir.filePath(QString::fromLatin1(QTest::currentDataTag()) + u".pdf"_s);
-    const Result result = runTool({report, u"--store"_s, m_store->path(), u"--lp"_s, QString::number(lp), u"-o"_s, out});
+    const Result result =
+        runTool({report, u"--store"_s, m_store->path(), u"--lp"_s, QString::number(lp), u"-o"_s, out});
     QVERIFY2(result.exitCode == 0, qPrintable(result.errors));
     QVERIFY(QFileInfo(out).size() > 0);
     if (!tarn::reports::fixtures::havePdfToText())
@@ -116,16 +120,15 @@ void TestTarnReport::refusesBadRequests_data()
     QTest::newRow("no arguments") << QStringList() << u"Użycie: tarn-report"_s;
     QTest::newRow("unknown report") << QStringList{u"invoices"_s, u"--store"_s, store, u"--lp"_s, u"1"_s, u"-o"_s, out}
                                     << u"Nieznany wydruk „invoices”"_s;
-    QTest::newRow("lp with statement text") << QStringList{u"tasks"_s, u"--store"_s, store, u"--lp"_s,
-                                                           u"1 or 1=1"_s, u"-o"_s, out}
-                                            << u"Niepoprawny numer lp „1 or 1=1”"_s;
+    QTest::newRow("lp with statement text")
+        << QStringList{u"tasks"_s, u"--store"_s, store, u"--lp"_s, u"1 or 1=1"_s, u"-o"_s, out}
+        << u"Niepoprawny numer lp „1 or 1=1”"_s;
     QTest::newRow("unknown lp") << QStringList{u"tasks"_s, u"--store"_s, store, u"--lp"_s, u"999"_s, u"-o"_s, out}
                                 << u"W tabeli „lista_zadan” nie ma wiersza o lp = 999."_s;
     QTest::newRow("missing store") << QStringList{u"offers"_s, u"--store"_s, missing, u"--lp"_s, u"1"_s, u"-o"_s, out}
                                    << u"Nie znaleziono bazy"_s;
-    QTest::newRow("file that is no store") << QStringList{u"clients"_s, u"--store"_s, m_notAStore, u"--lp"_s, u"1"_s,
-                                                          u"-o"_s, out}
-                                           << QString();
+    QTest::newRow("file that is no store")
+        << QStringList{u"clients"_s, u"--store"_s, m_notAStore, u"--lp"_s, u"1"_s, u"-o"_s, out} << QString();
 }
 
 void TestTarnReport::refusesBadRequests()

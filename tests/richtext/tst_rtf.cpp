@@ -42,7 +42,7 @@ QTextCharFormat formatAt(const QTextDocument& document, const QString& word)
 {
     const int at = static_cast<int>(document.toPlainText().indexOf(word));
     QTextCursor cursor(const_cast<QTextDocument*>(&document));
-    cursor.setPosition(at + 1);  // the format of the character before the cursor
+    cursor.setPosition(at + 1); // the format of the character before the cursor
     return at < 0 ? QTextCharFormat() : cursor.charFormat();
 }
 
@@ -163,8 +163,8 @@ void TestRtf::characterFormats_data()
     QTest::newRow("strike") << u"skreślony"_s << false << false << false << true << 8.0 << u"Tahoma"_s << none;
     QTest::newRow("colour") << u"czerwony"_s << false << false << false << false << 8.0 << u"Tahoma"_s
                             << QColor(Qt::red);
-    QTest::newRow("font and size") << u"times"_s << false << false << false << false << 12.5
-                                   << u"Times New Roman"_s << none;
+    QTest::newRow("font and size") << u"times"_s << false << false << false << false << 12.5 << u"Times New Roman"_s
+                                   << none;
     QTest::newRow("group restores") << u"potem"_s << false << false << false << false << 8.0 << u"Tahoma"_s << none;
     QTest::newRow("plain resets") << u"reset"_s << true << false << false << false << 12.0 << u"Tahoma"_s << none;
 }
@@ -201,7 +201,7 @@ void TestRtf::paragraphAlignment()
     // Paragraph properties in force at \par decide; \pard and groups reset them.
     QTextDocument document;
     readRtf(uR"({\rtf1\pard\qc a\par\pard b\par\qr c\par\qj d\par e\qc\par{\qr f\par}g})"_s, &document);
-    const QList<Qt::Alignment> expected = {Qt::AlignHCenter, Qt::AlignLeft, Qt::AlignRight, Qt::AlignJustify,
+    const QList<Qt::Alignment> expected = {Qt::AlignHCenter, Qt::AlignLeft,  Qt::AlignRight,  Qt::AlignJustify,
                                            Qt::AlignHCenter, Qt::AlignRight, Qt::AlignHCenter};
     QCOMPARE(document.blockCount(), expected.size());
     for (int i = 0; i < expected.size(); ++i)
@@ -330,10 +330,13 @@ void TestRtf::roundTripFormats()
     QTextBlockFormat centred;
     centred.setAlignment(Qt::AlignHCenter);
     cursor.insertBlock(centred);
-    add(u"środek"_s, [](QTextCharFormat& g) { g.setFontWeight(QFont::Bold); g.setFontItalic(true); });
+    add(u"środek"_s, [](QTextCharFormat& g) {
+        g.setFontWeight(QFont::Bold);
+        g.setFontItalic(true);
+    });
     QTextCharFormat large;
     large.setFontPointSize(20);
-    cursor.insertBlock(QTextBlockFormat(), large);  // an empty line 20 pt high
+    cursor.insertBlock(QTextBlockFormat(), large); // an empty line 20 pt high
     QTextBlockFormat right;
     right.setAlignment(Qt::AlignRight);
     cursor.insertBlock(right);

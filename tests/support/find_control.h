@@ -13,8 +13,8 @@ template <typename T>
 T* findControl(QWidget* root, const QString& objectName)
 {
     if (!root) {
-        QTest::qFail(qPrintable(QStringLiteral("findControl(%1): the root widget is null").arg(objectName)),
-                     __FILE__, __LINE__);
+        QTest::qFail(qPrintable(QStringLiteral("findControl(%1): the root widget is null").arg(objectName)), __FILE__,
+                     __LINE__);
         return nullptr;
     }
     if (T* found = root->findChild<T*>(objectName))

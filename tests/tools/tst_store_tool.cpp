@@ -227,7 +227,8 @@ void TestStoreTool::demoConsistency_data()
         << u"SELECT count(*) FROM realizacje WHERE pracownik_1 IS NULL "
            u"OR coalesce(pracownik_2, pracownik_1) NOT IN (SELECT pracownik FROM pracownicy) "
            u"OR (pracownik_2 IS NULL AND pracownik_3 IS NOT NULL)"_s;
-    QTest::newRow("display name") << u"SELECT count(*) FROM pracownicy WHERE pracownik IS NOT nazwisko || ' ' || imie"_s;
+    QTest::newRow("display name")
+        << u"SELECT count(*) FROM pracownicy WHERE pracownik IS NOT nazwisko || ' ' || imie"_s;
     QTest::newRow("offer employee")
         << u"SELECT count(*) FROM oferty o LEFT JOIN pracownicy p ON p.lp = o.id_pracownika "
            u"WHERE p.pracownik IS NOT o.pracownik"_s;
@@ -263,8 +264,8 @@ void TestStoreTool::demoDatesAreStoredIso()
                 column(m_demo.path(), u"SELECT DISTINCT %1 FROM %2 WHERE %1 IS NOT NULL"_s.arg(c.name, table.name));
             for (const QVariant& v : values) {
                 const QString text = v.toString();
-                const bool valid = isDate ? QDate::fromString(text, format).isValid()
-                                          : QDateTime::fromString(text, format).isValid();
+                const bool valid =
+                    isDate ? QDate::fromString(text, format).isValid() : QDateTime::fromString(text, format).isValid();
                 QVERIFY2(valid && text.size() == format.size(),
                          qPrintable(u"%1.%2 = \"%3\""_s.arg(table.name, c.name, text)));
             }
@@ -393,20 +394,17 @@ void TestStoreTool::commandLine_data()
     QTest::newRow("unknown command") << QStringList{u"drop"_s, u"x.mdb"_s} << 1 << u"Nieznane polecenie"_s;
     QTest::newRow("no file") << QStringList{u"create"_s, u"--demo"_s} << 1 << u"Nie podano pliku"_s;
     QTest::newRow("existing file") << QStringList{u"create"_s, existing} << 1 << u"już istnieje"_s;
-    QTest::newRow("bad count") << QStringList{u"create"_s, u"new.mdb"_s, u"--tasks"_s, u"10k"_s} << 1
-                               << u"\"10k\""_s;
-    QTest::newRow("count missing") << QStringList{u"create"_s, u"new.mdb"_s, u"--tasks"_s} << 1
-                                   << u"wymaga wartości"_s;
+    QTest::newRow("bad count") << QStringList{u"create"_s, u"new.mdb"_s, u"--tasks"_s, u"10k"_s} << 1 << u"\"10k\""_s;
+    QTest::newRow("count missing") << QStringList{u"create"_s, u"new.mdb"_s, u"--tasks"_s} << 1 << u"wymaga wartości"_s;
     QTest::newRow("unknown option") << QStringList{u"create"_s, u"new.mdb"_s, u"--force"_s} << 1
                                     << u"Nieznana opcja: --force"_s;
-    QTest::newRow("account without surname")
-        << QStringList{u"add-account"_s, existing, u"--user"_s, u"u"_s, u"--password"_s, u"p"_s,
-                       u"--first-name"_s, u"F"_s}
-        << 1 << u"--surname"_s;
-    QTest::newRow("account taken")
-        << QStringList{u"add-account"_s, existing,       u"--user"_s,       u"tulip"_s, u"--password"_s,
-                       u"p"_s,           u"--surname"_s, u"S"_s, u"--first-name"_s, u"F"_s}
-        << 1 << u"już istnieje"_s;
+    QTest::newRow("account without surname") << QStringList{u"add-account"_s, existing, u"--user"_s,       u"u"_s,
+                                                            u"--password"_s,  u"p"_s,   u"--first-name"_s, u"F"_s}
+                                             << 1 << u"--surname"_s;
+    QTest::newRow("account taken") << QStringList{u"add-account"_s,  existing, u"--user"_s,    u"tulip"_s,
+                                                  u"--password"_s,   u"p"_s,   u"--surname"_s, u"S"_s,
+                                                  u"--first-name"_s, u"F"_s}
+                                   << 1 << u"już istnieje"_s;
     QTest::newRow("help") << QStringList{u"--help"_s} << 0 << u"add-account"_s;
 }
 

@@ -12,9 +12,18 @@ using tarn::data::translateStatement;
 
 namespace {
 
-QVariant n(qint64 v) { return QVariant::fromValue(v); }
-QVariant d(double v) { return QVariant::fromValue(v); }
-QVariant s(const QString& v) { return v; }
+QVariant n(qint64 v)
+{
+    return QVariant::fromValue(v);
+}
+QVariant d(double v)
+{
+    return QVariant::fromValue(v);
+}
+QVariant s(const QString& v)
+{
+    return v;
+}
 
 const QString julyWhere = uR"(("z_dnia" >= ?) AND ("z_dnia" <= ?))"_s;
 const QString july1 = u"2023-07-01"_s;
@@ -59,13 +68,12 @@ void TestStatementTranslator::translates_data()
     base("base realizacje", u"realizacje"_s);
 
     QTest::newRow("sign-in") << u"select * from uprawnienia where (uzytkownik='tulip') and (haslo='tulip')"_s
-                             << u"uprawnienia"_s << QStringList()
-                             << uR"(("uzytkownik" = ?) AND ("haslo" = ?))"_s
+                             << u"uprawnienia"_s << QStringList() << uR"(("uzytkownik" = ?) AND ("haslo" = ?))"_s
                              << QVariantList{s(u"tulip"_s), s(u"tulip"_s)} << QString();
 
     QTest::newRow("tasks period")
-        << u"select * from lista_zadan where (z_dnia>=#2023-07-01#) and (z_dnia<=#2023-07-31#)"_s
-        << u"lista_zadan"_s << QStringList() << julyWhere << QVariantList{s(july1), s(july31)} << QString();
+        << u"select * from lista_zadan where (z_dnia>=#2023-07-01#) and (z_dnia<=#2023-07-31#)"_s << u"lista_zadan"_s
+        << QStringList() << julyWhere << QVariantList{s(july1), s(july31)} << QString();
     QTest::newRow("tasks Lp")
         << u"select * from lista_zadan where (lp LIKE 12) and (z_dnia>=#2023-07-01#) and (z_dnia<=#2023-07-31#)"_s
         << u"lista_zadan"_s << QStringList() << uR"(("lp" LIKE ?) AND )"_s + julyWhere
@@ -79,13 +87,12 @@ void TestStatementTranslator::translates_data()
         << u"lista_zadan"_s << QStringList() << uR"("Temat" LIKE ? AND )"_s + julyWhere
         << QVariantList{s(u"%%"_s), s(july1), s(july31)} << QString();
 
-    QTest::newRow("offers period")
-        << u"select * from oferty where (z_dnia>=#01.07.2023#) and (z_dnia<=#31.07.2023#)"_s << u"oferty"_s
-        << QStringList() << julyWhere << QVariantList{s(july1), s(july31)} << QString();
+    QTest::newRow("offers period") << u"select * from oferty where (z_dnia>=#01.07.2023#) and (z_dnia<=#31.07.2023#)"_s
+                                   << u"oferty"_s << QStringList() << julyWhere << QVariantList{s(july1), s(july31)}
+                                   << QString();
     QTest::newRow("offers Lp")
-        << u"select * from oferty where (lp =7) and (z_dnia>=#2023-07-01#) and (z_dnia<=#2023-07-31#)"_s
-        << u"oferty"_s << QStringList() << uR"(("lp" = ?) AND )"_s + julyWhere
-        << QVariantList{n(7), s(july1), s(july31)} << QString();
+        << u"select * from oferty where (lp =7) and (z_dnia>=#2023-07-01#) and (z_dnia<=#2023-07-31#)"_s << u"oferty"_s
+        << QStringList() << uR"(("lp" = ?) AND )"_s + julyWhere << QVariantList{n(7), s(july1), s(july31)} << QString();
     QTest::newRow("offers Klient")
         << u"select * from oferty where (nazwa_klienta  LIKE '%Kowalski%')and (z_dnia>=#2023-07-01#) and (z_dnia<=#2023-07-31#)"_s
         << u"oferty"_s << QStringList() << uR"(("nazwa_klienta" LIKE ?) AND )"_s + julyWhere
@@ -98,17 +105,17 @@ void TestStatementTranslator::translates_data()
     QTest::newRow("clients Lp") << u"select * from Klienci where lp LIKE 12"_s << u"Klienci"_s << QStringList()
                                 << uR"("lp" LIKE ?)"_s << QVariantList{n(12)} << QString();
     QTest::newRow("clients full name") << u"select * from Klienci where pelna_nazwa LIKE '%abc%'"_s << u"Klienci"_s
-                                       << QStringList() << uR"("pelna_nazwa" LIKE ?)"_s
-                                       << QVariantList{s(u"%abc%"_s)} << QString();
-    QTest::newRow("clients NIP") << u"select * from Klienci where nip LIKE '%521%'"_s << u"Klienci"_s
-                                 << QStringList() << uR"("nip" LIKE ?)"_s << QVariantList{s(u"%521%"_s)} << QString();
+                                       << QStringList() << uR"("pelna_nazwa" LIKE ?)"_s << QVariantList{s(u"%abc%"_s)}
+                                       << QString();
+    QTest::newRow("clients NIP") << u"select * from Klienci where nip LIKE '%521%'"_s << u"Klienci"_s << QStringList()
+                                 << uR"("nip" LIKE ?)"_s << QVariantList{s(u"%521%"_s)} << QString();
 
     QTest::newRow("dictionary group") << u"select * from Slowniki where grupa='Jm' order by grupa,nazwa"_s
                                       << u"Slowniki"_s << QStringList() << uR"("grupa" = ?)"_s
                                       << QVariantList{s(u"Jm"_s)} << uR"("grupa", "nazwa")"_s;
-    QTest::newRow("employees units") << u"select * from Slowniki where grupa='Komórka zakładowa' "_s
-                                     << u"Slowniki"_s << QStringList() << uR"("grupa" = ?)"_s
-                                     << QVariantList{s(u"Komórka zakładowa"_s)} << QString();
+    QTest::newRow("employees units") << u"select * from Slowniki where grupa='Komórka zakładowa' "_s << u"Slowniki"_s
+                                     << QStringList() << uR"("grupa" = ?)"_s << QVariantList{s(u"Komórka zakładowa"_s)}
+                                     << QString();
     QTest::newRow("realisation") << u"select * from realizacje where (id_zlec =15) "_s << u"realizacje"_s
                                  << QStringList() << uR"(("id_zlec" = ?))"_s << QVariantList{n(15)} << QString();
 
@@ -118,14 +125,14 @@ void TestStatementTranslator::translates_data()
                                    << QString();
     QTest::newRow("text that looks like SQL")
         << u"select * from klienci where uwagi LIKE '%; drop table klienci; -- /* # \" %'"_s << u"klienci"_s
-        << QStringList() << uR"("uwagi" LIKE ?)"_s
-        << QVariantList{s(u"%; drop table klienci; -- /* # \" %"_s)} << QString();
+        << QStringList() << uR"("uwagi" LIKE ?)"_s << QVariantList{s(u"%; drop table klienci; -- /* # \" %"_s)}
+        << QString();
     QTest::newRow("dates with times")
         << u"select * from t where z_dnia between #7/31/2023 13:05# and #31.07.2023 0:00:00#"_s << u"t"_s
         << QStringList() << uR"("z_dnia" BETWEEN ? AND ?)"_s
         << QVariantList{s(u"2023-07-31 13:05:00"_s), s(u"2023-07-31"_s)} << QString();
-    QTest::newRow("numbers") << u"select * from t where a in (1, -2, 2.5, 3.0, 99999999999999999999, .5)"_s
-                             << u"t"_s << QStringList() << uR"("a" IN (?, ?, ?, ?, ?, ?))"_s
+    QTest::newRow("numbers") << u"select * from t where a in (1, -2, 2.5, 3.0, 99999999999999999999, .5)"_s << u"t"_s
+                             << QStringList() << uR"("a" IN (?, ?, ?, ?, ?, ?))"_s
                              << QVariantList{n(1), n(-2), d(2.5), n(3), d(1e20), d(0.5)} << QString();
     QTest::newRow("operators")
         << u"SELECT * FROM t WHERE NOT (a<>1 OR b!=2) AND c<3 AND d>4 AND e<=5 AND f>=-6 AND g IS NULL AND h is not null"_s
@@ -137,14 +144,13 @@ void TestStatementTranslator::translates_data()
         << QStringList() << uR"("a" NOT LIKE ? AND "b" NOT IN (?) AND "c" NOT BETWEEN ? AND ?)"_s
         << QVariantList{s(u"x%"_s), s(u"p"_s), n(1), n(2)} << QString();
     QTest::newRow("arithmetic") << u"select * from t where (a+1)*2 - b/4 > c"_s << u"t"_s << QStringList()
-                                << uR"(("a" + ?) * ? - "b" / ? > "c")"_s << QVariantList{n(1), n(2), n(4)}
-                                << QString();
+                                << uR"(("a" + ?) * ? - "b" / ? > "c")"_s << QVariantList{n(1), n(2), n(4)} << QString();
     QTest::newRow("columns, brackets, order")
-        << u"select lp, [Pełna nazwa], żółw_1 from [Stare dane] order by żółw_1 desc, lp ASC ;  \n"_s
-        << u"Stare dane"_s << QStringList{u"lp"_s, u"Pełna nazwa"_s, u"żółw_1"_s} << QString() << QVariantList()
+        << u"select lp, [Pełna nazwa], żółw_1 from [Stare dane] order by żółw_1 desc, lp ASC ;  \n"_s << u"Stare dane"_s
+        << QStringList{u"lp"_s, u"Pełna nazwa"_s, u"żółw_1"_s} << QString() << QVariantList()
         << uR"("żółw_1" DESC, "lp" ASC)"_s;
-    QTest::newRow("bracketed keyword") << u"select * from [order] where ([select]=1)"_s << u"order"_s
-                                       << QStringList() << uR"(("select" = ?))"_s << QVariantList{n(1)} << QString();
+    QTest::newRow("bracketed keyword") << u"select * from [order] where ([select]=1)"_s << u"order"_s << QStringList()
+                                       << uR"(("select" = ?))"_s << QVariantList{n(1)} << QString();
 }
 
 void TestStatementTranslator::translates()
@@ -235,8 +241,7 @@ void TestStatementTranslator::refuses_data()
     QTest::newRow("ORDER without BY") << u"select * from t order grupa"_s << 23;
     QTest::newRow("double direction") << u"select * from t order by a desc desc"_s << 33;
     QTest::newRow("group by") << u"select * from t group by a"_s << 17;
-    QTest::newRow("too deep") << u"select * from t where "_s + QString(200, u'(') + u"a=1"_s + QString(200, u')')
-                              << 87;
+    QTest::newRow("too deep") << u"select * from t where "_s + QString(200, u'(') + u"a=1"_s + QString(200, u')') << 87;
 }
 
 void TestStatementTranslator::refuses()
@@ -269,8 +274,7 @@ void TestStatementTranslator::readsDateLiterals_data()
     QTest::newRow("padded by spaces") << u" 2023-07-01 "_s << july1 << QTime(0, 0);
     QTest::newRow("iso with minutes") << u"2023-07-31 13:05"_s << QDate(2023, 7, 31) << QTime(13, 5);
     QTest::newRow("dotted with seconds") << u"31.07.2023 0:00:01"_s << QDate(2023, 7, 31) << QTime(0, 0, 1);
-    QTest::newRow("month first with seconds") << u"12/31/2023 23:59:59"_s << QDate(2023, 12, 31)
-                                              << QTime(23, 59, 59);
+    QTest::newRow("month first with seconds") << u"12/31/2023 23:59:59"_s << QDate(2023, 12, 31) << QTime(23, 59, 59);
     QTest::newRow("leap day") << u"2024-02-29"_s << QDate(2024, 2, 29) << QTime(0, 0);
     QTest::newRow("hour skipped by summer time") << u"2023-03-26 2:30"_s << QDate(2023, 3, 26) << QTime(2, 30);
 

@@ -20,12 +20,12 @@ using namespace Qt::StringLiterals;
 using namespace tarn::widgets;
 using tarn::data::DataSource;
 
-namespace
-{
+namespace {
 
 enum class Control { Edit, Combo, FixedCombo, Memo, Rich, Date };
 
-template <typename T> T* bound(DataSource* source, const QString& field, QWidget* parent)
+template <typename T>
+T* bound(DataSource* source, const QString& field, QWidget* parent)
 {
     auto* w = new T(parent);
     w->setDataSource(source);

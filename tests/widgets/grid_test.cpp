@@ -11,8 +11,7 @@ using namespace Qt::StringLiterals;
 using namespace tarn::widgets;
 using tarn::data::RecordSetState;
 
-namespace
-{
+namespace {
 
 void clickRow(DBGrid& grid, int row)
 {

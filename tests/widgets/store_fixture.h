@@ -11,7 +11,8 @@
 
 /// Offers and employees in a temporary store, each opened in a record set with a data source, and a
 /// prompt double answering the boxes.
-struct StoreFixture {
+struct StoreFixture
+{
     StoreFixture();
 
     /// Opens the offers again with another statement.

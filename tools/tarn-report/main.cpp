@@ -58,7 +58,8 @@ int run(const QCommandLineParser& parser)
         throw Failure{u"Użycie: tarn-report offers|clients|tasks|realisation --store PLIK --lp N -o PLIK.pdf"_s};
     const std::optional<Target> target = targetFor(arguments.first());
     if (!target)
-        throw Failure{u"Nieznany wydruk „%1”: dostępne są offers, clients, tasks i realisation."_s.arg(arguments.first())};
+        throw Failure{
+            u"Nieznany wydruk „%1”: dostępne są offers, clients, tasks i realisation."_s.arg(arguments.first())};
     // The number goes into a statement: only a whole number is accepted, never the text as typed.
     bool isNumber = false;
     const qlonglong lp = parser.value(u"lp"_s).trimmed().toLongLong(&isNumber);
@@ -105,8 +106,8 @@ int run(const QCommandLineParser& parser)
 int main(int argc, char* argv[])
 {
     // Fonts need a GUI application; without a display it runs on the offscreen platform.
-    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
-        && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+        qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QApplication::setApplicationName(u"tarn-report"_s);

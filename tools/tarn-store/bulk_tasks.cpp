@@ -31,8 +31,8 @@ void fillTasks(const QString& path, int count)
         notes.append(demo::detailedTaskNote(dice));
 
     RowWriter tasks(file, u"lista_zadan"_s,
-                    {u"dt"_s, u"status"_s, u"z_dnia"_s, u"na_dzien"_s, u"odpowiedzialny"_s, u"temat"_s,
-                     u"id_klienta"_s, u"nazwa_klienta"_s, u"notatka"_s});
+                    {u"dt"_s, u"status"_s, u"z_dnia"_s, u"na_dzien"_s, u"odpowiedzialny"_s, u"temat"_s, u"id_klienta"_s,
+                     u"nazwa_klienta"_s, u"notatka"_s});
     const QDate first(2019, 1, 1);
     const QDate last(2025, 12, 31);
     const qint64 span = first.daysTo(last);
@@ -43,8 +43,10 @@ void fillTasks(const QString& path, int count)
         const PartyRef& owner = dice.pick(staff);
         const PartyRef& client = dice.pick(clients);
         tasks.insert({QDateTime(day, QTime(dice.between(7, 16), dice.between(0, 59))),
-                      roll <= 85 ? statuses[2] : roll <= 95 ? statuses[1] : statuses[0], day,
-                      day.addDays(dice.between(1, 21)), owner.name, dice.pick(demo::taskSubjects()), client.lp,
+                      roll <= 85   ? statuses[2]
+                      : roll <= 95 ? statuses[1]
+                                   : statuses[0],
+                      day, day.addDays(dice.between(1, 21)), owner.name, dice.pick(demo::taskSubjects()), client.lp,
                       client.name, dice.pick(notes)});
     }
     file.exec(u"COMMIT"_s);

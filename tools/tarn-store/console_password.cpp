@@ -46,7 +46,10 @@ public:
 #endif
         std::fputs("\n", stderr);
     }
-    bool active() const { return m_active; }
+    bool active() const
+    {
+        return m_active;
+    }
 
 private:
     bool m_active = false;

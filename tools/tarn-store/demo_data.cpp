@@ -60,14 +60,12 @@ public:
     TaskFiller(SqliteFile& file, Dice& dice, const QList<PartyRef>& staff, const QList<PartyRef>& clients)
         : m_dice(dice), m_staff(staff), m_clients(clients),
           m_tasks(file, u"lista_zadan"_s,
-                  {u"dt"_s, u"status"_s, u"z_dnia"_s, u"na_dzien"_s, u"odpowiedzialny"_s, u"temat"_s,
-                   u"id_klienta"_s, u"nazwa_klienta"_s, u"notatka"_s, u"realizacja"_s}),
+                  {u"dt"_s, u"status"_s, u"z_dnia"_s, u"na_dzien"_s, u"odpowiedzialny"_s, u"temat"_s, u"id_klienta"_s,
+                   u"nazwa_klienta"_s, u"notatka"_s, u"realizacja"_s}),
           m_work(file, u"realizacje"_s,
-                 {u"dt"_s, u"id_zlec"_s, u"pracownik_1"_s, u"pracownik_2"_s, u"pracownik_3"_s, u"dt_1_s"_s,
-                  u"dt_1_e"_s, u"dt_2_s"_s, u"dt_2_e"_s, u"dt_3_s"_s, u"dt_3_e"_s, u"ocena_1"_s, u"ocena_2"_s,
-                  u"ocena_3"_s})
-    {
-    }
+                 {u"dt"_s, u"id_zlec"_s, u"pracownik_1"_s, u"pracownik_2"_s, u"pracownik_3"_s, u"dt_1_s"_s, u"dt_1_e"_s,
+                  u"dt_2_s"_s, u"dt_2_e"_s, u"dt_3_s"_s, u"dt_3_e"_s, u"ocena_1"_s, u"ocena_2"_s, u"ocena_3"_s})
+    {}
 
     void add(const QDate& day, const QDate& today)
     {
@@ -126,9 +124,9 @@ void addOffers(SqliteFile& file, Dice& dice, const PartyRef& author, const QList
         const PartyRef& employee = dice.pick(staff);
         const PartyRef& client = dice.pick(clients);
         const QString subject = dice.pick(demo::offerSubjects());
-        offers.insert({officeTime(dice, day), day, day.addDays(dice.between(14, 60)), author.lp, author.name,
-                       subject, employee.name, employee.lp, client.lp, client.name,
-                       offerStatus(dice, day.daysTo(today)), demo::offerDescription(dice, subject)});
+        offers.insert({officeTime(dice, day), day, day.addDays(dice.between(14, 60)), author.lp, author.name, subject,
+                       employee.name, employee.lp, client.lp, client.name, offerStatus(dice, day.daysTo(today)),
+                       demo::offerDescription(dice, subject)});
     }
 }
 

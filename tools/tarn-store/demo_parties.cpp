@@ -92,12 +92,11 @@ CompanyName companyName(Dice& dice, const demo::Town& town)
         return {u"Przedsiębiorstwo Handlowo-Usługowe %1 %2 %3"_s.arg(stem, owner.firstName, owner.surname),
                 u"PHU "_s + stem};
     case 4:
-        return {u"Zakład Usług Technicznych %1 %2"_s.arg(owner.firstName, owner.surname),
-                u"ZUT "_s + owner.surname};
+        return {u"Zakład Usług Technicznych %1 %2"_s.arg(owner.firstName, owner.surname), u"ZUT "_s + owner.surname};
     case 5:
-        return {u"%1 s.c. %2 %3, %4"_s.arg(stem, owner.firstName, owner.surname,
-                                           dice.pick(demo::contactNames()).surname),
-                stem + u" s.c."_s};
+        return {
+            u"%1 s.c. %2 %3, %4"_s.arg(stem, owner.firstName, owner.surname, dice.pick(demo::contactNames()).surname),
+            stem + u" s.c."_s};
     case 6: {
         const QString number = QString::number(dice.between(1, 40));
         return {u"Szkoła Podstawowa nr %1 %2"_s.arg(number, town.locative), u"SP %1 %2"_s.arg(number, town.name)};
@@ -149,11 +148,13 @@ QList<PartyRef> insertStaff(SqliteFile& file)
 
 QList<PartyRef> insertClients(SqliteFile& file, Dice& dice, int count, const QDate& from, const QDate& to)
 {
-    RowWriter writer(file, u"klienci"_s,
-                     {u"Pelna_nazwa"_s, u"Skrocona_nazwa"_s, u"Nip"_s, u"Regon"_s, u"Dostawca"_s, u"Odbiorca"_s,
-                      u"Nr_konta"_s, u"Panstwo"_s, u"Wojewodztwo"_s, u"Powiat"_s, u"Gmina"_s, u"Kod"_s,
-                      u"Miejscowosc"_s, u"Ulica"_s, u"dom"_s, u"lokal"_s, u"Tel_1"_s, u"Tel_2"_s, u"Fax"_s,
-                      u"Www"_s, u"E_mail"_s, u"uwagi"_s, u"dt"_s, u"Rabat"_s, u"Kara"_s});
+    RowWriter writer(file, u"klienci"_s, {u"Pelna_nazwa"_s, u"Skrocona_nazwa"_s, u"Nip"_s,      u"Regon"_s,
+                                          u"Dostawca"_s,    u"Odbiorca"_s,       u"Nr_konta"_s, u"Panstwo"_s,
+                                          u"Wojewodztwo"_s, u"Powiat"_s,         u"Gmina"_s,    u"Kod"_s,
+                                          u"Miejscowosc"_s, u"Ulica"_s,          u"dom"_s,      u"lokal"_s,
+                                          u"Tel_1"_s,       u"Tel_2"_s,          u"Fax"_s,      u"Www"_s,
+                                          u"E_mail"_s,      u"uwagi"_s,          u"dt"_s,       u"Rabat"_s,
+                                          u"Kara"_s});
     static const QStringList mailboxes = {u"biuro"_s, u"kontakt"_s, u"sekretariat"_s, u"info"_s};
     QList<PartyRef> out;
     QSet<QString> taken;
@@ -167,15 +168,31 @@ QList<PartyRef> insertClients(SqliteFile& file, Dice& dice, int count, const QDa
         const QString domain = demo::slug(name.shortName) + u".pl"_s;
         const bool supplier = dice.chance(25);
         const QDateTime added(from.addDays(dice.between(0, days)), QTime(dice.between(7, 16), dice.between(0, 59)));
-        const qint64 lp = writer.insert({
-            name.full, name.shortName, nip(dice), regon(dice), supplier ? u"Tak"_s : u"Nie"_s,
-            supplier && dice.chance(70) ? u"Nie"_s : u"Tak"_s, accountNumber(dice), u"Polska"_s, town.province,
-            town.district, town.commune, postalCode(dice, town.codePrefix), town.name, dice.pick(demo::streets()),
-            QString::number(dice.between(1, 120)), dice.chance(30) ? QString::number(dice.between(1, 40)) : QString(),
-            landline(dice, town.areaCode), dice.chance(50) ? mobile(dice) : QString(),
-            dice.chance(25) ? landline(dice, town.areaCode) : QString(),
-            dice.chance(60) ? u"www."_s + domain : QString(), dice.pick(mailboxes) + u'@' + domain,
-            dice.chance(30) ? dice.pick(demo::clientRemarks()) : QString(), added, 0, 0});
+        const qint64 lp = writer.insert({name.full,
+                                         name.shortName,
+                                         nip(dice),
+                                         regon(dice),
+                                         supplier ? u"Tak"_s : u"Nie"_s,
+                                         supplier && dice.chance(70) ? u"Nie"_s : u"Tak"_s,
+                                         accountNumber(dice),
+                                         u"Polska"_s,
+                                         town.province,
+                                         town.district,
+                                         town.commune,
+                                         postalCode(dice, town.codePrefix),
+                                         town.name,
+                                         dice.pick(demo::streets()),
+                                         QString::number(dice.between(1, 120)),
+                                         dice.chance(30) ? QString::number(dice.between(1, 40)) : QString(),
+                                         landline(dice, town.areaCode),
+                                         dice.chance(50) ? mobile(dice) : QString(),
+                                         dice.chance(25) ? landline(dice, town.areaCode) : QString(),
+                                         dice.chance(60) ? u"www."_s + domain : QString(),
+                                         dice.pick(mailboxes) + u'@' + domain,
+                                         dice.chance(30) ? dice.pick(demo::clientRemarks()) : QString(),
+                                         added,
+                                         0,
+                                         0});
         out.append({lp, name.full});
     }
     return out;

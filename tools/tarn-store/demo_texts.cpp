@@ -7,21 +7,36 @@ namespace tarn::storetool::demo {
 const QList<StaffMember>& staff()
 {
     static const QList<StaffMember> list = {
-        {u"Kowalski"_s, u"Jan"_s, u"Zarząd"_s},          {u"Nowak"_s, u"Anna"_s, u"Zarząd"_s},
-        {u"Wiśniewska"_s, u"Katarzyna"_s, u"Księgowość"_s}, {u"Wójcik"_s, u"Piotr"_s, u"Serwis"_s},
-        {u"Kowalczyk"_s, u"Tomasz"_s, u"Serwis"_s},      {u"Kamińska"_s, u"Magdalena"_s, u"Handel"_s},
-        {u"Lewandowski"_s, u"Marek"_s, u"Serwis"_s},     {u"Zielińska"_s, u"Agnieszka"_s, u"Księgowość"_s},
-        {u"Szymański"_s, u"Krzysztof"_s, u"Magazyn"_s},  {u"Woźniak"_s, u"Paweł"_s, u"Serwis"_s},
-        {u"Dąbrowska"_s, u"Ewa"_s, u"Handel"_s},         {u"Kozłowski"_s, u"Michał"_s, u"Serwis"_s},
-        {u"Jankowska"_s, u"Joanna"_s, u"Kadry"_s},       {u"Mazur"_s, u"Grzegorz"_s, u"Transport"_s},
-        {u"Kwiatkowski"_s, u"Andrzej"_s, u"Magazyn"_s},  {u"Krawczyk"_s, u"Barbara"_s, u"Księgowość"_s},
-        {u"Piotrowski"_s, u"Łukasz"_s, u"Serwis"_s},     {u"Grabowska"_s, u"Małgorzata"_s, u"Handel"_s},
-        {u"Nowakowski"_s, u"Rafał"_s, u"IT"_s},          {u"Pawłowska"_s, u"Dorota"_s, u"Zarząd"_s},
-        {u"Michalski"_s, u"Jacek"_s, u"Serwis"_s},       {u"Nowicka"_s, u"Monika"_s, u"Handel"_s},
-        {u"Adamczyk"_s, u"Dariusz"_s, u"Transport"_s},   {u"Dudek"_s, u"Beata"_s, u"Kadry"_s},
-        {u"Zając"_s, u"Mateusz"_s, u"IT"_s},             {u"Wieczorek"_s, u"Sławomir"_s, u"Serwis"_s},
-        {u"Jabłońska"_s, u"Iwona"_s, u"Księgowość"_s},   {u"Król"_s, u"Wojciech"_s, u"Magazyn"_s},
-        {u"Majewski"_s, u"Zbigniew"_s, u"Serwis"_s},     {u"Olszewska"_s, u"Elżbieta"_s, u"Handel"_s},
+        {u"Kowalski"_s, u"Jan"_s, u"Zarząd"_s},
+        {u"Nowak"_s, u"Anna"_s, u"Zarząd"_s},
+        {u"Wiśniewska"_s, u"Katarzyna"_s, u"Księgowość"_s},
+        {u"Wójcik"_s, u"Piotr"_s, u"Serwis"_s},
+        {u"Kowalczyk"_s, u"Tomasz"_s, u"Serwis"_s},
+        {u"Kamińska"_s, u"Magdalena"_s, u"Handel"_s},
+        {u"Lewandowski"_s, u"Marek"_s, u"Serwis"_s},
+        {u"Zielińska"_s, u"Agnieszka"_s, u"Księgowość"_s},
+        {u"Szymański"_s, u"Krzysztof"_s, u"Magazyn"_s},
+        {u"Woźniak"_s, u"Paweł"_s, u"Serwis"_s},
+        {u"Dąbrowska"_s, u"Ewa"_s, u"Handel"_s},
+        {u"Kozłowski"_s, u"Michał"_s, u"Serwis"_s},
+        {u"Jankowska"_s, u"Joanna"_s, u"Kadry"_s},
+        {u"Mazur"_s, u"Grzegorz"_s, u"Transport"_s},
+        {u"Kwiatkowski"_s, u"Andrzej"_s, u"Magazyn"_s},
+        {u"Krawczyk"_s, u"Barbara"_s, u"Księgowość"_s},
+        {u"Piotrowski"_s, u"Łukasz"_s, u"Serwis"_s},
+        {u"Grabowska"_s, u"Małgorzata"_s, u"Handel"_s},
+        {u"Nowakowski"_s, u"Rafał"_s, u"IT"_s},
+        {u"Pawłowska"_s, u"Dorota"_s, u"Zarząd"_s},
+        {u"Michalski"_s, u"Jacek"_s, u"Serwis"_s},
+        {u"Nowicka"_s, u"Monika"_s, u"Handel"_s},
+        {u"Adamczyk"_s, u"Dariusz"_s, u"Transport"_s},
+        {u"Dudek"_s, u"Beata"_s, u"Kadry"_s},
+        {u"Zając"_s, u"Mateusz"_s, u"IT"_s},
+        {u"Wieczorek"_s, u"Sławomir"_s, u"Serwis"_s},
+        {u"Jabłońska"_s, u"Iwona"_s, u"Księgowość"_s},
+        {u"Król"_s, u"Wojciech"_s, u"Magazyn"_s},
+        {u"Majewski"_s, u"Zbigniew"_s, u"Serwis"_s},
+        {u"Olszewska"_s, u"Elżbieta"_s, u"Handel"_s},
     };
     return list;
 }
@@ -29,12 +44,18 @@ const QList<StaffMember>& staff()
 const QList<DictionaryEntry>& unitsOfMeasure()
 {
     static const QList<DictionaryEntry> list = {
-        {u"szt."_s, u"sztuka"_s, u"SZT"_s},           {u"kg"_s, u"kilogram"_s, u"KG"_s},
-        {u"m"_s, u"metr"_s, u"M"_s},                  {u"m2"_s, u"metr kwadratowy"_s, u"M2"_s},
-        {u"l"_s, u"litr"_s, u"L"_s},                  {u"godz."_s, u"godzina pracy"_s, u"GODZ"_s},
-        {u"kpl."_s, u"komplet"_s, u"KPL"_s},          {u"opak."_s, u"opakowanie"_s, u"OPAK"_s},
-        {u"t"_s, u"tona"_s, u"T"_s},                  {u"mb"_s, u"metr bieżący"_s, u"MB"_s},
-        {u"km"_s, u"kilometr (dojazd)"_s, u"KM"_s},   {u"usł."_s, u"usługa"_s, u"USL"_s},
+        {u"szt."_s, u"sztuka"_s, u"SZT"_s},
+        {u"kg"_s, u"kilogram"_s, u"KG"_s},
+        {u"m"_s, u"metr"_s, u"M"_s},
+        {u"m2"_s, u"metr kwadratowy"_s, u"M2"_s},
+        {u"l"_s, u"litr"_s, u"L"_s},
+        {u"godz."_s, u"godzina pracy"_s, u"GODZ"_s},
+        {u"kpl."_s, u"komplet"_s, u"KPL"_s},
+        {u"opak."_s, u"opakowanie"_s, u"OPAK"_s},
+        {u"t"_s, u"tona"_s, u"T"_s},
+        {u"mb"_s, u"metr bieżący"_s, u"MB"_s},
+        {u"km"_s, u"kilometr (dojazd)"_s, u"KM"_s},
+        {u"usł."_s, u"usługa"_s, u"USL"_s},
         {u"rbh"_s, u"roboczogodzina (dawniej)"_s, u"RBH"_s, false},
     };
     return list;
@@ -77,7 +98,8 @@ const QList<Town>& towns()
         {u"Rzeszów"_s, u"w Rzeszowie"_s, u"35-"_s, u"podkarpackie"_s, u"Rzeszów"_s, u"Rzeszów"_s, u"17"_s},
         {u"Olsztyn"_s, u"w Olsztynie"_s, u"10-"_s, u"warmińsko-mazurskie"_s, u"Olsztyn"_s, u"Olsztyn"_s, u"89"_s},
         {u"Opole"_s, u"w Opolu"_s, u"45-"_s, u"opolskie"_s, u"Opole"_s, u"Opole"_s, u"77"_s},
-        {u"Zielona Góra"_s, u"w Zielonej Górze"_s, u"65-"_s, u"lubuskie"_s, u"Zielona Góra"_s, u"Zielona Góra"_s, u"68"_s},
+        {u"Zielona Góra"_s, u"w Zielonej Górze"_s, u"65-"_s, u"lubuskie"_s, u"Zielona Góra"_s, u"Zielona Góra"_s,
+         u"68"_s},
         {u"Gliwice"_s, u"w Gliwicach"_s, u"44-1"_s, u"śląskie"_s, u"Gliwice"_s, u"Gliwice"_s, u"32"_s},
         {u"Tarnów"_s, u"w Tarnowie"_s, u"33-1"_s, u"małopolskie"_s, u"Tarnów"_s, u"Tarnów"_s, u"14"_s},
         {u"Nowy Sącz"_s, u"w Nowym Sączu"_s, u"33-3"_s, u"małopolskie"_s, u"Nowy Sącz"_s, u"Nowy Sącz"_s, u"18"_s},
@@ -88,7 +110,8 @@ const QList<Town>& towns()
         {u"Oświęcim"_s, u"w Oświęcimiu"_s, u"32-600"_s, u"małopolskie"_s, u"oświęcimski"_s, u"Oświęcim"_s, u"33"_s},
         {u"Żywiec"_s, u"w Żywcu"_s, u"34-300"_s, u"śląskie"_s, u"żywiecki"_s, u"Żywiec"_s, u"33"_s},
         {u"Mielec"_s, u"w Mielcu"_s, u"39-300"_s, u"podkarpackie"_s, u"mielecki"_s, u"Mielec"_s, u"17"_s},
-        {u"Skierniewice"_s, u"w Skierniewicach"_s, u"96-100"_s, u"łódzkie"_s, u"Skierniewice"_s, u"Skierniewice"_s, u"46"_s},
+        {u"Skierniewice"_s, u"w Skierniewicach"_s, u"96-100"_s, u"łódzkie"_s, u"Skierniewice"_s, u"Skierniewice"_s,
+         u"46"_s},
         {u"Łomża"_s, u"w Łomży"_s, u"18-400"_s, u"podlaskie"_s, u"Łomża"_s, u"Łomża"_s, u"86"_s},
         {u"Suwałki"_s, u"w Suwałkach"_s, u"16-400"_s, u"podlaskie"_s, u"Suwałki"_s, u"Suwałki"_s, u"87"_s},
     };
@@ -99,12 +122,32 @@ const QList<Town>& towns()
 const QStringList& streets()
 {
     static const QStringList list = {
-        u"Mickiewicza"_s, u"Słowackiego"_s, u"Kościuszki"_s, u"Piłsudskiego"_s,
-        u"Długa"_s, u"Polna"_s, u"Leśna"_s, u"Ogrodowa"_s, u"Przemysłowa"_s,
-        u"Fabryczna"_s, u"Kolejowa"_s, u"Szkolna"_s, u"Lipowa"_s, u"Sienkiewicza"_s,
-        u"Żeromskiego"_s, u"3 Maja"_s, u"Wojska Polskiego"_s, u"Grunwaldzka"_s,
-        u"Zielona"_s, u"Składowa"_s, u"Rzemieślnicza"_s, u"Krakowska"_s,
-        u"Jana Pawła II"_s, u"Niepodległości"_s, u"Słoneczna"_s, u"Wolności"_s,
+        u"Mickiewicza"_s,
+        u"Słowackiego"_s,
+        u"Kościuszki"_s,
+        u"Piłsudskiego"_s,
+        u"Długa"_s,
+        u"Polna"_s,
+        u"Leśna"_s,
+        u"Ogrodowa"_s,
+        u"Przemysłowa"_s,
+        u"Fabryczna"_s,
+        u"Kolejowa"_s,
+        u"Szkolna"_s,
+        u"Lipowa"_s,
+        u"Sienkiewicza"_s,
+        u"Żeromskiego"_s,
+        u"3 Maja"_s,
+        u"Wojska Polskiego"_s,
+        u"Grunwaldzka"_s,
+        u"Zielona"_s,
+        u"Składowa"_s,
+        u"Rzemieślnicza"_s,
+        u"Krakowska"_s,
+        u"Jana Pawła II"_s,
+        u"Niepodległości"_s,
+        u"Słoneczna"_s,
+        u"Wolności"_s,
     };
     return list;
 }
@@ -112,12 +155,13 @@ const QStringList& streets()
 const QStringList& companyStems()
 {
     static const QStringList list = {
-        u"Termex"_s, u"Elmont"_s, u"Polbud"_s, u"Agromax"_s, u"Metalex"_s, u"Drewmax"_s, u"Instalbud"_s,
-        u"Hydrotech"_s, u"Ekoplast"_s, u"Transpol"_s, u"Budomix"_s, u"Energon"_s, u"Technodom"_s,
-        u"Chłodpol"_s, u"Serwotech"_s, u"Wodmar"_s, u"Gazbud"_s, u"Dachpol"_s, u"Stalmet"_s, u"Kompex"_s,
-        u"Biurtech"_s, u"Infosoft"_s, u"Datacom"_s, u"Netserwis"_s, u"Medpol"_s, u"Farmex"_s, u"Złoty Kłos"_s,
-        u"Mlekowit"_s, u"Pod Lipami"_s, u"Rolmex"_s, u"Autoczęści"_s, u"Elektrobud"_s, u"Klimatech"_s,
-        u"Ogrodnik"_s, u"Papirus"_s, u"Tartak Sosna"_s, u"Betoniarz"_s, u"Szkło-Lux"_s, u"Okpol"_s, u"Warmet"_s,
+        u"Termex"_s,     u"Elmont"_s,     u"Polbud"_s,     u"Agromax"_s,  u"Metalex"_s,    u"Drewmax"_s,
+        u"Instalbud"_s,  u"Hydrotech"_s,  u"Ekoplast"_s,   u"Transpol"_s, u"Budomix"_s,    u"Energon"_s,
+        u"Technodom"_s,  u"Chłodpol"_s,   u"Serwotech"_s,  u"Wodmar"_s,   u"Gazbud"_s,     u"Dachpol"_s,
+        u"Stalmet"_s,    u"Kompex"_s,     u"Biurtech"_s,   u"Infosoft"_s, u"Datacom"_s,    u"Netserwis"_s,
+        u"Medpol"_s,     u"Farmex"_s,     u"Złoty Kłos"_s, u"Mlekowit"_s, u"Pod Lipami"_s, u"Rolmex"_s,
+        u"Autoczęści"_s, u"Elektrobud"_s, u"Klimatech"_s,  u"Ogrodnik"_s, u"Papirus"_s,    u"Tartak Sosna"_s,
+        u"Betoniarz"_s,  u"Szkło-Lux"_s,  u"Okpol"_s,      u"Warmet"_s,
     };
     return list;
 }
@@ -125,12 +169,12 @@ const QStringList& companyStems()
 const QList<PersonName>& contactNames()
 {
     static const QList<PersonName> list = {
-        {u"Stanisław"_s, u"Górski"_s},   {u"Halina"_s, u"Sikora"_s},      {u"Robert"_s, u"Baran"_s},
-        {u"Renata"_s, u"Laskowska"_s},   {u"Henryk"_s, u"Duda"_s},        {u"Teresa"_s, u"Kubiak"_s},
-        {u"Artur"_s, u"Wróbel"_s},       {u"Grażyna"_s, u"Kołodziej"_s},  {u"Kamil"_s, u"Sadowski"_s},
-        {u"Aleksandra"_s, u"Bąk"_s},     {u"Ryszard"_s, u"Czarnecki"_s},  {u"Jolanta"_s, u"Zawadzka"_s},
-        {u"Przemysław"_s, u"Sobczak"_s}, {u"Marzena"_s, u"Ostrowska"_s},  {u"Mirosław"_s, u"Chmielewski"_s},
-        {u"Urszula"_s, u"Wysocka"_s},    {u"Bogdan"_s, u"Kaczmarek"_s},   {u"Danuta"_s, u"Szczepańska"_s},
+        {u"Stanisław"_s, u"Górski"_s},   {u"Halina"_s, u"Sikora"_s},     {u"Robert"_s, u"Baran"_s},
+        {u"Renata"_s, u"Laskowska"_s},   {u"Henryk"_s, u"Duda"_s},       {u"Teresa"_s, u"Kubiak"_s},
+        {u"Artur"_s, u"Wróbel"_s},       {u"Grażyna"_s, u"Kołodziej"_s}, {u"Kamil"_s, u"Sadowski"_s},
+        {u"Aleksandra"_s, u"Bąk"_s},     {u"Ryszard"_s, u"Czarnecki"_s}, {u"Jolanta"_s, u"Zawadzka"_s},
+        {u"Przemysław"_s, u"Sobczak"_s}, {u"Marzena"_s, u"Ostrowska"_s}, {u"Mirosław"_s, u"Chmielewski"_s},
+        {u"Urszula"_s, u"Wysocka"_s},    {u"Bogdan"_s, u"Kaczmarek"_s},  {u"Danuta"_s, u"Szczepańska"_s},
         {u"Janusz"_s, u"Pietrzak"_s},    {u"Krystyna"_s, u"Wilk"_s},
     };
     return list;
@@ -139,16 +183,33 @@ const QList<PersonName>& contactNames()
 const QStringList& taskSubjects()
 {
     static const QStringList list = {
-        u"Awaria drukarki w sekretariacie"_s, u"Przegląd okresowy klimatyzacji"_s, u"Wymiana zasilacza UPS"_s,
-        u"Instalacja programu księgowego"_s, u"Naprawa serwera plików"_s, u"Konfiguracja sieci Wi-Fi"_s,
-        u"Dostawa tonerów i bębnów"_s, u"Serwis wózka widłowego"_s, u"Montaż monitoringu CCTV"_s,
-        u"Wymiana matrycy w laptopie"_s, u"Przegląd instalacji elektrycznej"_s, u"Naprawa kserokopiarki"_s,
-        u"Odzyskiwanie danych z dysku"_s, u"Konserwacja centrali telefonicznej"_s, u"Awaria pieca gazowego"_s,
-        u"Przegląd gaśnic i hydrantów"_s, u"Usunięcie wirusa z komputera"_s, u"Rozbudowa sieci LAN"_s,
-        u"Wymiana zamka w drzwiach wejściowych"_s, u"Kalibracja wagi magazynowej"_s,
-        u"Naprawa bramy wjazdowej"_s, u"Przeniesienie stanowisk komputerowych"_s,
-        u"Aktualizacja oprogramowania kas fiskalnych"_s, u"Przegląd agregatu chłodniczego"_s,
-        u"Wymiana oświetlenia na LED"_s, u"Reklamacja monitora"_s, u"Szkolenie z obsługi systemu"_s,
+        u"Awaria drukarki w sekretariacie"_s,
+        u"Przegląd okresowy klimatyzacji"_s,
+        u"Wymiana zasilacza UPS"_s,
+        u"Instalacja programu księgowego"_s,
+        u"Naprawa serwera plików"_s,
+        u"Konfiguracja sieci Wi-Fi"_s,
+        u"Dostawa tonerów i bębnów"_s,
+        u"Serwis wózka widłowego"_s,
+        u"Montaż monitoringu CCTV"_s,
+        u"Wymiana matrycy w laptopie"_s,
+        u"Przegląd instalacji elektrycznej"_s,
+        u"Naprawa kserokopiarki"_s,
+        u"Odzyskiwanie danych z dysku"_s,
+        u"Konserwacja centrali telefonicznej"_s,
+        u"Awaria pieca gazowego"_s,
+        u"Przegląd gaśnic i hydrantów"_s,
+        u"Usunięcie wirusa z komputera"_s,
+        u"Rozbudowa sieci LAN"_s,
+        u"Wymiana zamka w drzwiach wejściowych"_s,
+        u"Kalibracja wagi magazynowej"_s,
+        u"Naprawa bramy wjazdowej"_s,
+        u"Przeniesienie stanowisk komputerowych"_s,
+        u"Aktualizacja oprogramowania kas fiskalnych"_s,
+        u"Przegląd agregatu chłodniczego"_s,
+        u"Wymiana oświetlenia na LED"_s,
+        u"Reklamacja monitora"_s,
+        u"Szkolenie z obsługi systemu"_s,
         u"Kopia zapasowa – konfiguracja"_s,
     };
     return list;
@@ -157,14 +218,22 @@ const QStringList& taskSubjects()
 const QStringList& faults()
 {
     static const QStringList list = {
-        u"urządzenie nie włącza się po zaniku zasilania"_s, u"słychać głośne stuki przy pracy"_s,
-        u"na wydrukach pojawiają się poziome pasy"_s, u"komunikat o błędzie E-12 przy uruchamianiu"_s,
-        u"połączenie z siecią zrywa się kilka razy dziennie"_s, u"wyciek wody spod jednostki wewnętrznej"_s,
-        u"ekran gaśnie po kilku minutach pracy"_s, u"program zgłasza brak licencji"_s,
-        u"akumulator nie trzyma ładowania"_s, u"zacięcie papieru w podajniku nr 2"_s,
-        u"brak ciepłej wody w budynku B"_s, u"czujnik ruchu nie reaguje"_s,
-        u"klient prosi o termin przeglądu przed końcem miesiąca"_s, u"zamek blokuje się przy zamykaniu"_s,
-        u"wolne działanie stacji roboczych w księgowości"_s, u"błędne wskazania wagi o ok. 2 kg"_s,
+        u"urządzenie nie włącza się po zaniku zasilania"_s,
+        u"słychać głośne stuki przy pracy"_s,
+        u"na wydrukach pojawiają się poziome pasy"_s,
+        u"komunikat o błędzie E-12 przy uruchamianiu"_s,
+        u"połączenie z siecią zrywa się kilka razy dziennie"_s,
+        u"wyciek wody spod jednostki wewnętrznej"_s,
+        u"ekran gaśnie po kilku minutach pracy"_s,
+        u"program zgłasza brak licencji"_s,
+        u"akumulator nie trzyma ładowania"_s,
+        u"zacięcie papieru w podajniku nr 2"_s,
+        u"brak ciepłej wody w budynku B"_s,
+        u"czujnik ruchu nie reaguje"_s,
+        u"klient prosi o termin przeglądu przed końcem miesiąca"_s,
+        u"zamek blokuje się przy zamykaniu"_s,
+        u"wolne działanie stacji roboczych w księgowości"_s,
+        u"błędne wskazania wagi o ok. 2 kg"_s,
     };
     return list;
 }
@@ -189,8 +258,8 @@ const QStringList& workDone()
 const QStringList& materials()
 {
     static const QStringList list = {
-        u"toner TK-1150 – 1 szt."_s, u"filtr kabinowy – 2 szt."_s, u"zasilacz 650 VA – 1 szt."_s,
-        u"kabel UTP kat. 6 – 25 m"_s, u"czynnik R32 – 0,8 kg"_s, u"dysk SSD 1 TB – 1 szt."_s,
+        u"toner TK-1150 – 1 szt."_s,     u"filtr kabinowy – 2 szt."_s,   u"zasilacz 650 VA – 1 szt."_s,
+        u"kabel UTP kat. 6 – 25 m"_s,    u"czynnik R32 – 0,8 kg"_s,      u"dysk SSD 1 TB – 1 szt."_s,
         u"wkładka bębenkowa – 1 kpl."_s, u"bezpiecznik 16 A – 3 szt."_s, u"bez materiałów"_s,
     };
     return list;
@@ -199,11 +268,19 @@ const QStringList& materials()
 const QStringList& offerSubjects()
 {
     static const QStringList list = {
-        u"Dostawa i montaż klimatyzatorów"_s, u"Serwis pogwarancyjny drukarek"_s, u"Modernizacja sieci LAN"_s,
-        u"Dzierżawa urządzeń wielofunkcyjnych"_s, u"Stała opieka informatyczna"_s, u"Dostawa zestawów komputerowych"_s,
-        u"Przeglądy instalacji elektrycznej"_s, u"System monitoringu wizyjnego"_s, u"Wymiana oświetlenia hali"_s,
-        u"Dostawa materiałów eksploatacyjnych"_s, u"Wdrożenie kopii zapasowych w chmurze"_s,
-        u"Przegląd i konserwacja wózków widłowych"_s, u"Montaż kontroli dostępu"_s,
+        u"Dostawa i montaż klimatyzatorów"_s,
+        u"Serwis pogwarancyjny drukarek"_s,
+        u"Modernizacja sieci LAN"_s,
+        u"Dzierżawa urządzeń wielofunkcyjnych"_s,
+        u"Stała opieka informatyczna"_s,
+        u"Dostawa zestawów komputerowych"_s,
+        u"Przeglądy instalacji elektrycznej"_s,
+        u"System monitoringu wizyjnego"_s,
+        u"Wymiana oświetlenia hali"_s,
+        u"Dostawa materiałów eksploatacyjnych"_s,
+        u"Wdrożenie kopii zapasowych w chmurze"_s,
+        u"Przegląd i konserwacja wózków widłowych"_s,
+        u"Montaż kontroli dostępu"_s,
     };
     return list;
 }
@@ -211,8 +288,8 @@ const QStringList& offerSubjects()
 const QStringList& clientRemarks()
 {
     static const QStringList list = {
-        u"Płatność przelewem w terminie 14 dni."_s, u"Klient stały – rabat ustalany indywidualnie."_s,
-        u"Faktury wysyłać wyłącznie e-mailem."_s, u"Dojazd od strony ul. Bocznej, brama nr 2."_s,
+        u"Płatność przelewem w terminie 14 dni."_s,         u"Klient stały – rabat ustalany indywidualnie."_s,
+        u"Faktury wysyłać wyłącznie e-mailem."_s,           u"Dojazd od strony ul. Bocznej, brama nr 2."_s,
         u"Przed wizytą serwisu uprzedzić telefonicznie."_s, u"Umowa serwisowa do końca roku."_s,
     };
     return list;

@@ -13,10 +13,7 @@ public:
     explicit Dice(quint32 seed) : m_engine(seed) {}
 
     /// A whole number from low to high, both included.
-    int between(int low, int high)
-    {
-        return low + int(m_engine() % quint32(high - low + 1));
-    }
+    int between(int low, int high) { return low + int(m_engine() % quint32(high - low + 1)); }
     bool chance(int percent) { return between(1, 100) <= percent; }
     template <typename List>
     const auto& pick(const List& list)

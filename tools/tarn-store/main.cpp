@@ -92,8 +92,8 @@ QString addAccountCommand(const QString& path, const Options& options)
     const QString user = options.required(u"--user"_s);
     const QString surname = options.required(u"--surname"_s);
     const QString firstName = options.required(u"--first-name"_s);
-    const QString password = options.has(u"--password"_s) ? options.value(u"--password"_s)
-                                                           : readPasswordLine(u"Hasło dla %1: "_s.arg(user));
+    const QString password =
+        options.has(u"--password"_s) ? options.value(u"--password"_s) : readPasswordLine(u"Hasło dla %1: "_s.arg(user));
     if (password.isEmpty())
         throw UsageError{u"Hasło nie może być puste."_s};
     const qint64 lp = addAccount(path, user, password, surname, firstName);

@@ -40,8 +40,7 @@ QString RowWriter::insertSql(const QString& table, const QStringList& columns)
 
 RowWriter::RowWriter(SqliteFile& file, const QString& table, const QStringList& columns)
     : m_file(file), m_columnCount(int(columns.size())), m_insert(file, insertSql(table, columns))
-{
-}
+{}
 
 qint64 RowWriter::insert(const QVariantList& values)
 {

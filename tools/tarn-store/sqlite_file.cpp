@@ -40,8 +40,7 @@ qint64 SqliteFile::lastInsertId() const
 
 void SqliteFile::fail(const QString& what) const
 {
-    throw data::DataError(
-        u"Błąd bazy %1 (%2): %3"_s.arg(m_path, what, QString::fromUtf8(sqlite3_errmsg(m_db))));
+    throw data::DataError(u"Błąd bazy %1 (%2): %3"_s.arg(m_path, what, QString::fromUtf8(sqlite3_errmsg(m_db))));
 }
 
 } // namespace tarn::storetool

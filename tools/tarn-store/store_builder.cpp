@@ -60,8 +60,8 @@ qint64 insertRow(const QString& path, const QString& table, const QVariantMap& v
 QVariant readValue(const QString& path, const QString& table, qint64 lp, const QString& column)
 {
     SqliteFile file(path, SqliteFile::Mode::Existing);
-    SqliteStatement select(file, u"SELECT \"%1\" FROM \"%2\" WHERE lp = ?"_s.arg(schemaColumnName(table, column),
-                                                                                 schemaTableName(table)));
+    SqliteStatement select(
+        file, u"SELECT \"%1\" FROM \"%2\" WHERE lp = ?"_s.arg(schemaColumnName(table, column), schemaTableName(table)));
     select.bind(1, lp);
     if (!select.step())
         throw data::DataError(u"Tabela %1 nie ma wiersza lp = %2."_s.arg(table, QString::number(lp)));
