@@ -453,32 +453,22 @@ private:
             fail(m_s, pos, u"oczekiwano warunku"_s);
     }
 
-    Expr orExpr()
-    {
-        qsizetype at = cur().pos;
-        Expr left = andExpr();
-        while (keyword("or"_L1)) {
-            needCondition(left, at);
-            ++m_i;
-            at = cur().pos;
-            const Expr right = andExpr();
-            needCondition(right, at);
-            left.sql += u" OR "_s + right.sql;
-        }
-        return left;
-    }
+    Expr orExpr() { return conditionChain(&Parser::andExpr, "or"_L1, u" OR "_s); }
 
-    Expr andExpr()
+    Expr andExpr() { return conditionChain(&Parser::notExpr, "and"_L1, u" AND "_s); }
+
+    /// Conditions joined by one logical keyword, each side a condition of the next level.
+    Expr conditionChain(Expr (Parser::*operand)(), QLatin1StringView word, const QString& sql)
     {
         qsizetype at = cur().pos;
-        Expr left = notExpr();
-        while (keyword("and"_L1)) {
+        Expr left = (this->*operand)();
+        while (keyword(word)) {
             needCondition(left, at);
             ++m_i;
             at = cur().pos;
-            const Expr right = notExpr();
+            const Expr right = (this->*operand)();
             needCondition(right, at);
-            left.sql += u" AND "_s + right.sql;
+            left.sql += sql + right.sql;
         }
         return left;
     }
