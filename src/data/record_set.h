@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <memory>
 
 namespace tarn::data {
@@ -88,6 +89,15 @@ public:
     void cancelUpdates();
     /// Deletes the current row from the store (a pending change is dropped first).
     void deleteRecord();
+
+    // Bound controls hold typed text until it is written: before a post, and before a move decides
+    // whether the pending row was changed, each registered updater writes what its controls show.
+    /// Returns an id for removeRecordUpdater().
+    int addRecordUpdater(std::function<void()> updater);
+    void removeRecordUpdater(int id);
+    /// Runs the updaters while adding or editing (no-op otherwise). A value that does not fit its
+    /// field throws DataError from here and leaves the row pending. post() starts with this.
+    void updateRecord();
 
     // For grids: 0-based row access without moving the current row.
     QVariant valueAt(int row, int field) const;

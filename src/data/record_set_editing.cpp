@@ -5,6 +5,8 @@
 #include "record_set_private.h"
 #include "value_conversion.h"
 
+#include <QScopedValueRollback>
+
 using namespace Qt::StringLiterals;
 
 namespace tarn::data {
@@ -79,6 +81,7 @@ void RecordSet::post()
 {
     if (!isEditing())
         throw DataError(kNotEditing);
+    updateRecord();
     Engine& engine = d->engine();
     const qsizetype row = d->current;
 
@@ -176,6 +179,28 @@ void RecordSet::deleteRecord()
     d->eof = d->keys.empty();
     emit rowsChanged();
     emit currentChanged();
+}
+
+int RecordSet::addRecordUpdater(std::function<void()> updater)
+{
+    d->updaters.emplace_back(++d->lastUpdaterId, std::move(updater));
+    return d->lastUpdaterId;
+}
+
+void RecordSet::removeRecordUpdater(int id)
+{
+    std::erase_if(d->updaters, [id](const auto& u) { return u.first == id; });
+}
+
+void RecordSet::updateRecord()
+{
+    if (!isEditing() || d->updatingRecord)
+        return;
+    const QScopedValueRollback<bool> updating(d->updatingRecord, true);
+    // A copy: an updater may bind or unbind controls while it runs.
+    const auto updaters = d->updaters;
+    for (const auto& [id, update] : updaters)
+        update();
 }
 
 } // namespace tarn::data

@@ -144,6 +144,7 @@ void RecordSetPrivate::settlePending()
 {
     if (state != RecordSetState::Edit && state != RecordSetState::Insert)
         return;
+    q->updateRecord(); // text still in the controls counts as a change
     if (modified)
         q->post();
     else

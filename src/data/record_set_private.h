@@ -8,6 +8,8 @@
 #include <QBitArray>
 #include <QPointer>
 
+#include <functional>
+#include <utility>
 #include <vector>
 
 namespace tarn::data {
@@ -79,6 +81,11 @@ public:
     bool modified = false;
     qsizetype insertRow = -1;
     qsizetype currentBeforeInsert = -1;
+
+    // Writers of the bound controls' typed values (RecordSet::updateRecord).
+    std::vector<std::pair<int, std::function<void()>>> updaters;
+    int lastUpdaterId = 0;
+    bool updatingRecord = false;
 
     // Row data read on demand.
     mutable RowPageCache pages;

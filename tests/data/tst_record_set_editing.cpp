@@ -163,7 +163,7 @@ private slots:
     {
         QTest::addColumn<Action>("move");
         QTest::addColumn<bool>("adding");
-        QTest::addColumn<bool>("changed");
+        QTest::addColumn<QString>("change"); // "typed": held by a control until its updater runs
         const QList<std::pair<const char*, Action>> moves = {
             {"first", [](RecordSet& rs) { rs.first(); }},
             {"next", [](RecordSet& rs) { rs.next(); }},
@@ -178,16 +178,17 @@ private slots:
         };
         for (const auto& [name, move] : moves)
             for (const bool adding : {true, false})
-                for (const bool changed : {true, false})
-                    QTest::addRow("%s, %s, %s", name, adding ? "adding" : "editing", changed ? "changed" : "unchanged")
-                        << move << adding << changed;
+                for (const char* change : {"changed", "unchanged", "typed"})
+                    QTest::addRow("%s, %s, %s", name, adding ? "adding" : "editing", change)
+                        << move << adding << QString::fromLatin1(change);
     }
 
     void movingWhilePending()
     {
         QFETCH(Action, move);
         QFETCH(bool, adding);
-        QFETCH(bool, changed);
+        QFETCH(QString, change);
+        const bool changed = change != u"unchanged"_s;
         addClients(2);
         auto rs = openSet();
         rs->last();
@@ -195,8 +196,14 @@ private slots:
             rs->append();
         else
             rs->edit();
-        if (changed)
+        if (change == u"changed"_s)
             rs->setFieldValue(u"Nip"_s, u"zmieniony"_s);
+        int updates = 0;
+        if (change == u"typed"_s)
+            rs->addRecordUpdater([&] {
+                if (updates++ == 0)
+                    rs->setFieldValue(u"Nip"_s, u"zmieniony"_s);
+            });
         move(*rs);
         QCOMPARE(m_store->scalar(u"SELECT count(*) FROM klienci"_s).toInt(), adding && changed ? 3 : 2);
         QCOMPARE(m_store->scalar(u"SELECT count(*) FROM klienci WHERE Nip = 'zmieniony'"_s).toInt(), changed ? 1 : 0);
@@ -204,6 +211,61 @@ private slots:
             rs->cancel();
         QCOMPARE(rs->state(), RecordSetState::Browse);
         QCOMPARE(rs->recordCount(), adding && changed ? 3 : 2);
+    }
+
+    void updaterRunsOnlyWhilePending()
+    {
+        addClients(1);
+        auto rs = openSet();
+        int runs = 0;
+        const int id = rs->addRecordUpdater([&] { ++runs; });
+        rs->updateRecord();
+        rs->next();
+        QCOMPARE(runs, 0);
+        rs->edit();
+        rs->post();
+        QCOMPARE(runs, 1);
+        rs->removeRecordUpdater(id);
+        rs->edit();
+        rs->post();
+        QCOMPARE(runs, 1);
+    }
+
+    void updaterRefusalKeepsRowPending_data()
+    {
+        QTest::addColumn<Action>("write");
+        QTest::newRow("post") << Action([](RecordSet& rs) { rs.post(); });
+        QTest::newRow("move") << Action([](RecordSet& rs) { rs.first(); });
+        QTest::newRow("updateBatch") << Action([](RecordSet& rs) { rs.updateBatch(); });
+    }
+
+    void updaterRefusalKeepsRowPending()
+    {
+        QFETCH(Action, write);
+        m_store->exec(u"INSERT INTO realizacje (id_zlec, ocena_1) VALUES (1, 50)"_s);
+        m_store->exec(u"INSERT INTO realizacje (id_zlec, ocena_1) VALUES (2, 60)"_s);
+        auto rs = openSet(u"select * from realizacje"_s);
+        rs->last();
+        rs->edit();
+        rs->setFieldValue(u"ocena_2"_s, 10);
+        QString typed = u"7."_s; // what a control shows and writes before the row is written
+        rs->addRecordUpdater([&] { rs->setFieldValue(u"ocena_1"_s, typed); });
+        try {
+            write(*rs);
+            QFAIL("written");
+        } catch (const DataError& e) {
+            QVERIFY2(e.message().contains(u"ocena_1"_s), qPrintable(e.message()));
+        }
+        QCOMPARE(rs->state(), RecordSetState::Edit);
+        QCOMPARE(rs->recNo(), 2);
+        QCOMPARE(rs->fieldValue(u"ocena_2"_s), QVariant(qint64(10)));
+        QCOMPARE(stored(u"ocena_1"_s, 2, u"realizacje"_s), QVariant(qint64(60)));
+        QVERIFY(stored(u"ocena_2"_s, 2, u"realizacje"_s).isNull());
+
+        typed = u"70"_s; // corrected, the same write goes through
+        write(*rs);
+        QCOMPARE(rs->state(), RecordSetState::Browse);
+        QCOMPARE(stored(u"ocena_1"_s, 2, u"realizacje"_s), QVariant(qint64(70)));
     }
 
     void cancelledAppendReturnsToFormerRow()
