@@ -1,6 +1,7 @@
 #include "bound_combo_box.h"
 
 #include "combo_keys.h"
+#include "whole_number_validator.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -69,8 +70,18 @@ void BoundComboBox::refresh()
     if (m_refreshing)
         return;
     QScopedValueRollback<bool> refreshing(m_refreshing, true);
-    if (auto* edit = lineEdit())
+    if (auto* edit = lineEdit()) {
         edit->setReadOnly(!canWrite());
+        // A whole-number field takes only what can become a whole number (ratings typed into the list).
+        const bool whole = WholeNumberValidator::fits(m_link.kind());
+        if (whole && !validator()) {
+            if (!m_wholeNumbers)
+                m_wholeNumbers = new WholeNumberValidator(this);
+            setValidator(m_wholeNumbers);
+        } else if (!whole && m_wholeNumbers && validator() == m_wholeNumbers) {
+            setValidator(nullptr);
+        }
+    }
     showValue();
 }
 
@@ -115,8 +126,6 @@ void BoundComboBox::focusInEvent(QFocusEvent* event)
 void BoundComboBox::focusOutEvent(QFocusEvent* event)
 {
     QComboBox::focusOutEvent(event);
-    if (canWrite())
-        finishTyping();
     emit exited();
 }
 

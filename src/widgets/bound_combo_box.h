@@ -47,8 +47,6 @@ protected:
     void refresh();
     /// Puts the field's value into the list and its edit.
     virtual void showValue() = 0;
-    /// The user leaves the list: text typed but not yet written is judged now.
-    virtual void finishTyping() {}
     /// Call after setEditable(): the edit must refuse typing in the browse state and report clicks.
     void adoptLineEdit();
     bool isRefreshing() const;
@@ -57,6 +55,7 @@ private:
     FieldLink m_link;
     bool m_dataReadOnly = false;
     bool m_refreshing = false;
+    QValidator* m_wholeNumbers = nullptr;
 };
 
 } // namespace tarn::widgets

@@ -8,6 +8,7 @@ DBComboBox::DBComboBox(QWidget* parent) : BoundComboBox(parent)
 {
     setFixedList(false);
     connect(this, &QComboBox::activated, this, &DBComboBox::onActivated);
+    link().setPendingWriter([this] { writePending(); });
 }
 
 void DBComboBox::setFixedList(bool fixed)
@@ -48,14 +49,14 @@ void DBComboBox::onTextChanged(const QString& text)
         refresh();
         return;
     }
-    m_pending = !link().writeText(text, false);
+    m_pending = !link().tryWriteText(text);
 }
 
-void DBComboBox::finishTyping()
+void DBComboBox::writePending()
 {
-    if (m_pending) {
+    if (m_pending && canWrite()) {
+        link().writeText(currentText());
         m_pending = false;
-        link().writeText(currentText(), true);
     }
 }
 
@@ -65,8 +66,7 @@ void DBComboBox::onActivated(int index)
         refresh();
         return;
     }
-    m_pending = false;
-    link().writeText(isFixedList() ? itemText(index) : currentText(), true);
+    m_pending = !link().tryWriteText(isFixedList() ? itemText(index) : currentText());
 }
 
 } // namespace tarn::widgets

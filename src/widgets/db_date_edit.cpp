@@ -1,6 +1,6 @@
 #include "db_date_edit.h"
 
-#include "guard.h"
+#include "data_error.h"
 
 #include <QAction>
 #include <QCalendarWidget>
@@ -41,17 +41,16 @@ QString DBDateEdit::fieldDisplay() const
     return v.toDate().toString(kFormat);
 }
 
-bool DBDateEdit::commitText(const QString& text, bool finished)
+bool DBDateEdit::writeField(const QString& text, bool typing)
 {
     const QString t = text.trimmed();
     QVariant value;
     if (!t.isEmpty()) {
         const QDate d = QDate::fromString(t, kFormat);
         if (!d.isValid()) {
-            // An unfinished or impossible date is not written; leaving the edit shows the field again.
-            if (finished)
-                refresh();
-            return false;
+            if (typing)
+                return false; // an unfinished date waits until the row is written
+            throw data::DataError(u"Wartość „%1” nie jest datą (kolumna „%2”)."_s.arg(t, link().field()));
         }
         value = d;
         if (link().kind() == data::ColumnKind::DateTime) {
@@ -60,14 +59,16 @@ bool DBDateEdit::commitText(const QString& text, bool finished)
             value = QDateTime(d, old.isNull() ? QTime(0, 0) : old.toDateTime().time());
         }
     }
-    bool written = false;
-    session::guard([&] {
+    if (!typing) {
         link().write(value);
-        written = true;
-    });
-    if (!written)
-        refresh();
-    return written;
+        return true;
+    }
+    try {
+        link().write(value);
+    } catch (const data::DataError&) {
+        return false;
+    }
+    return true;
 }
 
 void DBDateEdit::keyPressEvent(QKeyEvent* event)
@@ -113,7 +114,7 @@ void DBDateEdit::pick(const QDate& date)
         return;
     const QString t = date.toString(kFormat);
     setText(t);
-    commitText(t, true);
+    typed(t);
 }
 
 } // namespace tarn::widgets

@@ -24,7 +24,7 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     QString fieldDisplay() const override;
-    bool commitText(const QString& text, bool finished) override;
+    bool writeField(const QString& text, bool typing) override;
 
 private:
     void pick(const QDate& date);

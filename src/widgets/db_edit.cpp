@@ -1,5 +1,7 @@
 #include "db_edit.h"
 
+#include "whole_number_validator.h"
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 
@@ -10,7 +12,7 @@ DBEdit::DBEdit(QWidget* parent) : QLineEdit(parent)
     setReadOnly(true);
     connect(&m_link, &FieldLink::changed, this, &DBEdit::refresh);
     connect(this, &QLineEdit::textEdited, this, &DBEdit::onTextEdited);
-    connect(this, &QLineEdit::editingFinished, this, &DBEdit::onEditingFinished);
+    m_link.setPendingWriter([this] { writePending(); });
 }
 
 void DBEdit::setDataSource(data::DataSource* source)
@@ -59,10 +61,23 @@ void DBEdit::refresh()
 {
     setReadOnly(!canWrite());
     m_pending = false;
+    fitValidator();
     const QString t = fieldDisplay();
     // Setting the same text would move the caret to the end while the user types.
     if (t != text())
         setText(t);
+}
+
+void DBEdit::fitValidator()
+{
+    const bool whole = WholeNumberValidator::fits(m_link.kind());
+    if (whole && !validator()) {
+        if (!m_wholeNumbers)
+            m_wholeNumbers = new WholeNumberValidator(this);
+        setValidator(m_wholeNumbers);
+    } else if (!whole && m_wholeNumbers && validator() == m_wholeNumbers) {
+        setValidator(nullptr);
+    }
 }
 
 QString DBEdit::fieldDisplay() const
@@ -70,9 +85,17 @@ QString DBEdit::fieldDisplay() const
     return m_link.text();
 }
 
-bool DBEdit::commitText(const QString& text, bool finished)
+bool DBEdit::writeField(const QString& text, bool typing)
 {
-    return m_link.writeText(text, finished);
+    if (typing)
+        return m_link.tryWriteText(text);
+    m_link.writeText(text);
+    return true;
+}
+
+void DBEdit::typed(const QString& text)
+{
+    m_pending = !writeField(text, true);
 }
 
 void DBEdit::onTextEdited(const QString& text)
@@ -81,14 +104,14 @@ void DBEdit::onTextEdited(const QString& text)
         refresh();
         return;
     }
-    m_pending = !commitText(text, false);
+    typed(text);
 }
 
-void DBEdit::onEditingFinished()
+void DBEdit::writePending()
 {
     if (m_pending && canWrite()) {
+        writeField(text(), false);
         m_pending = false;
-        commitText(text(), true);
     }
 }
 

@@ -7,7 +7,9 @@
 namespace tarn::widgets {
 
 /// A one-line edit bound to a field. Typing is refused unless the record set is adding or editing a
-/// row; then every change is written into the field (an empty text in a date or number field is Null).
+/// row; then every change that is a value of the field is written into it (an empty text in a date or
+/// number field is Null). Text that is not (yet) a value waits in the edit, without an error box, until
+/// the row is written: then it is written or its error stops the post (RecordSet::updateRecord).
 class DBEdit : public QLineEdit
 {
     Q_OBJECT
@@ -43,16 +45,21 @@ protected:
     void refresh();
     /// The field as this edit shows it.
     virtual QString fieldDisplay() const;
-    /// Writes typed text; true when written. `finished`: the user left the edit or pressed Enter.
-    virtual bool commitText(const QString& text, bool finished);
+    /// Writes text as the field's value. While `typing`, text that is not yet a value of the field is
+    /// not written and false is returned; otherwise such text throws DataError naming the field.
+    virtual bool writeField(const QString& text, bool typing);
+    /// Text the user typed or picked: written now if it is a value, else kept for the row's writing.
+    void typed(const QString& text);
 
 private:
     void onTextEdited(const QString& text);
-    void onEditingFinished();
+    void writePending();
+    void fitValidator();
 
     FieldLink m_link;
     bool m_dataReadOnly = false;
-    bool m_pending = false; ///< typed text not yet a valid value, so not written
+    bool m_pending = false; ///< typed text not yet written: not a value of the field
+    QValidator* m_wholeNumbers = nullptr;
 };
 
 } // namespace tarn::widgets

@@ -12,6 +12,12 @@ DBMemo::DBMemo(QWidget* parent) : QPlainTextEdit(parent)
 {
     connect(&m_link, &FieldLink::changed, this, &DBMemo::refresh);
     connect(this, &QPlainTextEdit::textChanged, this, &DBMemo::onTextChanged);
+    m_link.setPendingWriter([this] {
+        if (m_pending && canWrite()) {
+            m_link.writeText(toPlainText());
+            m_pending = false;
+        }
+    });
     refresh();
 }
 
@@ -50,6 +56,7 @@ bool DBMemo::canWrite() const
 void DBMemo::refresh()
 {
     QScopedValueRollback<bool> refreshing(m_refreshing, true);
+    m_pending = false;
     setReadOnly(!canWrite());
     if (isReadOnly())
         // Keep a caret, so the text can still be read and copied with the keyboard.
@@ -70,7 +77,7 @@ void DBMemo::onTextChanged()
         refresh();
         return;
     }
-    m_link.writeText(toPlainText(), true);
+    m_pending = !m_link.tryWriteText(toPlainText());
 }
 
 void DBMemo::keyPressEvent(QKeyEvent* event)

@@ -43,6 +43,7 @@ private:
     FieldLink m_link;
     bool m_dataReadOnly = false;
     bool m_refreshing = false;
+    bool m_pending = false; ///< text not written yet (the field refused it while typing)
 };
 
 } // namespace tarn::widgets

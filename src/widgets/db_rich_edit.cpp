@@ -1,6 +1,5 @@
 #include "db_rich_edit.h"
 
-#include "guard.h"
 #include "rtf.h"
 
 #include <QKeyEvent>
@@ -14,6 +13,7 @@ DBRichEdit::DBRichEdit(QWidget* parent) : QTextEdit(parent)
 {
     connect(&m_link, &FieldLink::changed, this, &DBRichEdit::refresh);
     connect(this, &QTextEdit::textChanged, this, &DBRichEdit::onTextChanged);
+    m_link.setPendingWriter([this] { writePending(); });
     refresh();
 }
 
@@ -68,8 +68,9 @@ void DBRichEdit::showField(bool always)
         setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     const QVariant value = m_link.value();
     const QString text = value.toString();
-    // Re-reading the markup would reset the caret and undo history on every state change.
-    if (!always && value.isNull() == m_shownNull && text == m_shown)
+    // Re-reading the markup would reset the caret and undo history on every state change. Changes not
+    // yet written stay while the row is being edited; once it is not, they were cancelled.
+    if (!always && value.isNull() == m_shownNull && text == m_shown && (canWrite() || !document()->isModified()))
         return;
     m_shown = text;
     m_shownNull = value.isNull();
@@ -85,20 +86,19 @@ void DBRichEdit::onTextChanged()
     if (!canWrite()) {
         // Nothing but the field may fill a browsing editor.
         showField(true);
-        return;
     }
+    // While editing, the document's modified flag records the change until the row is written.
+}
+
+void DBRichEdit::writePending()
+{
+    if (!canWrite() || !document()->isModified())
+        return;
     const QString rtf = richtext::writeRtf(*document());
-    bool written = false;
-    session::guard([&] {
-        m_link.write(rtf);
-        written = true;
-    });
-    if (!written) {
-        showField(true);
-        return;
-    }
+    m_link.write(rtf);
     m_shown = rtf;
     m_shownNull = false;
+    document()->setModified(false);
 }
 
 bool DBRichEdit::toggleFormat(int key)

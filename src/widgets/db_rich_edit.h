@@ -7,8 +7,11 @@
 namespace tarn::widgets {
 
 /// A rich-text edit whose field holds RTF markup (plain text is shown as it stands). Typing is
-/// refused unless the record set is adding or editing a row; then every change is written back as
-/// RTF. Enter makes a new line; Ctrl+B, Ctrl+I and Ctrl+U toggle bold, italic and underline.
+/// refused unless the record set is adding or editing a row. The field is written as RTF once, when
+/// the row is written (RecordSet::updateRecord), and only if the text or its formatting was changed:
+/// a description that was only looked at keeps the markup it was stored with, byte for byte, even
+/// what this editor cannot show. Enter makes a new line; Ctrl+B, Ctrl+I and Ctrl+U toggle bold,
+/// italic and underline.
 class DBRichEdit : public QTextEdit
 {
     Q_OBJECT
@@ -46,6 +49,7 @@ private:
     void refresh();
     void showField(bool always);
     void onTextChanged();
+    void writePending();
     bool toggleFormat(int key);
 
     FieldLink m_link;

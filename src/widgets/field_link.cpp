@@ -2,7 +2,6 @@
 
 #include "data_error.h"
 #include "field_text.h"
-#include "guard.h"
 
 #include <QScopedValueRollback>
 
@@ -12,12 +11,19 @@ using data::DataSource;
 
 FieldLink::FieldLink(QObject* parent) : QObject(parent) {}
 
+FieldLink::~FieldLink()
+{
+    unregisterWriter();
+}
+
 void FieldLink::setDataSource(DataSource* source)
 {
     for (const auto& c : std::as_const(m_links))
         disconnect(c);
     m_links.clear();
+    unregisterWriter();
     m_source = source;
+    registerWriter();
     if (source) {
         m_links << connect(source, &DataSource::dataSetChanged, this, &FieldLink::changed)
                 << connect(source, &DataSource::currentChanged, this, &FieldLink::changed)
@@ -99,23 +105,50 @@ void FieldLink::write(const QVariant& value)
     rs->setFieldValue(m_field, value);
 }
 
-bool FieldLink::writeText(const QString& text, bool finished)
+void FieldLink::writeText(const QString& text)
 {
-    if (!isEditing()) {
-        emit changed();
-        return false;
-    }
     const auto converted = valueFromText(kind(), text);
-    if (!converted && !finished)
+    // Text that is no value of the field goes to the record set as it stands: its refusal names the field.
+    write(converted ? *converted : QVariant(text));
+}
+
+bool FieldLink::tryWriteText(const QString& text)
+{
+    if (!isEditing())
         return false;
-    bool written = false;
-    session::guard([&] {
-        write(converted ? *converted : QVariant(text));
-        written = true;
+    const auto converted = valueFromText(kind(), text);
+    if (!converted)
+        return false;
+    try {
+        write(*converted);
+    } catch (const data::DataError&) {
+        return false; // judged again, with its error, when the row is written
+    }
+    return true;
+}
+
+void FieldLink::setPendingWriter(std::function<void()> writer)
+{
+    unregisterWriter();
+    m_pendingWriter = std::move(writer);
+    registerWriter();
+}
+
+void FieldLink::registerWriter()
+{
+    if (!m_source || !m_pendingWriter)
+        return;
+    m_writerId = m_source->addFieldWriter([this] {
+        if (isActive() && isEditing())
+            m_pendingWriter();
     });
-    if (!written)
-        emit changed();
-    return written;
+}
+
+void FieldLink::unregisterWriter()
+{
+    if (m_source && m_writerId)
+        m_source->removeFieldWriter(m_writerId);
+    m_writerId = 0;
 }
 
 void FieldLink::onFieldChanged(const QString& field)

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
+
 namespace tarn::widgets {
 
 /// Binds a control to one field of a data source: reads the current row's value, writes what the user
@@ -17,6 +19,7 @@ class FieldLink : public QObject
     Q_OBJECT
 public:
     explicit FieldLink(QObject* parent = nullptr);
+    ~FieldLink() override;
 
     void setDataSource(data::DataSource* source);
     data::DataSource* dataSource() const;
@@ -37,10 +40,18 @@ public:
 
     /// Writes into the pending row; throws DataError as the record set does.
     void write(const QVariant& value);
-    /// Writes typed text converted to the field's kind, showing any error in the error box. Text that
-    /// is not yet a valid value waits until `finished`; then the record set judges it, and after a
-    /// refusal the control is asked to show the field again. Returns true when the value was written.
-    bool writeText(const QString& text, bool finished);
+    /// Writes typed text converted to the field's kind; throws DataError naming the field when the
+    /// text is not a value of it.
+    void writeText(const QString& text);
+    /// The same while the user types: text that is not (yet) a value of the field is not written and
+    /// no error is shown, so no box interrupts typing. Returns true when the value was written; if not,
+    /// the control keeps the text for its pending writer.
+    bool tryWriteText(const QString& text);
+
+    /// How the control writes what it shows but has not written yet. The record set runs it before a
+    /// post and before a move settles the pending row (RecordSet::updateRecord); it throws DataError
+    /// for a value that does not fit, which stops the post with the row still pending.
+    void setPendingWriter(std::function<void()> writer);
 
 signals:
     /// What the control shows may be out of date: another row, state or row set, or the field was
@@ -49,10 +60,14 @@ signals:
 
 private:
     void onFieldChanged(const QString& field);
+    void registerWriter();
+    void unregisterWriter();
 
     QPointer<data::DataSource> m_source;
     QString m_field;
     bool m_writing = false;
+    std::function<void()> m_pendingWriter;
+    int m_writerId = 0; ///< registration with m_source
     QList<QMetaObject::Connection> m_links;
 };
 

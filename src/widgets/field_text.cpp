@@ -85,6 +85,14 @@ std::optional<QVariant> valueFromText(ColumnKind kind, const QString& text)
         if (const QDateTime dt = parseDateTime(t); dt.isValid())
             return QVariant(dt);
         return std::nullopt;
+    case ColumnKind::Key:
+    case ColumnKind::Integer: {
+        // Only digits make a whole number: "1." is a decimal not yet typed, not a value.
+        static const QRegularExpression whole(u"^[+-]?\\d+$"_s);
+        if (whole.match(t).hasMatch())
+            return QVariant(t);
+        return std::nullopt;
+    }
     default: {
         // Numbers: a decimal comma is taken as a point; the record set converts the text itself.
         static const QRegularExpression number(u"^[+-]?(\\d+(\\.\\d*)?|\\.\\d+)$"_s);

@@ -12,15 +12,32 @@
 #include "schema.h"
 #include "store_fixture.h"
 
+#include <QSignalSpy>
+#include <functional>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextList>
 
 using namespace Qt::StringLiterals;
 using namespace tarn::widgets;
 using tarn::data::DataSource;
+using tarn::data::RecordSetState;
 
 namespace {
+
+// A description as a Windows rich edit (WordPad) stores it: indents, paragraph spacing, a bullet
+// list, a picture and a table, none of which the editor's own markup would write the same way.
+const QString kWordPadDescription = uR"({\rtf1\ansi\ansicpg1250\deff0\nouicompat\deflang1045{\fonttbl{\f0\fnil\fcharset238 Calibri;}{\f1\fnil\fcharset2 Symbol;}}
+{\*\generator Riched20 10.0.19041}\viewkind4\uc1 
+\pard\li720\sa200\sl276\slmult1\f0\fs22\lang1045 Wci\'eaty akapit\par
+\pard{\pntext\f1\'b7\tab}{\*\pn\pnlvlblt\pnf1\pnindent0{\pntxtb\'b7}}\fi-360\li720\sa200\sl276\slmult1 pierwszy\par
+{\pntext\f1\'b7\tab}drugi\par
+\pard\sa200\sl276\slmult1{\pict\wmetafile8\picw265\pich265\picwgoal150\pichgoal150 0100090000036e0000000000}\par
+\trowd\cellx2000\cellx4000\intbl A\cell B\cell\row
+\pard\sa200\sl276\slmult1 Koniec\par
+}
+)"_s;
 
 enum class Control { Edit, Combo, FixedCombo, Memo, Rich, Date };
 
@@ -251,8 +268,10 @@ void ControlsTest::unfinishedDateIsNotWritten()
     QTest::keyClicks(date, u"3"_s);
     QCOMPARE(f.offers.fieldValue(u"z_dnia"_s), QVariant(QDate(2024, 3, 5)));
 
+    // Leaving the edit neither loses the typed text nor shows a box: the post judges it.
     other->setFocus();
-    QCOMPARE(date->text(), u"2024-03-05"_s);
+    QCOMPARE(date->text(), u"2024-03-3"_s);
+    QCOMPARE(f.offers.fieldValue(u"z_dnia"_s), QVariant(QDate(2024, 3, 5)));
     QVERIFY(f.prompt.errors().isEmpty());
 }
 
@@ -355,7 +374,8 @@ void ControlsTest::richEditRoundTrip()
     QTest::keyClick(rich, Qt::Key_End, Qt::ShiftModifier);
     QTest::keyClick(rich, Qt::Key_B, Qt::ControlModifier);
 
-    const QString stored = f.offers.fieldValue(u"opis_oferty"_s).toString();
+    f.offers.post();
+    const QString stored = f.store.value(u"oferty"_s, f.firstOffer, u"opis_oferty"_s).toString();
     QVERIFY(tarn::richtext::isRtf(stored));
     QTextDocument back;
     tarn::richtext::readRtf(stored, &back);
@@ -363,7 +383,6 @@ void ControlsTest::richEditRoundTrip()
     QCOMPARE(back.firstBlock().begin().fragment().charFormat().fontWeight(), int(QFont::Bold));
     QVERIFY(back.lastBlock().begin().fragment().charFormat().fontWeight() < QFont::Bold);
 
-    f.offers.post();
     DBRichEdit reader;
     reader.setDataSource(&f.offersSource);
     reader.setDataField(u"opis_oferty"_s);
@@ -425,6 +444,200 @@ void ControlsTest::enterThatStartsEditingTypesNothing()
     // Once editing, Enter makes a new line.
     const int blocks = rich.document()->blockCount();
     QTest::keyClick(&rich, Qt::Key_Return);
+    f.offers.updateRecord();
     QVERIFY(f.offers.isModified());
     QCOMPARE(rich.document()->blockCount(), blocks + 1);
+}
+
+void ControlsTest::typedValueWrittenWithRow_data()
+{
+    QTest::addColumn<Control>("kind");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("write"); // what the window does with the focus still in the control
+    QTest::newRow("edit, post") << Control::Edit << u"temat_oferty"_s << u"Brama"_s << u"post"_s;
+    QTest::newRow("list with free text, post") << Control::Combo << u"status"_s << u"Własny"_s << u"post"_s;
+    QTest::newRow("date edit, post") << Control::Date << u"na_dzien"_s << u"2025-01-31"_s << u"post"_s;
+    QTest::newRow("rich edit, post") << Control::Rich << u"opis_oferty"_s << u"Nowy opis"_s << u"post"_s;
+    QTest::newRow("rich edit, move") << Control::Rich << u"opis_oferty"_s << u"Nowy opis"_s << u"move"_s;
+    QTest::newRow("rich edit, batch") << Control::Rich << u"opis_oferty"_s << u"Nowy opis"_s << u"batch"_s;
+    QTest::newRow("number edit, move") << Control::Edit << u"id_klienta"_s << u"42"_s << u"move"_s;
+}
+
+void ControlsTest::typedValueWrittenWithRow()
+{
+    QFETCH(Control, kind);
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(QString, write);
+    StoreFixture f;
+    QWidget window;
+    QWidget* w = makeControl(kind, &f.offersSource, field, &window);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    f.offers.edit();
+    w->setFocus();
+    QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(w, Qt::Key_Backspace);
+    typeText(w, typed);
+    // Confirm is a flat button: the value is still in the control that has the focus.
+    QVERIFY(w->hasFocus());
+
+    if (write == u"post"_s)
+        f.offers.post();
+    else if (write == u"move"_s)
+        f.offers.next();
+    else
+        f.offers.updateBatch();
+    QCOMPARE(f.offers.state(), RecordSetState::Browse);
+    QString stored = f.store.value(u"oferty"_s, f.firstOffer, field).toString();
+    if (kind == Control::Rich)
+        stored = tarn::richtext::toPlainText(stored).trimmed();
+    QCOMPARE(stored, typed);
+    QVERIFY(f.prompt.errors().isEmpty());
+}
+
+void ControlsTest::badTypedValueStopsPost_data()
+{
+    QTest::addColumn<Control>("kind");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("impossible day") << Control::Date << u"z_dnia"_s << u"2024-02-30"_s;
+    QTest::newRow("unfinished date") << Control::Date << u"z_dnia"_s << u"2024-03"_s;
+    QTest::newRow("minus alone") << Control::Edit << u"id_klienta"_s << u"-"_s;
+}
+
+void ControlsTest::badTypedValueStopsPost()
+{
+    QFETCH(Control, kind);
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    StoreFixture f;
+    QWidget window;
+    QWidget* w = makeControl(kind, &f.offersSource, field, &window);
+    auto* subject = bound<DBEdit>(&f.offersSource, u"temat_oferty"_s, &window);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QVariant before = f.store.value(u"oferty"_s, f.firstOffer, field);
+    f.offers.edit();
+    subject->setFocus();
+    QTest::keyClicks(subject, u"!"_s);
+    w->setFocus();
+    QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(w, Qt::Key_Backspace);
+    typeText(w, typed);
+    QVERIFY(f.prompt.errors().isEmpty()); // no box while typing
+
+    for (const auto& write : {std::function<void()>([&] { f.offers.post(); }), std::function<void()>([&] {
+                                  f.offers.next();
+                              })}) {
+        try {
+            write();
+            QFAIL("written");
+        } catch (const tarn::data::DataError& e) {
+            QVERIFY2(e.message().contains(field), qPrintable(e.message()));
+        }
+        QCOMPARE(f.offers.state(), RecordSetState::Edit);
+        QCOMPARE(f.offers.recNo(), 1);
+        QCOMPARE(shownText(w), typed); // left for the user to correct
+        QCOMPARE(f.store.value(u"oferty"_s, f.firstOffer, field), before);
+        QCOMPARE(f.store.value(u"oferty"_s, f.firstOffer, u"temat_oferty"_s), QVariant(u"Dach"_s));
+    }
+    // Cancel drops the typed text with the row.
+    f.offers.cancel();
+    QCOMPARE(shownText(w), f.offers.fieldText(field));
+    f.offers.edit();
+    f.offers.post();
+}
+
+void ControlsTest::wholeNumberTyping_data()
+{
+    QTest::addColumn<Control>("kind");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("edit, decimal point") << Control::Edit << u"1.5"_s << u"15"_s;
+    QTest::newRow("edit, decimal comma") << Control::Edit << u"2,5"_s << u"25"_s;
+    QTest::newRow("edit, letter") << Control::Edit << u"7a"_s << u"7"_s;
+    QTest::newRow("edit, minus inside") << Control::Edit << u"3-4"_s << u"34"_s;
+    QTest::newRow("edit, negative") << Control::Edit << u"-3"_s << u"-3"_s;
+    QTest::newRow("list, decimal point") << Control::Combo << u"1.5"_s << u"15"_s;
+}
+
+void ControlsTest::wholeNumberTyping()
+{
+    QFETCH(Control, kind);
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    StoreFixture f;
+    QWidget window;
+    QWidget* w = makeControl(kind, &f.offersSource, u"id_klienta"_s, &window);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    f.offers.edit();
+    w->setFocus();
+    QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(w, Qt::Key_Backspace);
+    typeText(w, typed);
+    QCOMPARE(shownText(w), shown);
+    QCOMPARE(f.offers.fieldValue(u"id_klienta"_s), QVariant(shown.toLongLong()));
+    QVERIFY(f.prompt.errors().isEmpty());
+}
+
+void ControlsTest::richEditKeepsWhatItCannotShow_data()
+{
+    QTest::addColumn<QString>("use");
+    QTest::newRow("only looked at") << u"look"_s;
+    QTest::newRow("editing, not changed") << u"edit"_s;
+    QTest::newRow("caret moved, undone typing") << u"undo"_s;
+    QTest::newRow("typed") << u"type"_s;
+}
+
+void ControlsTest::richEditKeepsWhatItCannotShow()
+{
+    QFETCH(QString, use);
+    StoreFixture f;
+    const qint64 lp = f.store.insert(u"oferty"_s, {{u"opis_oferty"_s, kWordPadDescription}});
+    f.reopenOffers(u"select * from oferty where lp = %1"_s.arg(lp));
+    QWidget window;
+    auto* rich = bound<DBRichEdit>(&f.offersSource, u"opis_oferty"_s, &window);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(rich->toPlainText().contains(u"pierwszy"_s));
+    QSignalSpy written(&f.offers, &tarn::data::RecordSet::fieldChanged);
+
+    rich->setFocus();
+    if (use != u"look"_s)
+        f.offers.edit();
+    QTest::keyClick(rich, Qt::Key_End, Qt::ControlModifier);
+    if (use == u"type"_s || use == u"undo"_s)
+        QTest::keyClicks(rich, u" i dalej"_s);
+    if (use == u"undo"_s)
+        QTest::keyClick(rich, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(written.count(), 0); // typing does not re-write the field on every key
+    if (use != u"look"_s)
+        f.offers.post();
+
+    const QString stored = f.store.value(u"oferty"_s, lp, u"opis_oferty"_s).toString();
+    if (use != u"type"_s) {
+        QCOMPARE(stored, kWordPadDescription);
+        return;
+    }
+    QCOMPARE(written.count(), 1);
+    QTextDocument back;
+    tarn::richtext::readRtf(stored, &back);
+    QVERIFY2(back.toPlainText().contains(u"i dalej"_s), qPrintable(back.toPlainText()));
+    const QTextBlock indented = back.firstBlock();
+    QCOMPARE(indented.text(), u"Wcięty akapit"_s);
+    QCOMPARE(qRound(indented.blockFormat().leftMargin() * 15), 720);
+    QCOMPARE(qRound(indented.blockFormat().bottomMargin() * 15), 200);
+    QCOMPARE(indented.blockFormat().lineHeightType(), int(QTextBlockFormat::ProportionalHeight));
+    QCOMPARE(qRound(indented.blockFormat().lineHeight() * 2.4), 276);
+    const QTextBlock first = indented.next();
+    const QTextBlock second = first.next();
+    QCOMPARE(first.text(), u"pierwszy"_s);
+    QCOMPARE(second.text(), u"drugi"_s);
+    QVERIFY(first.textList() && first.textList() == second.textList());
+    QCOMPARE(first.textList()->format().style(), QTextListFormat::ListDisc);
+    QCOMPARE(qRound(second.blockFormat().leftMargin() * 15), 720);
+    QVERIFY(!second.next().textList());
 }

@@ -22,4 +22,12 @@ private slots:
     void richEditUntouchedWhileBrowsing();
     void richEditClearField();
     void enterThatStartsEditingTypesNothing();
+    void typedValueWrittenWithRow_data();
+    void typedValueWrittenWithRow();
+    void badTypedValueStopsPost_data();
+    void badTypedValueStopsPost();
+    void wholeNumberTyping_data();
+    void wholeNumberTyping();
+    void richEditKeepsWhatItCannotShow_data();
+    void richEditKeepsWhatItCannotShow();
 };
