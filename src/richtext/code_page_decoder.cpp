@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QByteArrayList>
 
+#include <algorithm>
+
 namespace tarn::richtext {
 
 namespace {
@@ -50,16 +52,34 @@ QStringDecoder openDecoder(int codePage)
 
 CodePageDecoder::Page& CodePageDecoder::page(int codePage)
 {
-    auto& slot = m_pages[codePage];
-    if (slot)
-        return *slot;
-    slot = std::make_unique<Page>();
-    Page& p = *slot;
+    const auto it = std::find_if(m_pages.begin(), m_pages.end(), [codePage](const auto& p) {
+        return p->codePage == codePage;
+    });
+    if (it == m_pages.begin() && it != m_pages.end())
+        return **it;
+    std::unique_ptr<Page> found;
+    if (it != m_pages.end()) {
+        found = std::move(*it);
+        m_pages.erase(it);
+    } else {
+        found = makePage(codePage);
+        if (m_pages.size() >= kMaxPages)
+            m_pages.pop_back(); // the one used longest ago
+    }
+    m_pages.insert(m_pages.begin(), std::move(found));
+    return *m_pages.front();
+}
+
+std::unique_ptr<CodePageDecoder::Page> CodePageDecoder::makePage(int codePage)
+{
+    auto page = std::make_unique<Page>();
+    Page& p = *page;
+    p.codePage = codePage;
     p.doubleByte = isDoubleByteCodePage(codePage);
     QStringDecoder decoder = codePage == 1250 || codePage == 1252 ? QStringDecoder() : openDecoder(codePage);
     if (p.doubleByte && decoder.isValid()) {
         p.decoder = std::move(decoder);
-        return p;
+        return page;
     }
     p.doubleByte = false;
     p.high.resize(128);
@@ -77,7 +97,7 @@ CodePageDecoder::Page& CodePageDecoder::page(int codePage)
         }
         p.high[b - 0x80] = QChar(ch);
     }
-    return p;
+    return page;
 }
 
 QString CodePageDecoder::decode(QByteArrayView bytes, int codePage)

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QString>
+#include <QTextFormat>
 
 #include <map>
 #include <vector>
@@ -33,9 +34,28 @@ struct RtfRun
     RtfCharState chars;
 };
 
-struct RtfParagraph
+enum class RtfList { None, Bullet, Decimal };
+
+/// Paragraph properties; distances in twips, as RTF gives them.
+struct RtfParagraphFormat
 {
     RtfAlignment alignment = RtfAlignment::Left;
+    int leftIndent = 0;     // \li
+    int rightIndent = 0;    // \ri
+    int firstIndent = 0;    // \fi, relative to the left indent
+    int spaceBefore = 0;    // \sb
+    int spaceAfter = 0;     // \sa
+    int lineSpacing = 0;    // \sl: 0 single; with lineMultiple 240ths of a line, else at least (> 0) or
+                            // exactly (< 0) that many twips
+    bool lineMultiple = false; // \slmult1
+    RtfList list = RtfList::None; // from the paragraph's {\*\pn ...} numbering
+
+    bool operator==(const RtfParagraphFormat&) const = default;
+};
+
+struct RtfParagraph
+{
+    RtfParagraphFormat format;
     RtfCharState mark; // the format at the paragraph mark, which sets an empty line's height
     std::vector<RtfRun> runs;
 };
@@ -45,6 +65,12 @@ struct RtfFont
     QString name;
     int codePage = 0; // 0: the document's \ansicpg
 };
+
+/// The document's block distances are pixels at 96 dots per inch, as the editors lay text out.
+inline constexpr double kTwipsPerPixel = 15.0;
+/// Block property of a list paragraph: its RTF first-line indent (how far the bullet hangs), in twips,
+/// which the document does not use for drawing but the writer gives back.
+inline constexpr int kListFirstIndentProperty = QTextFormat::UserProperty + 1;
 
 /// What the reader keeps of an RTF document: its paragraphs and the tables their runs refer to.
 struct RtfContent

@@ -40,7 +40,7 @@ Table makeTable()
            u"tc",
            u"txe",
            u"rxe",
-           u"pn",
+           u"pntext",
            u"pntxta",
            u"pntxtb",
            u"ftnsep",
@@ -110,6 +110,17 @@ Table makeTable()
     words({u"qc"}, RtfWord::AlignCenter);
     words({u"qr"}, RtfWord::AlignRight);
     words({u"qj", u"qd"}, RtfWord::AlignJustify);
+    words({u"li", u"lin"}, RtfWord::LeftIndent);
+    words({u"ri", u"rin"}, RtfWord::RightIndent);
+    words({u"fi"}, RtfWord::FirstIndent);
+    words({u"sb"}, RtfWord::SpaceBefore);
+    words({u"sa"}, RtfWord::SpaceAfter);
+    words({u"sl"}, RtfWord::LineSpacing);
+    words({u"slmult"}, RtfWord::LineMultiple);
+    words({u"pn"}, RtfWord::Numbering);
+    words({u"pnlvlblt"}, RtfWord::NumberingBullet);
+    words({u"pnlvlbody", u"pnlvl"}, RtfWord::NumberingBody);
+    words({u"pnlvlcont"}, RtfWord::NumberingNone);
     words({u"uc"}, RtfWord::UnicodeSkip);
     words({u"u"}, RtfWord::Unicode);
     words({u"red"}, RtfWord::Red);

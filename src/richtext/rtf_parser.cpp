@@ -18,6 +18,9 @@ int clampedParam(const RtfToken& token, int fallback, int low, int high)
     return token.hasParam ? std::clamp(token.param, low, high) : fallback;
 }
 
+// Distances beyond 22 inches, the widest page RTF knows, are noise.
+constexpr int kMaxTwips = 31680;
+
 } // namespace
 
 RtfContent RtfParser::parse(QStringView rtf)
@@ -85,7 +88,12 @@ void RtfParser::closeGroup()
         return; // a surplus closing brace: keep reading what follows
     if (group().destination == Destination::FontTable && m_fontOpen)
         commitFont();
+    const bool numbering = group().destination == Destination::Numbering;
+    const RtfList list = group().paragraph.list;
     m_groups.pop_back();
+    // The numbering group describes the paragraph it stands in.
+    if (numbering)
+        group().paragraph.list = list;
 }
 
 void RtfParser::controlWord(const RtfToken& token)
@@ -94,11 +102,17 @@ void RtfParser::controlWord(const RtfToken& token)
     Group& g = group();
     if (m_ignorable) {
         m_ignorable = false;
-        g.destination = Destination::Skip; // an optional destination this reader does not know
+        // An optional destination: kept only when this reader knows it.
+        const bool numbering = info.word == RtfWord::Numbering && g.destination == Destination::Text;
+        g.destination = numbering ? Destination::Numbering : Destination::Skip;
         return;
     }
     if (g.destination == Destination::Skip)
         return;
+    if (g.destination == Destination::Numbering) {
+        numberingWord(info.word);
+        return;
+    }
 
     switch (info.word) {
     case RtfWord::Skip:
@@ -109,6 +123,9 @@ void RtfParser::controlWord(const RtfToken& token)
         return;
     case RtfWord::ColorTable:
         g.destination = Destination::ColorTable;
+        return;
+    case RtfWord::Numbering:
+        g.destination = g.destination == Destination::Text ? Destination::Numbering : Destination::Skip;
         return;
     case RtfWord::Mac:
         m_ansiCodePage = 10000;
@@ -224,23 +241,56 @@ void RtfParser::formatWord(RtfWord word, const RtfToken& token)
         paragraph();
         break;
     case RtfWord::ParagraphDefaults:
-        group().alignment = RtfAlignment::Left;
+        group().paragraph = RtfParagraphFormat{};
         break;
     case RtfWord::AlignLeft:
-        group().alignment = RtfAlignment::Left;
+        group().paragraph.alignment = RtfAlignment::Left;
         break;
     case RtfWord::AlignCenter:
-        group().alignment = RtfAlignment::Center;
+        group().paragraph.alignment = RtfAlignment::Center;
         break;
     case RtfWord::AlignRight:
-        group().alignment = RtfAlignment::Right;
+        group().paragraph.alignment = RtfAlignment::Right;
         break;
     case RtfWord::AlignJustify:
-        group().alignment = RtfAlignment::Justify;
+        group().paragraph.alignment = RtfAlignment::Justify;
+        break;
+    case RtfWord::LeftIndent:
+        group().paragraph.leftIndent = clampedParam(token, 0, -kMaxTwips, kMaxTwips);
+        break;
+    case RtfWord::RightIndent:
+        group().paragraph.rightIndent = clampedParam(token, 0, -kMaxTwips, kMaxTwips);
+        break;
+    case RtfWord::FirstIndent:
+        group().paragraph.firstIndent = clampedParam(token, 0, -kMaxTwips, kMaxTwips);
+        break;
+    case RtfWord::SpaceBefore:
+        group().paragraph.spaceBefore = clampedParam(token, 0, 0, kMaxTwips);
+        break;
+    case RtfWord::SpaceAfter:
+        group().paragraph.spaceAfter = clampedParam(token, 0, 0, kMaxTwips);
+        break;
+    case RtfWord::LineSpacing:
+        group().paragraph.lineSpacing = clampedParam(token, 0, -kMaxTwips, kMaxTwips);
+        break;
+    case RtfWord::LineMultiple:
+        group().paragraph.lineMultiple = flagOn(token);
         break;
     default:
         break;
     }
+}
+
+void RtfParser::numberingWord(RtfWord word)
+{
+    // Only the kind of list is kept; the bullet's font and the number's text follow from it.
+    RtfList& list = group().paragraph.list;
+    if (word == RtfWord::NumberingBullet)
+        list = RtfList::Bullet;
+    else if (word == RtfWord::NumberingBody)
+        list = RtfList::Decimal;
+    else if (word == RtfWord::NumberingNone)
+        list = RtfList::None;
 }
 
 void RtfParser::controlSymbol(char16_t symbol)
@@ -331,6 +381,7 @@ void RtfParser::deliver(QStringView text)
         }
         break;
     case Destination::Skip:
+    case Destination::Numbering:
         break;
     }
 }
@@ -360,7 +411,7 @@ void RtfParser::appendRun(QStringView text)
         m_paragraphPending = false;
     }
     RtfParagraph& p = m_content.paragraphs.back();
-    p.alignment = group().alignment;
+    p.format = group().paragraph;
     if (!p.runs.empty() && p.runs.back().chars == group().chars)
         p.runs.back().text.append(text);
     else
@@ -373,7 +424,7 @@ void RtfParser::paragraph()
     // so the closing \par of a document adds no empty line.
     if (m_paragraphPending)
         m_content.paragraphs.emplace_back();
-    m_content.paragraphs.back().alignment = group().alignment;
+    m_content.paragraphs.back().format = group().paragraph;
     m_content.paragraphs.back().mark = group().chars;
     m_paragraphPending = true;
 }

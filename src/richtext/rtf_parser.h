@@ -22,12 +22,12 @@ public:
     static constexpr int kMaxDepth = 256;
 
 private:
-    enum class Destination : unsigned char { Text, Skip, FontTable, ColorTable };
+    enum class Destination : unsigned char { Text, Skip, FontTable, ColorTable, Numbering };
 
     struct Group
     {
         RtfCharState chars;
-        RtfAlignment alignment = RtfAlignment::Left;
+        RtfParagraphFormat paragraph;
         int unicodeSkip = 1; // \ucN: fallback characters after each \uN
         Destination destination = Destination::Text;
     };
@@ -37,6 +37,7 @@ private:
     void closeGroup();
     void controlWord(const RtfToken& token);
     void formatWord(RtfWord word, const RtfToken& token);
+    void numberingWord(RtfWord word);
     void controlSymbol(char16_t symbol);
     void hexByte(unsigned char byte);
     void flushBytes();

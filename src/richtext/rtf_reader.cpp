@@ -6,6 +6,7 @@
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextList>
 
 #include <utility>
 
@@ -55,6 +56,43 @@ QTextCharFormat toQt(const RtfCharState& chars, const RtfContent& content)
     return format;
 }
 
+QTextBlockFormat toQt(const RtfParagraphFormat& paragraph)
+{
+    QTextBlockFormat block;
+    block.setAlignment(toQt(paragraph.alignment));
+    const auto pixels = [](int twips) { return twips / kTwipsPerPixel; };
+    if (paragraph.leftIndent)
+        block.setLeftMargin(pixels(paragraph.leftIndent));
+    if (paragraph.rightIndent)
+        block.setRightMargin(pixels(paragraph.rightIndent));
+    if (paragraph.list == RtfList::None) {
+        if (paragraph.firstIndent)
+            block.setTextIndent(pixels(paragraph.firstIndent));
+    } else {
+        // The bullet hangs left of the text by itself; the first-line indent is kept to be written back.
+        block.setProperty(kListFirstIndentProperty, paragraph.firstIndent);
+    }
+    if (paragraph.spaceBefore)
+        block.setTopMargin(pixels(paragraph.spaceBefore));
+    if (paragraph.spaceAfter)
+        block.setBottomMargin(pixels(paragraph.spaceAfter));
+    if (paragraph.lineSpacing > 0 && paragraph.lineMultiple)
+        block.setLineHeight(paragraph.lineSpacing * 100.0 / 240.0, QTextBlockFormat::ProportionalHeight);
+    else if (paragraph.lineSpacing > 0)
+        block.setLineHeight(pixels(paragraph.lineSpacing), QTextBlockFormat::MinimumHeight);
+    else if (paragraph.lineSpacing < 0)
+        block.setLineHeight(pixels(-paragraph.lineSpacing), QTextBlockFormat::FixedHeight);
+    return block;
+}
+
+QTextListFormat listFormat(RtfList list)
+{
+    QTextListFormat format;
+    format.setStyle(list == RtfList::Decimal ? QTextListFormat::ListDecimal : QTextListFormat::ListDisc);
+    format.setIndent(0); // the paragraph's own left indent places the text, as in RTF
+    return format;
+}
+
 // Formats repeat a lot (every bold word toggles between two states); a short list saves rebuilding them.
 class FormatCache
 {
@@ -85,9 +123,9 @@ void fill(QTextDocument* document, const RtfContent& content)
     // One edit block: an editor showing the document lays it out once, not after every run.
     cursor.beginEditBlock();
     bool first = true;
+    QTextList* list = nullptr; // the list the previous paragraph belongs to
     for (const RtfParagraph& paragraph : content.paragraphs) {
-        QTextBlockFormat block;
-        block.setAlignment(toQt(paragraph.alignment));
+        const QTextBlockFormat block = toQt(paragraph.format);
         const QTextCharFormat mark =
             formats.get(paragraph.runs.empty() ? paragraph.mark : paragraph.runs.front().chars);
         if (first) {
@@ -97,6 +135,12 @@ void fill(QTextDocument* document, const RtfContent& content)
         } else {
             cursor.insertBlock(block, mark);
         }
+        if (paragraph.format.list == RtfList::None)
+            list = nullptr;
+        else if (list && list->format().style() == listFormat(paragraph.format.list).style())
+            list->add(cursor.block());
+        else
+            list = cursor.createList(listFormat(paragraph.format.list));
         for (const RtfRun& run : paragraph.runs)
             cursor.insertText(run.text, formats.get(run.chars));
     }

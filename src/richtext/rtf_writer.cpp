@@ -7,6 +7,7 @@
 #include <QTextCharFormat>
 #include <QTextDocument>
 #include <QTextFragment>
+#include <QTextList>
 
 #include <algorithm>
 #include <cmath>
@@ -35,6 +36,11 @@ public:
             text(QString(m_fonts.at(i)).remove(u';')); // ';' would end the entry
             m_out += u";}"_s;
         }
+        if (m_hasBullets) {
+            // Bullets are the Symbol font's character B7, as rich-edit controls write them.
+            m_symbolFont = static_cast<int>(m_fonts.size());
+            m_out += u"{\\f%1\\fnil\\fcharset2 Symbol;}"_s.arg(m_symbolFont);
+        }
         m_out += u"}\r\n{\\colortbl ;"_s;
         for (const QColor& c : std::as_const(m_colors))
             m_out += u"\\red%1\\green%2\\blue%3;"_s.arg(c.red()).arg(c.green()).arg(c.blue());
@@ -42,12 +48,14 @@ public:
 
         bool first = true;
         for (QTextBlock block = m_document.begin(); block.isValid(); block = block.next()) {
-            const RtfAlignment alignment = alignmentOf(block.blockFormat().alignment());
-            if (first || alignment != m_alignment) {
+            const RtfParagraphFormat paragraph = paragraphOf(block);
+            const bool changed = first || !(paragraph == m_paragraph);
+            if (changed)
                 word(u"\\pard"_s);
-                if (alignment != RtfAlignment::Left)
-                    word(alignmentWord(alignment));
-                m_alignment = alignment;
+            numbering(block, paragraph.list, changed);
+            if (changed) {
+                paragraphWords(paragraph);
+                m_paragraph = paragraph;
                 first = false;
             }
             for (auto it = block.begin(); !it.atEnd(); ++it) {
@@ -94,6 +102,97 @@ private:
         return u"\\ql"_s;
     }
 
+    static RtfList listOf(const QTextBlock& block)
+    {
+        const QTextList* list = block.textList();
+        if (!list)
+            return RtfList::None;
+        switch (list->format().style()) {
+        case QTextListFormat::ListDisc:
+        case QTextListFormat::ListCircle:
+        case QTextListFormat::ListSquare:
+            return RtfList::Bullet;
+        default:
+            return RtfList::Decimal;
+        }
+    }
+
+    static int twips(qreal pixels)
+    {
+        const double t = std::round(pixels * kTwipsPerPixel);
+        return static_cast<int>(std::clamp(std::isfinite(t) ? t : 0.0, -31680.0, 31680.0));
+    }
+
+    RtfParagraphFormat paragraphOf(const QTextBlock& block) const
+    {
+        const QTextBlockFormat f = block.blockFormat();
+        RtfParagraphFormat p;
+        p.alignment = alignmentOf(f.alignment());
+        p.list = listOf(block);
+        // Indent levels (Qt's own, and a list's) are part of the left indent in RTF.
+        const int levels = f.indent() + (block.textList() ? block.textList()->format().indent() : 0);
+        p.leftIndent = twips(f.leftMargin() + levels * m_document.indentWidth());
+        p.rightIndent = twips(f.rightMargin());
+        if (p.list == RtfList::None)
+            p.firstIndent = twips(f.textIndent());
+        else
+            p.firstIndent = f.hasProperty(kListFirstIndentProperty) ? f.intProperty(kListFirstIndentProperty) : -360;
+        p.spaceBefore = std::max(0, twips(f.topMargin()));
+        p.spaceAfter = std::max(0, twips(f.bottomMargin()));
+        const qreal height = f.lineHeight();
+        switch (f.lineHeightType()) {
+        case QTextBlockFormat::ProportionalHeight:
+            if (height > 0 && height != 100) {
+                p.lineSpacing = std::clamp(static_cast<int>(std::lround(height * 2.4)), 1, 31680);
+                p.lineMultiple = true;
+            }
+            break;
+        case QTextBlockFormat::MinimumHeight:
+            p.lineSpacing = std::max(0, twips(height));
+            break;
+        case QTextBlockFormat::FixedHeight:
+            p.lineSpacing = -std::max(0, twips(height));
+            break;
+        default:
+            break;
+        }
+        return p;
+    }
+
+    void paragraphWords(const RtfParagraphFormat& p)
+    {
+        if (p.alignment != RtfAlignment::Left)
+            word(alignmentWord(p.alignment));
+        const auto distance = [this](const QString& name, int value) {
+            if (value)
+                word(u"\\%1%2"_s.arg(name).arg(value));
+        };
+        distance(u"fi"_s, p.firstIndent);
+        distance(u"li"_s, p.leftIndent);
+        distance(u"ri"_s, p.rightIndent);
+        distance(u"sb"_s, p.spaceBefore);
+        distance(u"sa"_s, p.spaceAfter);
+        if (p.lineSpacing) {
+            distance(u"sl"_s, p.lineSpacing);
+            word(p.lineMultiple ? u"\\slmult1"_s : u"\\slmult0"_s);
+        }
+    }
+
+    // A list paragraph as WordPad writes it: the bullet or number as text for readers without lists,
+    // then, where the paragraph's properties start, the list's description.
+    void numbering(const QTextBlock& block, RtfList list, bool describe)
+    {
+        if (list == RtfList::Bullet) {
+            symbol(u"{\\pntext\\f%1\\'b7\\tab}"_s.arg(m_symbolFont));
+            if (describe)
+                symbol(u"{\\*\\pn\\pnlvlblt\\pnf%1\\pnindent0{\\pntxtb\\'b7}}"_s.arg(m_symbolFont));
+        } else if (list == RtfList::Decimal) {
+            symbol(u"{\\pntext\\f0 %1.\\tab}"_s.arg(block.textList()->itemNumber(block) + 1));
+            if (describe)
+                symbol(u"{\\*\\pn\\pnlvlbody\\pnf0\\pnindent0\\pnstart1\\pndec{\\pntxta.}}"_s);
+        }
+    }
+
     QString familyOf(const QTextCharFormat& format) const
     {
         const QStringList families = format.fontFamilies().toStringList();
@@ -118,6 +217,7 @@ private:
     {
         m_fonts.append(m_document.defaultFont().family());
         for (QTextBlock block = m_document.begin(); block.isValid(); block = block.next()) {
+            m_hasBullets = m_hasBullets || listOf(block) == RtfList::Bullet;
             for (auto it = block.begin(); !it.atEnd(); ++it) {
                 const QTextCharFormat format = it.fragment().charFormat();
                 const QString family = familyOf(format);
@@ -250,7 +350,9 @@ private:
     QStringList m_fonts;
     QList<QColor> m_colors;
     RtfCharState m_chars{-2, -1}; // nothing written yet: the first run names its font and size
-    RtfAlignment m_alignment = RtfAlignment::Left;
+    RtfParagraphFormat m_paragraph;
+    bool m_hasBullets = false;
+    int m_symbolFont = 0;
     bool m_needSpace = false;
 };
 

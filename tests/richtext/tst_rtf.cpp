@@ -1,3 +1,4 @@
+#include "code_page_decoder.h"
 #include "code_pages.h"
 #include "rtf.h"
 
@@ -6,6 +7,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextList>
 
 using namespace Qt::StringLiterals;
 using namespace tarn::richtext;
@@ -46,6 +48,38 @@ QTextCharFormat formatAt(const QTextDocument& document, const QString& word)
     return at < 0 ? QTextCharFormat() : cursor.charFormat();
 }
 
+// Paragraph properties of each block, in RTF's twips (the document keeps pixels at 96 dpi).
+QString describeParagraphs(const QTextDocument& document)
+{
+    QStringList out;
+    QList<const QTextList*> lists;
+    for (QTextBlock b = document.begin(); b.isValid(); b = b.next()) {
+        const QTextBlockFormat f = b.blockFormat();
+        const auto twips = [](qreal pixels) { return QString::number(qRound(pixels * 15)); };
+        QString s = b.text();
+        const std::pair<const char*, qreal> distances[] = {{" li", f.leftMargin()},  {" ri", f.rightMargin()},
+                                                           {" fi", f.textIndent()},  {" sb", f.topMargin()},
+                                                           {" sa", f.bottomMargin()}};
+        for (const auto& [name, pixels] : distances)
+            if (pixels != 0)
+                s += QLatin1StringView(name) + twips(pixels);
+        if (f.lineHeightType() == QTextBlockFormat::ProportionalHeight)
+            s += u" line%1%"_s.arg(f.lineHeight());
+        else if (f.lineHeightType() == QTextBlockFormat::MinimumHeight)
+            s += u" atleast"_s + twips(f.lineHeight());
+        else if (f.lineHeightType() == QTextBlockFormat::FixedHeight)
+            s += u" exactly"_s + twips(f.lineHeight());
+        if (const QTextList* list = b.textList()) {
+            if (!lists.contains(list))
+                lists << list;
+            s += list->format().style() == QTextListFormat::ListDisc ? u" bullet"_s : u" number"_s;
+            s += QString::number(lists.indexOf(list) + 1);
+        }
+        out << s;
+    }
+    return out.join(u" | "_s);
+}
+
 } // namespace
 
 class TestRtf : public QObject
@@ -68,6 +102,9 @@ private slots:
     void roundTripText();
     void roundTripFormats();
     void fillingIsNotAnEdit();
+    void paragraphFormats_data();
+    void paragraphFormats();
+    void codePageCacheStaysSmall();
 };
 
 void TestRtf::readText_data()
@@ -374,6 +411,80 @@ void TestRtf::fillingIsNotAnEdit()
     setDocumentValue(&document, uR"({\rtf1 nowe})"_s);
     QCOMPARE(document.toPlainText(), u"nowe"_s);
     QVERIFY(!document.isUndoAvailable());
+}
+
+void TestRtf::paragraphFormats_data()
+{
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<QString>("paragraphs");
+    QTest::addColumn<QString>("written"); // markup the writer gives back, pieces separated by "|"
+
+    QTest::newRow("indents") << uR"(\pard\li720\ri360\fi-200 a\par)"_s << u"a li720 ri360 fi-200"_s
+                             << uR"(\pard\fi-200\li720\ri360\)"_s;
+    QTest::newRow("spacing") << uR"(\pard\sb120\sa200 a\par)"_s << u"a sb120 sa200"_s << uR"(\pard\sb120\sa200\)"_s;
+    QTest::newRow("line multiple") << uR"(\pard\sl276\slmult1 a\par)"_s << u"a line115%"_s
+                                   << uR"(\pard\sl276\slmult1\)"_s;
+    QTest::newRow("line at least") << uR"(\pard\sl300\slmult0 a\par)"_s << u"a atleast300"_s
+                                   << uR"(\pard\sl300\slmult0\)"_s;
+    QTest::newRow("line exactly") << uR"(\pard\sl-300\slmult0 a\par)"_s << u"a exactly300"_s
+                                  << uR"(\pard\sl-300\slmult0\)"_s;
+    QTest::newRow("pard resets, groups restore")
+        << uR"(\pard\li720\sa200 a\par\pard b\par\li360 c\par{\li720 d\par}e\par)"_s
+        << u"a li720 sa200 | b | c li360 | d li720 | e li360"_s << QString();
+    QTest::newRow("wordpad bullets")
+        << uR"(\pard{\pntext\f1\'b7\tab}{\*\pn\pnlvlblt\pnf1\pnindent0{\pntxtb\'b7}}\fi-360\li720\sa200 a\par
+{\pntext\f1\'b7\tab}b\par\pard c\par)"_s
+        << u"a li720 sa200 bullet1 | b li720 sa200 bullet1 | c"_s
+        << uR"(\pard{\pntext\f2\'b7\tab}{\*\pn\pnlvlblt\pnf2\pnindent0{\pntxtb\'b7}}\fi-360\li720\sa200\)"_s
+               u"|\r\n{\\pntext\\f2\\'b7\\tab}b\\par"_s;
+    QTest::newRow("bullet word, pn without star")
+        << uR"(\pard{\pntext\bullet\tab}{\pn\pnlvlblt\pnindent0}\fi-360\li360 a\par)"_s << u"a li360 bullet1"_s
+        << uR"(\fi-360\li360\)"_s;
+    QTest::newRow("numbered")
+        << uR"(\pard{\pntext\f0 1.\tab}{\*\pn\pnlvlbody\pnf0\pnindent0\pnstart1\pndec{\pntxta.}}\fi-360\li720 a\par
+{\pntext\f0 2.\tab}b\par)"_s
+        << u"a li720 number1 | b li720 number1"_s << uR"({\pntext\f0 2.\tab}b)"_s;
+    QTest::newRow("two lists")
+        << uR"(\pard{\*\pn\pnlvlblt}\li720 a\par\pard b\par\pard{\*\pn\pnlvlblt}\li720 c\par)"_s
+        << u"a li720 bullet1 | b | c li720 bullet2"_s << QString();
+    QTest::newRow("continued item has no bullet")
+        << uR"(\pard{\*\pn\pnlvlblt}\li720 a\par\pard{\*\pn\pnlvlcont}\li720 b\par)"_s
+        << u"a li720 bullet1 | b li720"_s << QString();
+    QTest::newRow("numbering inside a skipped group")
+        << uR"({\*\unknown{\*\pn\pnlvlblt}}\li720 a\par)"_s << u"a li720"_s << QString();
+}
+
+void TestRtf::paragraphFormats()
+{
+    QFETCH(QString, body);
+    QFETCH(QString, paragraphs);
+    QFETCH(QString, written);
+    const QString rtf = uR"({\rtf1\ansi\deff0{\fonttbl{\f0 Arial;}{\f1\fcharset2 Symbol;}})"_s + body + u"}"_s;
+    QTextDocument document;
+    readRtf(rtf, &document);
+    QCOMPARE(describeParagraphs(document), paragraphs);
+
+    // Written back, an edited description keeps them, in the form WordPad writes.
+    document.setDefaultFont(QFont(u"Tahoma"_s, 8));
+    const QString out = writeRtf(document);
+    for (const QString& piece : written.split(u'|'))
+        QVERIFY2(out.contains(piece), qPrintable(out));
+    QTextDocument copy;
+    readRtf(out, &copy);
+    QCOMPARE(describeParagraphs(copy), paragraphs);
+}
+
+void TestRtf::codePageCacheStaysSmall()
+{
+    // A document may name a new code page at every turn; the converters kept must not grow with it.
+    CodePageDecoder decoder;
+    const QByteArray byte("\xb3");
+    QCOMPARE(decoder.decode(byte, 1250), u"ł"_s);
+    for (int page = 0; page < 3000; ++page)
+        decoder.decode(byte, 100000 + page);
+    QVERIFY(decoder.cachedPages() <= CodePageDecoder::kMaxPages);
+    QCOMPARE(decoder.decode(byte, 1250), u"ł"_s);
+    QCOMPARE(decoder.decode(byte, 1252), u"³"_s);
 }
 
 QTEST_MAIN(TestRtf)
