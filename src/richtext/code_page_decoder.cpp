@@ -52,9 +52,8 @@ QStringDecoder openDecoder(int codePage)
 
 CodePageDecoder::Page& CodePageDecoder::page(int codePage)
 {
-    const auto it = std::find_if(m_pages.begin(), m_pages.end(), [codePage](const auto& p) {
-        return p->codePage == codePage;
-    });
+    const auto it =
+        std::find_if(m_pages.begin(), m_pages.end(), [codePage](const auto& p) { return p->codePage == codePage; });
     if (it == m_pages.begin() && it != m_pages.end())
         return **it;
     std::unique_ptr<Page> found;

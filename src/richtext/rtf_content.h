@@ -40,14 +40,14 @@ enum class RtfList { None, Bullet, Decimal };
 struct RtfParagraphFormat
 {
     RtfAlignment alignment = RtfAlignment::Left;
-    int leftIndent = 0;     // \li
-    int rightIndent = 0;    // \ri
-    int firstIndent = 0;    // \fi, relative to the left indent
-    int spaceBefore = 0;    // \sb
-    int spaceAfter = 0;     // \sa
-    int lineSpacing = 0;    // \sl: 0 single; with lineMultiple 240ths of a line, else at least (> 0) or
-                            // exactly (< 0) that many twips
-    bool lineMultiple = false; // \slmult1
+    int leftIndent = 0;           // \li
+    int rightIndent = 0;          // \ri
+    int firstIndent = 0;          // \fi, relative to the left indent
+    int spaceBefore = 0;          // \sb
+    int spaceAfter = 0;           // \sa
+    int lineSpacing = 0;          // \sl: 0 single; with lineMultiple 240ths of a line, else at least (> 0) or
+                                  // exactly (< 0) that many twips
+    bool lineMultiple = false;    // \slmult1
     RtfList list = RtfList::None; // from the paragraph's {\*\pn ...} numbering
 
     bool operator==(const RtfParagraphFormat&) const = default;

@@ -45,11 +45,11 @@ enum class RtfWord : unsigned char {
     SpaceAfter,
     LineSpacing,
     LineMultiple,
-    Numbering,        // \pn: the destination describing a paragraph's bullet or number
-    NumberingBullet,  // \pnlvlblt
-    NumberingBody,    // \pnlvlbody and the outline levels \pnlvlN
-    NumberingNone,    // \pnlvlcont: a paragraph continuing an item, without its own bullet
-    Character, // a word that stands for one character (\tab, \line, \emdash, …)
+    Numbering,       // \pn: the destination describing a paragraph's bullet or number
+    NumberingBullet, // \pnlvlblt
+    NumberingBody,   // \pnlvlbody and the outline levels \pnlvlN
+    NumberingNone,   // \pnlvlcont: a paragraph continuing an item, without its own bullet
+    Character,       // a word that stands for one character (\tab, \line, \emdash, …)
     UnicodeSkip,
     Unicode,
     Red,

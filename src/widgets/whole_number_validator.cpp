@@ -6,7 +6,6 @@ namespace tarn::widgets {
 
 WholeNumberValidator::WholeNumberValidator(QObject* parent)
     : QRegularExpressionValidator(QRegularExpression(u"^-?\\d*$"_s), parent)
-{
-}
+{}
 
 } // namespace tarn::widgets

@@ -57,8 +57,10 @@ QString describeParagraphs(const QTextDocument& document)
         const QTextBlockFormat f = b.blockFormat();
         const auto twips = [](qreal pixels) { return QString::number(qRound(pixels * 15)); };
         QString s = b.text();
-        const std::pair<const char*, qreal> distances[] = {{" li", f.leftMargin()},  {" ri", f.rightMargin()},
-                                                           {" fi", f.textIndent()},  {" sb", f.topMargin()},
+        const std::pair<const char*, qreal> distances[] = {{" li", f.leftMargin()},
+                                                           {" ri", f.rightMargin()},
+                                                           {" fi", f.textIndent()},
+                                                           {" sb", f.topMargin()},
                                                            {" sa", f.bottomMargin()}};
         for (const auto& [name, pixels] : distances)
             if (pixels != 0)
@@ -436,7 +438,7 @@ void TestRtf::paragraphFormats_data()
 {\pntext\f1\'b7\tab}b\par\pard c\par)"_s
         << u"a li720 sa200 bullet1 | b li720 sa200 bullet1 | c"_s
         << uR"(\pard{\pntext\f2\'b7\tab}{\*\pn\pnlvlblt\pnf2\pnindent0{\pntxtb\'b7}}\fi-360\li720\sa200\)"_s
-               u"|\r\n{\\pntext\\f2\\'b7\\tab}b\\par"_s;
+           u"|\r\n{\\pntext\\f2\\'b7\\tab}b\\par"_s;
     QTest::newRow("bullet word, pn without star")
         << uR"(\pard{\pntext\bullet\tab}{\pn\pnlvlblt\pnindent0}\fi-360\li360 a\par)"_s << u"a li360 bullet1"_s
         << uR"(\fi-360\li360\)"_s;
@@ -444,12 +446,11 @@ void TestRtf::paragraphFormats_data()
         << uR"(\pard{\pntext\f0 1.\tab}{\*\pn\pnlvlbody\pnf0\pnindent0\pnstart1\pndec{\pntxta.}}\fi-360\li720 a\par
 {\pntext\f0 2.\tab}b\par)"_s
         << u"a li720 number1 | b li720 number1"_s << uR"({\pntext\f0 2.\tab}b)"_s;
-    QTest::newRow("two lists")
-        << uR"(\pard{\*\pn\pnlvlblt}\li720 a\par\pard b\par\pard{\*\pn\pnlvlblt}\li720 c\par)"_s
-        << u"a li720 bullet1 | b | c li720 bullet2"_s << QString();
+    QTest::newRow("two lists") << uR"(\pard{\*\pn\pnlvlblt}\li720 a\par\pard b\par\pard{\*\pn\pnlvlblt}\li720 c\par)"_s
+                               << u"a li720 bullet1 | b | c li720 bullet2"_s << QString();
     QTest::newRow("continued item has no bullet")
-        << uR"(\pard{\*\pn\pnlvlblt}\li720 a\par\pard{\*\pn\pnlvlcont}\li720 b\par)"_s
-        << u"a li720 bullet1 | b li720"_s << QString();
+        << uR"(\pard{\*\pn\pnlvlblt}\li720 a\par\pard{\*\pn\pnlvlcont}\li720 b\par)"_s << u"a li720 bullet1 | b li720"_s
+        << QString();
     QTest::newRow("numbering inside a skipped group")
         << uR"({\*\unknown{\*\pn\pnlvlblt}}\li720 a\par)"_s << u"a li720"_s << QString();
 }

@@ -13,11 +13,12 @@
 #include "store_fixture.h"
 
 #include <QSignalSpy>
-#include <functional>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextList>
+
+#include <functional>
 
 using namespace Qt::StringLiterals;
 using namespace tarn::widgets;
@@ -28,7 +29,8 @@ namespace {
 
 // A description as a Windows rich edit (WordPad) stores it: indents, paragraph spacing, a bullet
 // list, a picture and a table, none of which the editor's own markup would write the same way.
-const QString kWordPadDescription = uR"({\rtf1\ansi\ansicpg1250\deff0\nouicompat\deflang1045{\fonttbl{\f0\fnil\fcharset238 Calibri;}{\f1\fnil\fcharset2 Symbol;}}
+const QString kWordPadDescription =
+    uR"({\rtf1\ansi\ansicpg1250\deff0\nouicompat\deflang1045{\fonttbl{\f0\fnil\fcharset238 Calibri;}{\f1\fnil\fcharset2 Symbol;}}
 {\*\generator Riched20 10.0.19041}\viewkind4\uc1 
 \pard\li720\sa200\sl276\slmult1\f0\fs22\lang1045 Wci\'eaty akapit\par
 \pard{\pntext\f1\'b7\tab}{\*\pn\pnlvlblt\pnf1\pnindent0{\pntxtb\'b7}}\fi-360\li720\sa200\sl276\slmult1 pierwszy\par
@@ -528,9 +530,8 @@ void ControlsTest::badTypedValueStopsPost()
     typeText(w, typed);
     QVERIFY(f.prompt.errors().isEmpty()); // no box while typing
 
-    for (const auto& write : {std::function<void()>([&] { f.offers.post(); }), std::function<void()>([&] {
-                                  f.offers.next();
-                              })}) {
+    for (const auto& write :
+         {std::function<void()>([&] { f.offers.post(); }), std::function<void()>([&] { f.offers.next(); })}) {
         try {
             write();
             QFAIL("written");
@@ -590,6 +591,7 @@ void ControlsTest::richEditKeepsWhatItCannotShow_data()
     QTest::newRow("editing, not changed") << u"edit"_s;
     QTest::newRow("caret moved, undone typing") << u"undo"_s;
     QTest::newRow("typed") << u"type"_s;
+    QTest::newRow("formatting only") << u"bold"_s;
 }
 
 void ControlsTest::richEditKeepsWhatItCannotShow()
@@ -613,19 +615,26 @@ void ControlsTest::richEditKeepsWhatItCannotShow()
         QTest::keyClicks(rich, u" i dalej"_s);
     if (use == u"undo"_s)
         QTest::keyClick(rich, Qt::Key_Z, Qt::ControlModifier);
+    if (use == u"bold"_s) {
+        QTest::keyClick(rich, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(rich, Qt::Key_B, Qt::ControlModifier);
+    }
     QCOMPARE(written.count(), 0); // typing does not re-write the field on every key
     if (use != u"look"_s)
         f.offers.post();
 
     const QString stored = f.store.value(u"oferty"_s, lp, u"opis_oferty"_s).toString();
-    if (use != u"type"_s) {
+    if (use != u"type"_s && use != u"bold"_s) {
         QCOMPARE(stored, kWordPadDescription);
         return;
     }
     QCOMPARE(written.count(), 1);
     QTextDocument back;
     tarn::richtext::readRtf(stored, &back);
-    QVERIFY2(back.toPlainText().contains(u"i dalej"_s), qPrintable(back.toPlainText()));
+    if (use == u"type"_s)
+        QVERIFY2(back.toPlainText().contains(u"i dalej"_s), qPrintable(back.toPlainText()));
+    else
+        QCOMPARE(back.firstBlock().begin().fragment().charFormat().fontWeight(), int(QFont::Bold));
     const QTextBlock indented = back.firstBlock();
     QCOMPARE(indented.text(), u"Wcięty akapit"_s);
     QCOMPARE(qRound(indented.blockFormat().leftMargin() * 15), 720);
