@@ -590,6 +590,7 @@ void ControlsTest::richEditKeepsWhatItCannotShow_data()
     QTest::newRow("only looked at") << u"look"_s;
     QTest::newRow("editing, not changed") << u"edit"_s;
     QTest::newRow("caret moved, undone typing") << u"undo"_s;
+    QTest::newRow("typing cancelled, then editing again") << u"cancel"_s;
     QTest::newRow("typed") << u"type"_s;
     QTest::newRow("formatting only") << u"bold"_s;
 }
@@ -611,8 +612,13 @@ void ControlsTest::richEditKeepsWhatItCannotShow()
     if (use != u"look"_s)
         f.offers.edit();
     QTest::keyClick(rich, Qt::Key_End, Qt::ControlModifier);
-    if (use == u"type"_s || use == u"undo"_s)
+    if (use == u"type"_s || use == u"undo"_s || use == u"cancel"_s)
         QTest::keyClicks(rich, u" i dalej"_s);
+    if (use == u"cancel"_s) {
+        f.offers.cancel();
+        QVERIFY(!rich->toPlainText().contains(u"i dalej"_s));
+        f.offers.edit();
+    }
     if (use == u"undo"_s)
         QTest::keyClick(rich, Qt::Key_Z, Qt::ControlModifier);
     if (use == u"bold"_s) {
