@@ -1,5 +1,6 @@
 #include "db_date_edit.h"
 
+#include "dates.h"
 #include "guard.h"
 
 #include <QAction>
@@ -17,8 +18,16 @@ using namespace Qt::StringLiterals;
 namespace tarn::widgets {
 
 namespace {
-const QString kFormat = u"yyyy-MM-dd"_s;
+// The day of a text typed in the short date format; invalid when it is not (yet) a whole one:
+// "2024-03-3" may be on its way to "2024-03-30".
+QDate typedDay(const QString& text)
+{
+    const auto typed = data::dates::fromTyped(text);
+    if (!typed || data::dates::shortDate(typed->date()) != text.trimmed())
+        return {};
+    return typed->date();
 }
+} // namespace
 
 DBDateEdit::DBDateEdit(QWidget* parent) : DBEdit(parent)
 {
@@ -38,7 +47,7 @@ QString DBDateEdit::fieldDisplay() const
     const QVariant v = link().value();
     if (v.isNull())
         return {};
-    return v.toDate().toString(kFormat);
+    return data::dates::shortDate(v.toDate());
 }
 
 bool DBDateEdit::commitText(const QString& text, bool finished)
@@ -46,7 +55,7 @@ bool DBDateEdit::commitText(const QString& text, bool finished)
     const QString t = text.trimmed();
     QVariant value;
     if (!t.isEmpty()) {
-        const QDate d = QDate::fromString(t, kFormat);
+        const QDate d = typedDay(t);
         if (!d.isValid()) {
             // An unfinished or impossible date is not written; leaving the edit shows the field again.
             if (finished)
@@ -57,7 +66,7 @@ bool DBDateEdit::commitText(const QString& text, bool finished)
         if (link().kind() == data::ColumnKind::DateTime) {
             // Keep the time of day the field already holds.
             const QVariant old = link().value();
-            value = QDateTime(d, old.isNull() ? QTime(0, 0) : old.toDateTime().time());
+            value = data::dates::wallClock(d, old.isNull() ? QTime(0, 0) : old.toDateTime().time());
         }
     }
     bool written = false;
@@ -97,7 +106,7 @@ void DBDateEdit::showCalendar()
         connect(m_calendar, &QCalendarWidget::activated, this, &DBDateEdit::pick);
         connect(m_calendar, &QCalendarWidget::clicked, this, &DBDateEdit::pick);
     }
-    const QDate shown = QDate::fromString(text().trimmed(), kFormat);
+    const QDate shown = typedDay(text());
     m_calendar->setSelectedDate(shown.isValid() ? shown : QDate::currentDate());
     m_popup->adjustSize();
     m_popup->move(mapToGlobal(QPoint(0, height())));
@@ -111,7 +120,7 @@ void DBDateEdit::pick(const QDate& date)
         m_popup->hide();
     if (!canWrite())
         return;
-    const QString t = date.toString(kFormat);
+    const QString t = data::dates::shortDate(date);
     setText(t);
     commitText(t, true);
 }
