@@ -28,8 +28,8 @@ struct TemplateError
 class Node
 {
 public:
-    Node(const QJsonObject& json, QString path, std::initializer_list<QStringView> known) :
-        m_json(json), m_path(std::move(path))
+    Node(const QJsonObject& json, QString path, std::initializer_list<QStringView> known)
+        : m_json(json), m_path(std::move(path))
     {
         for (auto it = json.begin(); it != json.end(); ++it) {
             if (std::find(known.begin(), known.end(), it.key()) == known.end())
@@ -203,8 +203,8 @@ ReportObject parseObject(const Node& json)
                           {u"systemText"_s, ObjectKind::SystemText},
                           {u"richText"_s, ObjectKind::RichText}},
                          ObjectKind::Text);
-    object.geometryMm = QRectF(json.number(u"left"_s), json.number(u"top"_s), json.number(u"width"_s),
-                               json.number(u"height"_s));
+    object.geometryMm =
+        QRectF(json.number(u"left"_s), json.number(u"top"_s), json.number(u"width"_s), json.number(u"height"_s));
     object.centred = json.flag(u"centred"_s);
     object.text = json.text(u"text"_s);
     object.font = parseFont(json, u"font"_s, TemplateFont{});

@@ -136,8 +136,8 @@ private slots:
         QVERIFY(label);
         // What a left-aligned framed label has for its text: inside the frame, less margin and indent.
         const QFontMetrics fm(label->font());
-        const int indent = label->indent() >= 0 ? label->indent()
-                                                : (label->frameWidth() > 0 ? fm.horizontalAdvance(u'x') / 2 : 0);
+        const int indent =
+            label->indent() >= 0 ? label->indent() : (label->frameWidth() > 0 ? fm.horizontalAdvance(u'x') / 2 : 0);
         const int room = label->contentsRect().width() - 2 * label->margin() - indent;
         const QString line = tarn::app::contactLine();
         QVERIFY2(fm.horizontalAdvance(line) <= room,

@@ -48,8 +48,7 @@ private slots:
         QTest::newRow("month first with seconds")
             << u"12/31/2023 23:59:59"_s << u"L"_s << QDate(2023, 12, 31) << QTime(23, 59, 59);
         QTest::newRow("T separator") << u"2023-07-01T12:00"_s << u"ST"_s << july1 << QTime(12, 0);
-        QTest::newRow("fraction of a second")
-            << u"2023-07-01 12:00:00.5"_s << u"ST"_s << july1 << QTime(12, 0, 0, 500);
+        QTest::newRow("fraction of a second") << u"2023-07-01 12:00:00.5"_s << u"ST"_s << july1 << QTime(12, 0, 0, 500);
         QTest::newRow("leap day") << u"2024-02-29"_s << u"LST"_s << QDate(2024, 2, 29) << midnight;
         QTest::newRow("hour skipped by summer time")
             << u"2023-03-26 2:30"_s << u"LST"_s << QDate(2023, 3, 26) << QTime(2, 30);
@@ -104,18 +103,18 @@ private slots:
         QTest::newRow("midnight is the bare day") << dates::wallClock(day) << u"2023-07-05"_s << u"2023-07-05"_s;
         QTest::newRow("a fraction past midnight")
             << dates::wallClock(day, QTime(0, 0, 0, 250)) << u"2023-07-05"_s << u"2023-07-05"_s;
-        QTest::newRow("with seconds")
-            << dates::wallClock(day, QTime(8, 9, 10)) << u"2023-07-05 08:09:10"_s << u"2023-07-05 08:09:10"_s;
+        QTest::newRow("with seconds") << dates::wallClock(day, QTime(8, 9, 10)) << u"2023-07-05 08:09:10"_s
+                                      << u"2023-07-05 08:09:10"_s;
         QTest::newRow("whole minute shown without seconds")
             << dates::wallClock(day, QTime(8, 9)) << u"2023-07-05 08:09:00"_s << u"2023-07-05 08:09"_s;
-        QTest::newRow("hour skipped by summer time") << dates::wallClock(QDate(2023, 3, 26), QTime(2, 30))
-                                                     << u"2023-03-26 02:30:00"_s << u"2023-03-26 02:30"_s;
+        QTest::newRow("hour skipped by summer time")
+            << dates::wallClock(QDate(2023, 3, 26), QTime(2, 30)) << u"2023-03-26 02:30:00"_s << u"2023-03-26 02:30"_s;
         // The clock's "now" is a local-time value; only its wall-clock reading counts.
         QTest::newRow("local value in the repeated hour")
             << QDateTime(QDate(2023, 10, 29), QTime(2, 30)) << u"2023-10-29 02:30:00"_s << u"2023-10-29 02:30"_s;
         QTest::newRow("1899") << dates::wallClock(QDate(1899, 12, 30)) << u"1899-12-30"_s << u"1899-12-30"_s;
-        QTest::newRow("9999") << dates::wallClock(QDate(9999, 12, 31), QTime(23, 59, 59))
-                              << u"9999-12-31 23:59:59"_s << u"9999-12-31 23:59:59"_s;
+        QTest::newRow("9999") << dates::wallClock(QDate(9999, 12, 31), QTime(23, 59, 59)) << u"9999-12-31 23:59:59"_s
+                              << u"9999-12-31 23:59:59"_s;
         QTest::newRow("invalid") << QDateTime() << QString() << QString();
     }
 
@@ -202,8 +201,8 @@ private slots:
             all->append();
             all->setFieldValue(column, written);
             all->post();
-            QCOMPARE(m_store->scalar(u"SELECT %1 FROM lista_zadan WHERE lp = (SELECT max(lp) FROM lista_zadan)"_s
-                                         .arg(column)),
+            QCOMPARE(m_store->scalar(
+                         u"SELECT %1 FROM lista_zadan WHERE lp = (SELECT max(lp) FROM lista_zadan)"_s.arg(column)),
                      QVariant(stored));
         }
     }

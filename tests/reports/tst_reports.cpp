@@ -293,8 +293,7 @@ void TestReports::templateLoaderRefusesWhatItDoesNotKnow_data()
     const QByteArray object = R"({ "name": "Memo1", "width": 10, "height": 5 )";
     const auto withObject = [&](const QByteArray& more) { return R"({ "objects": [ )" + object + more + " } ] }"; };
     QTest::newRow("known keys") << withObject(R"(, "font": { "family": "Arial CE", "size": 9 })") << QString();
-    QTest::newRow("misspelt object key") << withObject(R"(, "strech": "none")")
-                                         << u"nieznany klucz „Memo1.strech”"_s;
+    QTest::newRow("misspelt object key") << withObject(R"(, "strech": "none")") << u"nieznany klucz „Memo1.strech”"_s;
     QTest::newRow("misspelt font key") << withObject(R"(, "font": { "famly": "Arial" })")
                                        << u"nieznany klucz „Memo1.font.famly”"_s;
     QTest::newRow("unknown root key") << QByteArray(R"({ "pages": {} })") << u"nieznany klucz „pages”"_s;
@@ -311,10 +310,10 @@ void TestReports::templateLoaderRefusesWhatItDoesNotKnow_data()
         << u"nieznany klucz „Rich1.paragraphs[0].runs[0].txt”"_s;
     QTest::newRow("margins of text") << QByteArray(R"({ "page": { "margins": ["10", 10, 10, 10] } })")
                                      << u"klucz „page.margins” musi być listą czterech liczb"_s;
-    QTest::newRow("frame sides of a number") << withObject(R"(, "frame": { "sides": 4 })")
-                                             << u"klucz „Memo1.frame.sides” musi być"_s;
-    QTest::newRow("object that is not an object") << QByteArray(R"({ "objects": [ 5 ] })")
-                                                  << u"element „objects[0]” musi być obiektem"_s;
+    QTest::newRow("frame sides of a number")
+        << withObject(R"(, "frame": { "sides": 4 })") << u"klucz „Memo1.frame.sides” musi być"_s;
+    QTest::newRow("object that is not an object")
+        << QByteArray(R"({ "objects": [ 5 ] })") << u"element „objects[0]” musi być obiektem"_s;
 }
 
 void TestReports::templateLoaderRefusesWhatItDoesNotKnow()

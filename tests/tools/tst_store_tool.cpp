@@ -268,8 +268,7 @@ void TestStoreTool::demoDatesAreStoredIso()
                 const auto reading = data::dates::fromStored(text);
                 const bool valid = reading && (isDate ? data::dates::storedText(reading->date())
                                                       : data::dates::storedText(*reading)) == text;
-                QVERIFY2(valid,
-                         qPrintable(u"%1.%2 = \"%3\""_s.arg(table.name, c.name, text)));
+                QVERIFY2(valid, qPrintable(u"%1.%2 = \"%3\""_s.arg(table.name, c.name, text)));
             }
         }
     }
