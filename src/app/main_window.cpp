@@ -28,7 +28,8 @@ QPointer<TF1> F1;
 
 QString contactLine()
 {
-    return u"Pomoc: tel. 22 100 20 30, pomoc@tarn.pl"_s;
+    // Short enough for the 201-pixel panel in the status bar font.
+    return u"Tel. 22 100 20 30, pomoc@tarn.pl"_s;
 }
 
 QString clockText(const QDateTime& now)

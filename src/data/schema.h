@@ -50,10 +50,6 @@ const TableDef* findTable(QStringView name);
 /// Statements that create the empty store (tables and indexes).
 QStringList createStoreStatements();
 
-/// Storage text formats of dates and date-times: text that compares in time order.
-inline constexpr auto kStoredDateFormat = "yyyy-MM-dd";
-inline constexpr auto kStoredDateTimeFormat = "yyyy-MM-dd HH:mm:ss";
-
 namespace vocab {
 QStringList taskStatuses();     ///< "Oczekujące", "W realizacji", "Zakończone"
 QStringList offerStatuses();    ///< "Oczekujące", "Przydzielone", "W realizacji", "Zakończone"

@@ -1,8 +1,7 @@
 #include "sqlite_values.h"
 
-#include "schema.h"
+#include "dates.h"
 
-#include <QDateTime>
 #include <sqlite3.h>
 
 using namespace Qt::StringLiterals;
@@ -15,13 +14,6 @@ int bindText(sqlite3_stmt* s, int i, const QString& text)
 {
     const QByteArray utf8 = text.toUtf8();
     return sqlite3_bind_text(s, i, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
-}
-
-QString dateTimeText(const QDateTime& dt)
-{
-    if (dt.time() == QTime(0, 0))
-        return dt.date().toString(QLatin1StringView(kStoredDateFormat));
-    return dt.toString(QLatin1StringView(kStoredDateTimeFormat));
 }
 
 } // namespace
@@ -49,9 +41,9 @@ int bindValue(sqlite3_stmt* s, int i, const QVariant& v)
         return sqlite3_bind_blob(s, i, b.constData(), int(b.size()), SQLITE_TRANSIENT);
     }
     case QMetaType::QDate:
-        return bindText(s, i, v.toDate().toString(QLatin1StringView(kStoredDateFormat)));
+        return bindText(s, i, dates::storedText(v.toDate()));
     case QMetaType::QDateTime:
-        return bindText(s, i, dateTimeText(v.toDateTime()));
+        return bindText(s, i, dates::storedText(v.toDateTime()));
     default:
         return bindText(s, i, v.toString());
     }

@@ -1,6 +1,7 @@
 #include "statement_translator.h"
 
-#include <QDateTime>
+#include "dates.h"
+
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -114,11 +115,6 @@ QVariant numberValue(const QString& digits)
     if (d == std::floor(d) && std::abs(d) < 9.0e15)
         return QVariant::fromValue(qint64(d));
     return QVariant::fromValue(d);
-}
-
-QString storeText(const QDateTime& dt)
-{
-    return dt.time() == QTime(0, 0) ? dt.toString(u"yyyy-MM-dd"_s) : dt.toString(u"yyyy-MM-dd HH:mm:ss"_s);
 }
 
 class Lexer
@@ -253,10 +249,10 @@ private:
         if (close < 0)
             fail(m_s, t.pos, u"brak znaku # zamykającego datę"_s);
         const QString inner = m_s.mid(m_i, close - m_i);
-        const QDateTime dt = parseDateLiteral(inner);
-        if (dt.isNull())
+        const auto reading = dates::fromLiteral(inner);
+        if (!reading)
             fail(m_s, t.pos, u"nieprawidłowa data „%1”"_s.arg(inner));
-        t.value = storeText(dt);
+        t.value = dates::storedText(*reading);
         m_i = close + 1;
         return t;
     }
@@ -679,28 +675,6 @@ SelectStatement translateStatement(const QString& text)
     if (text.trimmed().isEmpty())
         throw DataError(u"Pusta instrukcja SQL."_s);
     return Parser(text, Lexer(text).run()).run();
-}
-
-QDateTime parseDateLiteral(QStringView text)
-{
-    static const QRegularExpression shape(
-        uR"(^\s*(?:(\d{4})-(\d{1,2})-(\d{1,2})|(\d{1,2})\.(\d{1,2})\.(\d{4})|(\d{1,2})/(\d{1,2})/(\d{4}))(?:\s+(\d{1,2}):(\d{2})(?::(\d{2}))?)?\s*$)"_s);
-    const QRegularExpressionMatch m = shape.match(text);
-    if (!m.hasMatch())
-        return {};
-    const auto num = [&m](int group) { return m.capturedView(group).toInt(); };
-    QDate date;
-    if (m.hasCaptured(1))
-        date = QDate(num(1), num(2), num(3));
-    else if (m.hasCaptured(4))
-        date = QDate(num(6), num(5), num(4));
-    else
-        date = QDate(num(9), num(7), num(8));
-    const QTime time = m.hasCaptured(10) ? QTime(num(10), num(11), m.hasCaptured(12) ? num(12) : 0) : QTime(0, 0);
-    if (!date.isValid() || !time.isValid())
-        return {};
-    // The value is a wall-clock reading; UTC keeps times in a DST gap from being shifted or dropped.
-    return QDateTime(date, time, Qt::UTC);
 }
 
 } // namespace tarn::data

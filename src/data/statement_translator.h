@@ -24,8 +24,4 @@ struct SelectStatement
 /// SELECT of the accepted shape (a second statement, comments, unknown syntax, a bad literal).
 SelectStatement translateStatement(const QString& text);
 
-/// Reads the text between the `#` signs of a date literal; null QDateTime when it is not a date.
-/// Accepts yyyy-MM-dd, dd.MM.yyyy and M/d/yyyy, each optionally with a time of day.
-QDateTime parseDateLiteral(QStringView text);
-
 } // namespace tarn::data

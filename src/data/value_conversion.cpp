@@ -1,6 +1,7 @@
 #include "value_conversion.h"
 
 #include "data_error.h"
+#include "dates.h"
 
 #include <QDateTime>
 
@@ -46,47 +47,6 @@ std::optional<qint64> wholeNumber(double d)
     if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 9.0e18)
         return qint64(d);
     return std::nullopt;
-}
-
-struct ParsedDateTime
-{
-    QDateTime value;
-    bool hasTime = false;
-};
-
-// Stored and typed dates: yyyy-MM-dd, optionally with " HH:mm[:ss]" or "THH:mm[:ss]";
-// a typed day may also be dd.MM.yyyy.
-std::optional<ParsedDateTime> parseDateTime(QStringView text)
-{
-    text = text.trimmed();
-    QDate date = QDate::fromString(text.left(10), u"yyyy-MM-dd");
-    if (!date.isValid())
-        date = QDate::fromString(text.left(10), u"dd.MM.yyyy");
-    if (!date.isValid())
-        return std::nullopt;
-    const QStringView rest = text.mid(10);
-    if (rest.isEmpty())
-        return ParsedDateTime{QDateTime(date, QTime(0, 0)), false};
-    if (rest.front() != u' ' && rest.front() != u'T')
-        return std::nullopt;
-    const QStringView timeText = rest.mid(1).trimmed();
-    QTime time = QTime::fromString(timeText.toString(), u"HH:mm:ss");
-    if (!time.isValid())
-        time = QTime::fromString(timeText.toString(), u"HH:mm");
-    if (!time.isValid())
-        time = QTime::fromString(timeText.toString(), Qt::ISODateWithMs);
-    if (!time.isValid())
-        return std::nullopt;
-    return ParsedDateTime{QDateTime(date, time), true};
-}
-
-// One storage rule for days and date-times: midnight is written as the bare day, so that a stored
-// day, a date-time at midnight and a day literal of a condition all compare equal.
-QString storedText(const QDateTime& dt)
-{
-    if (dt.time() == QTime(0, 0))
-        return dt.date().toString(QString::fromLatin1(kStoredDateFormat));
-    return dt.toString(QString::fromLatin1(kStoredDateTimeFormat));
 }
 
 [[noreturn]] void refuse(const QVariant& value, const QString& what, const QString& column)
@@ -135,19 +95,19 @@ QVariant storedDate(const QVariant& value, const QString& column)
 {
     if (value.typeId() == QMetaType::QDate) {
         const QDate d = value.toDate();
-        return d.isValid() ? QVariant(storedText(QDateTime(d, QTime(0, 0)))) : QVariant();
+        return d.isValid() ? QVariant(dates::storedText(d)) : QVariant();
     }
     if (value.typeId() == QMetaType::QDateTime) {
         const QDateTime dt = value.toDateTime();
-        return dt.isValid() ? QVariant(storedText(dt)) : QVariant();
+        return dt.isValid() ? QVariant(dates::storedText(dt)) : QVariant();
     }
     const QString text = value.toString().trimmed();
     if (text.isEmpty())
         return {};
-    const auto parsed = parseDateTime(text);
+    const auto parsed = dates::fromTyped(text);
     if (!parsed)
         refuse(value, u"datą"_s, column);
-    return storedText(parsed->value);
+    return dates::storedText(*parsed);
 }
 
 } // namespace
@@ -200,8 +160,8 @@ QVariant toCaller(ColumnKind kind, const QVariant& stored)
     case ColumnKind::Date:
     case ColumnKind::DateTime:
         if (stored.typeId() == QMetaType::QString) {
-            if (const auto parsed = parseDateTime(stored.toString()))
-                return kind == ColumnKind::Date ? QVariant(parsed->value.date()) : QVariant(parsed->value);
+            if (const auto parsed = dates::fromStored(stored.toString()))
+                return kind == ColumnKind::Date ? QVariant(parsed->date()) : QVariant(*parsed);
         }
         return stored;
     }
@@ -231,17 +191,6 @@ QVariant toStored(ColumnKind kind, const QVariant& value, const QString& column)
         return value.toString();
     }
     return value;
-}
-
-QString displayText(const QVariant& value)
-{
-    if (isNull(value))
-        return {};
-    if (value.typeId() == QMetaType::QDate)
-        return value.toDate().toString(QString::fromLatin1(kStoredDateFormat));
-    if (value.typeId() == QMetaType::QDateTime)
-        return value.toDateTime().toString(QString::fromLatin1(kStoredDateTimeFormat));
-    return value.toString();
 }
 
 bool sameStored(const QVariant& a, const QVariant& b)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "schema.h"
+#include "value_text.h"
 
 #include <QString>
 #include <QVariant>
@@ -8,7 +9,8 @@
 namespace tarn::data {
 
 /// Converting between what the store holds (null, qint64, double, QString, QByteArray; dates as ISO
-/// text) and what callers see (QDate, QDateTime, qint64, QString) for each column kind.
+/// text) and what callers see (QDate, QDateTime as a wall-clock reading (dates.h), qint64, QString)
+/// for each column kind.
 namespace values {
 
 /// The kind of a store column: from the schema when it knows the table and column, otherwise
@@ -19,12 +21,10 @@ ColumnKind columnKind(const QString& table, const QString& column, const QString
 QVariant toCaller(ColumnKind kind, const QVariant& stored);
 
 /// A caller's value as it is stored. Text is converted to the column's kind ("12" into a whole
-/// number, an ISO day into a date); empty text into a number or date column is Null. Throws
+/// number, "12,5" into a real, a typed day or date-time into a date); empty text into a number or
+/// date column is Null. Every text that displayText() gives reads back. Throws
 /// DataError naming the column when the value does not fit.
 QVariant toStored(ColumnKind kind, const QVariant& value, const QString& column);
-
-/// Text of a caller's value: "" for Null, days as yyyy-MM-dd, date-times as yyyy-MM-dd HH:mm:ss.
-QString displayText(const QVariant& value);
 
 /// Same stored value, type included: deciding which columns an edit changed.
 bool sameStored(const QVariant& a, const QVariant& b);

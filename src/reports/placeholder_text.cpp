@@ -1,11 +1,15 @@
 #include "placeholder_text.h"
 
+#include "value_text.h"
+
 #include <QRegularExpression>
 
 using namespace Qt::StringLiterals;
 
 namespace tarn::reports {
 namespace {
+
+namespace values = data::values;
 
 QString dataValue(const QString& body, const PlaceholderContext& context, const QString& objectName,
                   QStringList* errors, bool* recognised)
@@ -26,7 +30,7 @@ QString dataValue(const QString& body, const PlaceholderContext& context, const 
         errors->append(u"%1: nie znaleziono pola „%2” w zbiorze danych „%3”."_s.arg(objectName, column, dataSetName));
         return {};
     }
-    return valueText(dataSet->value(column));
+    return values::displayText(dataSet->value(column));
 }
 
 QString engineValue(const QString& body, const PlaceholderContext& context, bool* recognised)
@@ -37,9 +41,9 @@ QString engineValue(const QString& body, const PlaceholderContext& context, bool
         name = name.mid(1, name.size() - 2);
     *recognised = true;
     if (name == u"DATE")
-        return valueText(context.now.date());
+        return values::displayText(context.now.date());
     if (name == u"NOW()" || name == u"NOW")
-        return valueText(context.now);
+        return values::displayText(context.now);
     if (name == u"PAGE#")
         return QString::number(context.page);
     if (name == u"TOTALPAGES#")
@@ -84,25 +88,6 @@ QString substitutePlaceholders(const QString& text, const PlaceholderContext& co
     for (const TextPiece& piece : expandPlaceholders(text, context, objectName, errors))
         result += piece.text;
     return result;
-}
-
-QString valueText(const QVariant& value)
-{
-    if (value.isNull() || !value.isValid())
-        return {};
-    switch (value.typeId()) {
-    case QMetaType::QDate:
-        return value.toDate().toString(u"yyyy-MM-dd");
-    case QMetaType::QDateTime:
-        return value.toDateTime().toString(u"yyyy-MM-dd HH:mm:ss");
-    case QMetaType::QTime:
-        return value.toTime().toString(u"HH:mm:ss");
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return QString::number(value.toDouble(), 'g', 15);
-    default:
-        return value.toString();
-    }
 }
 
 bool mentionsTotalPages(const QString& text)

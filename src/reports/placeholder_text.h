@@ -16,7 +16,8 @@ struct TextPiece
 };
 
 /// Splits an object's text at its placeholders and fills them in: [dataset."column"], [DATE],
-/// [PAGE#], [TOTALPAGES#] and [(now())]. A placeholder that cannot be filled appends the engine's
+/// [PAGE#], [TOTALPAGES#] and [(now())], each value in the program's display text
+/// (data::values::displayText). A placeholder that cannot be filled appends the engine's
 /// message naming the object to *errors and gives empty text.
 QList<TextPiece> expandPlaceholders(const QString& text, const PlaceholderContext& context, const QString& objectName,
                                     QStringList* errors);
@@ -24,10 +25,6 @@ QList<TextPiece> expandPlaceholders(const QString& text, const PlaceholderContex
 /// The pieces of expandPlaceholders() joined.
 QString substitutePlaceholders(const QString& text, const PlaceholderContext& context, const QString& objectName,
                                QStringList* errors);
-
-/// A value in the engine's default text form: Null empty, dates yyyy-MM-dd, date-times
-/// yyyy-MM-dd HH:mm:ss, numbers without grouping.
-QString valueText(const QVariant& value);
 
 /// Whether the text holds a placeholder that needs the page count.
 bool mentionsTotalPages(const QString& text);

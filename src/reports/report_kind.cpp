@@ -36,10 +36,10 @@ ReportTemplate builtInTemplate(ReportKind kind)
     if (!resource.open(QIODevice::ReadOnly))
         qFatal("Report template %s is missing from the resources", qPrintable(file));
     QString error;
-    std::optional<ReportTemplate> result = parseTemplate(resource.readAll(), &error);
+    std::optional<ReportTemplate> result = parseTemplate(resource.readAll(), file, &error);
     // The templates are part of the program: a broken one is a build fault, not a user's error.
     if (!result)
-        qFatal("Report template %s: %s", qPrintable(file), qPrintable(error));
+        qFatal("%s", qPrintable(error));
     return *result;
 }
 

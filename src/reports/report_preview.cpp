@@ -26,8 +26,8 @@ namespace {
 
 const QList<qreal> kZoomSteps = {0.25, 0.5, 0.75, 1.0, 1.25, 1.5, 2.0, 3.0, 4.0};
 
-// The preview's own preferences, under the program's organisation.
-const auto kZoomKey = u"ReportPreview/zoom"_s;
+// The preview's own preference, under the program's organisation. The zoom is not kept: every
+// preview opens at 100 %.
 const auto kFolderKey = u"ReportPreview/lastFolder"_s;
 
 QSettings settings()
@@ -59,7 +59,7 @@ ReportPreview::ReportPreview(const Report& report, QWidget* parent)
     layout->addWidget(m_toolBar);
     layout->addWidget(m_scroll, 1);
 
-    setZoom(settings().value(kZoomKey, 1.0).toReal());
+    setZoom(1.0);
     showPage(0);
 }
 
@@ -126,7 +126,6 @@ void ReportPreview::showPage(int page)
 void ReportPreview::setZoom(qreal zoom)
 {
     m_view->setZoom(qBound(kZoomSteps.first(), zoom, kZoomSteps.last()));
-    settings().setValue(kZoomKey, m_view->zoom());
     updateControls();
 }
 

@@ -15,8 +15,8 @@ class PageView;
 class Report;
 
 /// The preview of a prepared report: page by page at a zoom, with printing, page setup and saving as
-/// PDF. Maximised and modal; run it through the session's prompt. Its own preferences (last zoom,
-/// last folder) are kept in the program's settings.
+/// PDF. Maximised and modal, opening at 100 % every time; run it through the session's prompt. The
+/// last folder of a saved PDF is kept in the program's settings.
 class ReportPreview : public QDialog
 {
     Q_OBJECT

@@ -13,7 +13,6 @@ QString installedFamily(const QString& family)
         {u"Arial"_s, u"Liberation Sans"_s},
         {u"Helvetica"_s, u"Liberation Sans"_s},
         {u"Times New Roman"_s, u"Liberation Serif"_s},
-        {u"Times New Roman CE"_s, u"Liberation Serif"_s},
         {u"Times"_s, u"Liberation Serif"_s},
         {u"Courier New"_s, u"Liberation Mono"_s},
         {u"Courier"_s, u"Liberation Mono"_s},
@@ -22,7 +21,10 @@ QString installedFamily(const QString& family)
         {u"Microsoft Sans Serif"_s, u"DejaVu Sans"_s},
         {u"Verdana"_s, u"DejaVu Sans"_s},
     };
-    const QString name = family.trimmed();
+    QString name = family.trimmed();
+    // "Arial CE", "Times New Roman CE": the east-European character set of the base family.
+    if (name.endsWith(u" CE"_s, Qt::CaseInsensitive))
+        name = name.chopped(3).trimmed();
     for (const auto& [windows, installed] : map) {
         if (name.compare(windows, Qt::CaseInsensitive) == 0)
             return installed;

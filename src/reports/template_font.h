@@ -24,7 +24,8 @@ struct TemplateFont
 };
 
 /// The installed family that stands in for a Windows family of the templates and of stored rich text
-/// (Arial → Liberation Sans and so on); other names are returned as they are.
+/// (Arial → Liberation Sans and so on); a name ending in " CE" maps like its base family; other
+/// names are returned as they are.
 QString installedFamily(const QString& family);
 
 } // namespace tarn::reports

@@ -4,6 +4,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace tarn::reports {
@@ -20,59 +22,133 @@ struct TemplateError
     throw TemplateError{message};
 }
 
-template <typename Enum>
-Enum choose(const QJsonValue& value, const QList<std::pair<QString, Enum>>& choices, Enum fallback, const QString& what)
+// One JSON object of the template with the place it has there ("Memo1.font"). Every key must be
+// one the loader knows and every value of the kind it expects: a misspelt key would otherwise
+// silently print with the default it stands for.
+class Node
 {
-    if (value.isUndefined())
+public:
+    Node(const QJsonObject& json, QString path, std::initializer_list<QStringView> known)
+        : m_json(json), m_path(std::move(path))
+    {
+        for (auto it = json.begin(); it != json.end(); ++it) {
+            if (std::find(known.begin(), known.end(), it.key()) == known.end())
+                fail(u"nieznany klucz „%1”."_s.arg(keyPath(it.key())));
+        }
+    }
+
+    const QString& path() const { return m_path; }
+    QString keyPath(const QString& key) const { return m_path.isEmpty() ? key : m_path + u'.' + key; }
+    bool has(const QString& key) const { return m_json.contains(key); }
+    QJsonValue raw(const QString& key) const { return m_json.value(key); }
+
+    QString text(const QString& key, const QString& fallback = {}) const
+    {
+        return typed(key, QJsonValue::String, u"tekstem"_s) ? m_json.value(key).toString() : fallback;
+    }
+    double number(const QString& key, double fallback = 0) const
+    {
+        return typed(key, QJsonValue::Double, u"liczbą"_s) ? m_json.value(key).toDouble() : fallback;
+    }
+    bool flag(const QString& key, bool fallback = false) const
+    {
+        return typed(key, QJsonValue::Bool, u"wartością true albo false"_s) ? m_json.value(key).toBool() : fallback;
+    }
+    QJsonArray array(const QString& key) const
+    {
+        return typed(key, QJsonValue::Array, u"listą"_s) ? m_json.value(key).toArray() : QJsonArray();
+    }
+    QJsonObject object(const QString& key) const
+    {
+        return typed(key, QJsonValue::Object, u"obiektem"_s) ? m_json.value(key).toObject() : QJsonObject();
+    }
+
+    [[noreturn]] void wrongType(const QString& key, const QString& what) const
+    {
+        fail(u"klucz „%1” musi być %2."_s.arg(keyPath(key), what));
+    }
+
+private:
+    // False when the key is absent; throws when it holds another kind of value.
+    bool typed(const QString& key, QJsonValue::Type type, const QString& what) const
+    {
+        const QJsonValue value = m_json.value(key);
+        if (value.isUndefined())
+            return false;
+        if (value.type() != type)
+            wrongType(key, what);
+        return true;
+    }
+
+    QJsonObject m_json;
+    QString m_path;
+};
+
+// The element of a list that must hold objects.
+QJsonObject element(const QJsonValue& value, const QString& path)
+{
+    if (!value.isObject())
+        fail(u"element „%1” musi być obiektem."_s.arg(path));
+    return value.toObject();
+}
+
+template <typename Enum>
+Enum choose(const Node& node, const QString& key, const QList<std::pair<QString, Enum>>& choices, Enum fallback)
+{
+    if (!node.has(key))
         return fallback;
-    const QString text = value.toString();
+    const QString text = node.text(key);
     for (const auto& [name, choice] : choices) {
         if (name == text)
             return choice;
     }
-    fail(u"Nieznana wartość „%1” (%2)."_s.arg(text, what));
+    fail(u"nieznana wartość „%1” klucza „%2”."_s.arg(text, node.keyPath(key)));
 }
 
-QColor parseColor(const QJsonValue& value, const QColor& fallback)
+QColor parseColor(const Node& node, const QString& key, const QColor& fallback)
 {
-    if (value.isUndefined())
+    if (!node.has(key))
         return fallback;
-    const QColor color = QColor::fromString(value.toString());
+    const QString name = node.text(key);
+    const QColor color = QColor::fromString(name);
     if (!color.isValid())
-        fail(u"Nieznany kolor „%1”."_s.arg(value.toString()));
+        fail(u"nieznany kolor „%1” klucza „%2”."_s.arg(name, node.keyPath(key)));
     return color;
 }
 
-TemplateFont parseFont(const QJsonValue& value, TemplateFont font)
+TemplateFont parseFont(const Node& owner, const QString& key, TemplateFont font)
 {
-    const QJsonObject json = value.toObject();
-    font.family = json.value(u"family").toString(font.family);
-    font.pointSize = json.value(u"size").toDouble(font.pointSize);
-    font.bold = json.value(u"bold").toBool(font.bold);
-    font.italic = json.value(u"italic").toBool(font.italic);
-    font.underline = json.value(u"underline").toBool(font.underline);
-    font.color = parseColor(json.value(u"color"), font.color);
+    const Node json(owner.object(key), owner.keyPath(key),
+                    {u"family", u"size", u"bold", u"italic", u"underline", u"color"});
+    font.family = json.text(u"family"_s, font.family);
+    font.pointSize = json.number(u"size"_s, font.pointSize);
+    font.bold = json.flag(u"bold"_s, font.bold);
+    font.italic = json.flag(u"italic"_s, font.italic);
+    font.underline = json.flag(u"underline"_s, font.underline);
+    font.color = parseColor(json, u"color"_s, font.color);
     return font;
 }
 
-Qt::Alignment parseHorizontal(const QJsonValue& value)
+Qt::Alignment parseHorizontal(const Node& node)
 {
-    return choose<Qt::Alignment>(value,
+    return choose<Qt::Alignment>(node, u"align"_s,
                                  {{u"left"_s, Qt::AlignLeft},
                                   {u"center"_s, Qt::AlignHCenter},
                                   {u"right"_s, Qt::AlignRight},
                                   {u"justify"_s, Qt::AlignJustify}},
-                                 Qt::AlignLeft, u"align"_s);
+                                 Qt::AlignLeft);
 }
 
-ReportObject::Frame parseFrame(const QJsonValue& value)
+ReportObject::Frame parseFrame(const Node& owner)
 {
     ReportObject::Frame frame;
-    const QJsonObject json = value.toObject();
-    const QJsonValue sides = json.value(u"sides");
-    if (sides.toString() == u"all") {
+    const Node json(owner.object(u"frame"_s), owner.keyPath(u"frame"_s), {u"sides", u"color", u"width"});
+    const QJsonValue sides = json.raw(u"sides"_s);
+    if (sides.isString()) {
+        if (sides.toString() != u"all")
+            fail(u"nieznana wartość „%1” klucza „%2”."_s.arg(sides.toString(), json.keyPath(u"sides"_s)));
         frame.left = frame.top = frame.right = frame.bottom = true;
-    } else {
+    } else if (sides.isArray()) {
         for (const QJsonValue& side : sides.toArray()) {
             const QString name = side.toString();
             if (name == u"left")
@@ -84,128 +160,156 @@ ReportObject::Frame parseFrame(const QJsonValue& value)
             else if (name == u"bottom")
                 frame.bottom = true;
             else
-                fail(u"Nieznany bok ramki „%1”."_s.arg(name));
+                fail(u"nieznany bok ramki „%1” klucza „%2”."_s.arg(name, json.keyPath(u"sides"_s)));
         }
+    } else if (!sides.isUndefined()) {
+        json.wrongType(u"sides"_s, u"tekstem „all” albo listą boków"_s);
     }
-    frame.color = parseColor(json.value(u"color"), frame.color);
-    frame.widthPt = json.value(u"width").toDouble(frame.widthPt);
+    frame.color = parseColor(json, u"color"_s, frame.color);
+    frame.widthPt = json.number(u"width"_s, frame.widthPt);
     return frame;
 }
 
-ReportObject::Paragraph parseParagraph(const QJsonObject& json, const TemplateFont& objectFont)
+ReportObject::Paragraph parseParagraph(const Node& json, const TemplateFont& objectFont)
 {
     ReportObject::Paragraph paragraph;
-    paragraph.alignment = parseHorizontal(json.value(u"align"));
-    const TemplateFont paragraphFont = parseFont(json.value(u"font"), objectFont);
-    for (const QJsonValue& runValue : json.value(u"runs").toArray()) {
-        const QJsonObject run = runValue.toObject();
-        paragraph.runs.append({run.value(u"text").toString(), parseFont(run.value(u"font"), paragraphFont)});
+    paragraph.alignment = parseHorizontal(json);
+    const TemplateFont paragraphFont = parseFont(json, u"font"_s, objectFont);
+    const QJsonArray runs = json.array(u"runs"_s);
+    for (qsizetype i = 0; i < runs.size(); ++i) {
+        const QString path = u"%1[%2]"_s.arg(json.keyPath(u"runs"_s)).arg(i);
+        const Node run(element(runs.at(i), path), path, {u"text", u"font"});
+        paragraph.runs.append({run.text(u"text"_s), parseFont(run, u"font"_s, paragraphFont)});
     }
-    paragraph.markFont = parseFont(json.value(u"markFont"), paragraphFont);
+    paragraph.markFont = parseFont(json, u"markFont"_s, paragraphFont);
     return paragraph;
 }
 
-ReportObject parseObject(const QJsonObject& json)
+// Objects are named by their name, which the templates keep unique; a nameless one by its place.
+QString elementPath(const QJsonValue& value, const QString& list, qsizetype index)
+{
+    const QString name = value.toObject().value(u"name").toString();
+    return name.isEmpty() ? u"%1[%2]"_s.arg(list).arg(index) : name;
+}
+
+ReportObject parseObject(const Node& json)
 {
     ReportObject object;
-    object.name = json.value(u"name").toString();
+    object.name = json.text(u"name"_s);
     if (object.name.isEmpty())
-        fail(u"Obiekt bez nazwy."_s);
-    object.kind = choose(json.value(u"kind"),
+        fail(u"obiekt „%1” nie ma nazwy."_s.arg(json.path()));
+    object.kind = choose(json, u"kind"_s,
                          {{u"text"_s, ObjectKind::Text},
                           {u"systemText"_s, ObjectKind::SystemText},
                           {u"richText"_s, ObjectKind::RichText}},
-                         ObjectKind::Text, object.name);
-    object.geometryMm = QRectF(json.value(u"left").toDouble(), json.value(u"top").toDouble(),
-                               json.value(u"width").toDouble(), json.value(u"height").toDouble());
-    object.centred = json.value(u"centred").toBool();
-    object.text = json.value(u"text").toString();
-    object.font = parseFont(json.value(u"font"), TemplateFont{});
+                         ObjectKind::Text);
+    object.geometryMm =
+        QRectF(json.number(u"left"_s), json.number(u"top"_s), json.number(u"width"_s), json.number(u"height"_s));
+    object.centred = json.flag(u"centred"_s);
+    object.text = json.text(u"text"_s);
+    object.font = parseFont(json, u"font"_s, TemplateFont{});
     const Qt::Alignment vertical = choose<Qt::Alignment>(
-        json.value(u"valign"),
-        {{u"top"_s, Qt::AlignTop}, {u"center"_s, Qt::AlignVCenter}, {u"bottom"_s, Qt::AlignBottom}}, Qt::AlignTop,
-        object.name);
-    object.alignment = parseHorizontal(json.value(u"align")) | vertical;
-    object.wordWrap = json.value(u"wordWrap").toBool(true);
-    object.stretch = choose(json.value(u"stretch"),
+        json, u"valign"_s, {{u"top"_s, Qt::AlignTop}, {u"center"_s, Qt::AlignVCenter}, {u"bottom"_s, Qt::AlignBottom}},
+        Qt::AlignTop);
+    object.alignment = parseHorizontal(json) | vertical;
+    object.wordWrap = json.flag(u"wordWrap"_s, true);
+    object.stretch = choose(json, u"stretch"_s,
                             {{u"none"_s, StretchMode::None},
                              {u"actualHeight"_s, StretchMode::ActualHeight},
                              {u"maximumHeight"_s, StretchMode::MaximumHeight}},
-                            StretchMode::None, object.name);
-    object.frame = parseFrame(json.value(u"frame"));
-    object.fill = parseColor(json.value(u"fill"), QColor());
-    object.everyPage = json.value(u"everyPage").toBool();
-    object.gapX = json.value(u"gapX").toDouble(object.gapX);
-    object.gapY = json.value(u"gapY").toDouble(object.gapY);
-    for (const QJsonValue& paragraph : json.value(u"paragraphs").toArray())
-        object.paragraphs.append(parseParagraph(paragraph.toObject(), object.font));
+                            StretchMode::None);
+    object.frame = parseFrame(json);
+    object.fill = parseColor(json, u"fill"_s, QColor());
+    object.everyPage = json.flag(u"everyPage"_s);
+    object.gapX = json.number(u"gapX"_s, object.gapX);
+    object.gapY = json.number(u"gapY"_s, object.gapY);
+    const QJsonArray paragraphs = json.array(u"paragraphs"_s);
+    for (qsizetype i = 0; i < paragraphs.size(); ++i) {
+        const QString path = u"%1[%2]"_s.arg(json.keyPath(u"paragraphs"_s)).arg(i);
+        const Node paragraph(element(paragraphs.at(i), path), path, {u"align", u"font", u"runs", u"markFont"});
+        object.paragraphs.append(parseParagraph(paragraph, object.font));
+    }
     if (object.geometryMm.width() <= 0 || object.geometryMm.height() < 0)
-        fail(u"Obiekt „%1” ma niewłaściwe wymiary."_s.arg(object.name));
+        fail(u"obiekt „%1” ma niewłaściwe wymiary."_s.arg(object.name));
     return object;
 }
 
-QList<ReportObject> parseObjects(const QJsonValue& value)
+QList<ReportObject> parseObjects(const Node& owner)
 {
     QList<ReportObject> objects;
-    for (const QJsonValue& object : value.toArray())
-        objects.append(parseObject(object.toObject()));
+    const QJsonArray list = owner.array(u"objects"_s);
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        const QString path = elementPath(list.at(i), owner.keyPath(u"objects"_s), i);
+        const Node json(element(list.at(i), path), path,
+                        {u"name", u"kind", u"left", u"top", u"width", u"height", u"centred", u"text", u"font",
+                         u"valign", u"align", u"wordWrap", u"stretch", u"frame", u"fill", u"everyPage", u"gapX",
+                         u"gapY", u"paragraphs"});
+        objects.append(parseObject(json));
+    }
     return objects;
 }
 
-ReportBand parseBand(const QJsonObject& json)
+ReportBand parseBand(const Node& json)
 {
     ReportBand band;
-    band.name = json.value(u"name").toString();
-    band.kind = choose(json.value(u"kind"),
+    band.name = json.text(u"name"_s);
+    band.kind = choose(json, u"kind"_s,
                        {{u"reportTitle"_s, BandKind::ReportTitle},
                         {u"reportSummary"_s, BandKind::ReportSummary},
                         {u"pageFooter"_s, BandKind::PageFooter}},
-                       BandKind::ReportTitle, band.name);
-    band.heightMm = json.value(u"height").toDouble();
-    band.widthMm = json.value(u"width").toDouble();
-    band.startNewPage = json.value(u"startNewPage").toBool();
-    band.objects = parseObjects(json.value(u"objects"));
+                       BandKind::ReportTitle);
+    band.heightMm = json.number(u"height"_s);
+    band.widthMm = json.number(u"width"_s);
+    band.startNewPage = json.flag(u"startNewPage"_s);
+    band.objects = parseObjects(json);
     return band;
 }
 
-ReportTemplate parseRoot(const QJsonObject& json)
+ReportTemplate parseRoot(const Node& json)
 {
     ReportTemplate result;
-    result.name = json.value(u"name").toString();
-    const QJsonObject page = json.value(u"page").toObject();
-    result.pageName = page.value(u"name").toString();
-    result.paper = choose(page.value(u"paper"), {{u"A4"_s, QPageSize::A4}}, QPageSize::A4, u"paper"_s);
-    result.orientation = choose(page.value(u"orientation"),
+    result.name = json.text(u"name"_s);
+    const Node page(json.object(u"page"_s), u"page"_s, {u"name", u"paper", u"orientation", u"margins"});
+    result.pageName = page.text(u"name"_s);
+    result.paper = choose(page, u"paper"_s, {{u"A4"_s, QPageSize::A4}}, QPageSize::A4);
+    result.orientation = choose(page, u"orientation"_s,
                                 {{u"portrait"_s, QPageLayout::Portrait}, {u"landscape"_s, QPageLayout::Landscape}},
-                                QPageLayout::Portrait, u"orientation"_s);
-    const QJsonArray margins = page.value(u"margins").toArray();
+                                QPageLayout::Portrait);
+    const QJsonArray margins = page.array(u"margins"_s);
     if (!margins.isEmpty()) {
-        if (margins.size() != 4)
-            fail(u"Marginesy strony muszą mieć cztery wartości."_s);
+        const bool numbers =
+            std::all_of(margins.begin(), margins.end(), [](const QJsonValue& v) { return v.isDouble(); });
+        if (margins.size() != 4 || !numbers)
+            page.wrongType(u"margins"_s, u"listą czterech liczb"_s);
         result.marginsMm =
             QMarginsF(margins[0].toDouble(), margins[1].toDouble(), margins[2].toDouble(), margins[3].toDouble());
     }
-    result.objects = parseObjects(json.value(u"objects"));
-    for (const QJsonValue& band : json.value(u"bands").toArray())
-        result.bands.append(parseBand(band.toObject()));
+    result.objects = parseObjects(json);
+    const QJsonArray bands = json.array(u"bands"_s);
+    for (qsizetype i = 0; i < bands.size(); ++i) {
+        const QString path = elementPath(bands.at(i), u"bands"_s, i);
+        const Node band(element(bands.at(i), path), path,
+                        {u"name", u"kind", u"height", u"width", u"startNewPage", u"objects"});
+        result.bands.append(parseBand(band));
+    }
     return result;
 }
 
 } // namespace
 
-std::optional<ReportTemplate> parseTemplate(const QByteArray& json, QString* error)
+std::optional<ReportTemplate> parseTemplate(const QByteArray& json, const QString& templateName, QString* error)
 {
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
     try {
         if (parseError.error != QJsonParseError::NoError)
-            fail(u"Niepoprawny szablon wydruku: %1."_s.arg(parseError.errorString()));
+            fail(parseError.errorString() + u'.');
         if (!document.isObject())
-            fail(u"Niepoprawny szablon wydruku."_s);
-        return parseRoot(document.object());
+            fail(u"dokument nie jest obiektem JSON."_s);
+        return parseRoot(Node(document.object(), QString(), {u"name", u"page", u"objects", u"bands"}));
     } catch (const TemplateError& e) {
         if (error)
-            *error = e.message;
+            *error = u"Szablon wydruku „%1”: %2"_s.arg(templateName, e.message);
         return std::nullopt;
     }
 }

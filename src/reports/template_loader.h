@@ -8,8 +8,10 @@
 
 namespace tarn::reports {
 
-/// Reads a template from its JSON form (positions in millimetres, font sizes in points).
-/// On failure returns nothing and puts the reason into *error.
-std::optional<ReportTemplate> parseTemplate(const QByteArray& json, QString* error = nullptr);
+/// Reads a template from its JSON form (positions in millimetres, font sizes in points). Unknown
+/// keys and values of the wrong kind are refused. On failure returns nothing and puts the reason,
+/// naming the template and the key, into *error.
+std::optional<ReportTemplate> parseTemplate(const QByteArray& json, const QString& templateName,
+                                            QString* error = nullptr);
 
 } // namespace tarn::reports

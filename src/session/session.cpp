@@ -1,5 +1,7 @@
 #include "session.h"
 
+#include "dates.h"
+
 using namespace Qt::StringLiterals;
 
 namespace tarn::session {
@@ -41,8 +43,7 @@ void setStartDate(const QDate& today)
 
 QString shortDateFormat()
 {
-    // Year-month-day: the current-month action reads its own texts back in this form.
-    return u"yyyy-MM-dd"_s;
+    return data::dates::shortDateFormat();
 }
 
 QString longTimeFormat()

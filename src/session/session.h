@@ -42,7 +42,7 @@ inline constexpr auto kStoreConnectionString =
 /// Sets `data` and splits it into the year, month and day values and their zero-padded texts.
 void setStartDate(const QDate& today);
 
-/// The short date format of the program: dates are shown, typed and put into statements this way.
+/// The short date format of the program (kept with the other date texts in tarn::data::dates).
 QString shortDateFormat();
 /// The long time format (the status-bar clock).
 QString longTimeFormat();

@@ -1,6 +1,7 @@
 #include "db_date_edit.h"
 
 #include "data_error.h"
+#include "dates.h"
 
 #include <QAction>
 #include <QCalendarWidget>
@@ -17,8 +18,16 @@ using namespace Qt::StringLiterals;
 namespace tarn::widgets {
 
 namespace {
-const QString kFormat = u"yyyy-MM-dd"_s;
+// The day of a text typed in the short date format; invalid when it is not (yet) a whole one:
+// "2024-03-3" may be on its way to "2024-03-30".
+QDate typedDay(const QString& text)
+{
+    const auto typed = data::dates::fromTyped(text);
+    if (!typed || data::dates::shortDate(typed->date()) != text.trimmed())
+        return {};
+    return typed->date();
 }
+} // namespace
 
 DBDateEdit::DBDateEdit(QWidget* parent) : DBEdit(parent)
 {
@@ -38,7 +47,7 @@ QString DBDateEdit::fieldDisplay() const
     const QVariant v = link().value();
     if (v.isNull())
         return {};
-    return v.toDate().toString(kFormat);
+    return data::dates::shortDate(v.toDate());
 }
 
 bool DBDateEdit::writeField(const QString& text, bool typing)
@@ -46,7 +55,7 @@ bool DBDateEdit::writeField(const QString& text, bool typing)
     const QString t = text.trimmed();
     QVariant value;
     if (!t.isEmpty()) {
-        const QDate d = QDate::fromString(t, kFormat);
+        const QDate d = typedDay(t);
         if (!d.isValid()) {
             if (typing)
                 return false; // an unfinished date waits until the row is written
@@ -56,7 +65,7 @@ bool DBDateEdit::writeField(const QString& text, bool typing)
         if (link().kind() == data::ColumnKind::DateTime) {
             // Keep the time of day the field already holds.
             const QVariant old = link().value();
-            value = QDateTime(d, old.isNull() ? QTime(0, 0) : old.toDateTime().time());
+            value = data::dates::wallClock(d, old.isNull() ? QTime(0, 0) : old.toDateTime().time());
         }
     }
     if (!typing) {
@@ -98,7 +107,7 @@ void DBDateEdit::showCalendar()
         connect(m_calendar, &QCalendarWidget::activated, this, &DBDateEdit::pick);
         connect(m_calendar, &QCalendarWidget::clicked, this, &DBDateEdit::pick);
     }
-    const QDate shown = QDate::fromString(text().trimmed(), kFormat);
+    const QDate shown = typedDay(text());
     m_calendar->setSelectedDate(shown.isValid() ? shown : QDate::currentDate());
     m_popup->adjustSize();
     m_popup->move(mapToGlobal(QPoint(0, height())));
@@ -112,7 +121,7 @@ void DBDateEdit::pick(const QDate& date)
         m_popup->hide();
     if (!canWrite())
         return;
-    const QString t = date.toString(kFormat);
+    const QString t = data::dates::shortDate(date);
     setText(t);
     typed(t);
 }

@@ -9,8 +9,9 @@ class QFrame;
 
 namespace tarn::widgets {
 
-/// A date edit that may be left empty: shows nothing for Null, takes typed yyyy-MM-dd, offers a
-/// calendar popup (the button, F4 or Alt+Down), and clearing it writes Null.
+/// A date edit that may be left empty: shows nothing for Null, takes a day typed in the short date
+/// format (yyyy-MM-dd), offers a calendar popup (the button, F4 or Alt+Down), and clearing it
+/// writes Null.
 class DBDateEdit : public DBEdit
 {
     Q_OBJECT

@@ -1,11 +1,9 @@
 #include "field_text.h"
 
+#include "dates.h"
 #include "rtf.h"
-#include "session.h"
+#include "value_text.h"
 
-#include <QDate>
-#include <QDateTime>
-#include <QLocale>
 #include <QRegularExpression>
 
 using namespace Qt::StringLiterals;
@@ -24,25 +22,6 @@ QString oneLine(QString text)
     return text;
 }
 
-QDate parseDate(const QString& text)
-{
-    QDate d = QDate::fromString(text, u"yyyy-MM-dd"_s);
-    if (!d.isValid())
-        d = QDate::fromString(text, session::shortDateFormat());
-    return d;
-}
-
-QDateTime parseDateTime(const QString& text)
-{
-    for (const auto& f : {u"yyyy-MM-dd HH:mm:ss"_s, u"yyyy-MM-dd HH:mm"_s}) {
-        const QDateTime dt = QDateTime::fromString(text, f);
-        if (dt.isValid())
-            return dt;
-    }
-    const QDate d = parseDate(text);
-    return d.isValid() ? QDateTime(d, QTime(0, 0)) : QDateTime();
-}
-
 } // namespace
 
 bool isTextKind(ColumnKind kind)
@@ -54,19 +33,9 @@ QString gridText(const QVariant& value, ColumnKind kind)
 {
     if (value.isNull())
         return {};
-    switch (kind) {
-    case ColumnKind::Date:
-        return value.toDate().toString(u"yyyy-MM-dd"_s);
-    case ColumnKind::DateTime:
-        return value.toDateTime().toString(u"yyyy-MM-dd HH:mm:ss"_s);
-    case ColumnKind::RichText:
+    if (kind == ColumnKind::RichText)
         return oneLine(richtext::toPlainText(value.toString()));
-    default:
-        break;
-    }
-    if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float)
-        return QString::number(value.toDouble(), 'f', QLocale::FloatingPointShortest);
-    return oneLine(value.toString());
+    return oneLine(data::values::displayText(value));
 }
 
 std::optional<QVariant> valueFromText(ColumnKind kind, const QString& text)
@@ -78,12 +47,12 @@ std::optional<QVariant> valueFromText(ColumnKind kind, const QString& text)
         return QVariant();
     switch (kind) {
     case ColumnKind::Date:
-        if (const QDate d = parseDate(t); d.isValid())
-            return QVariant(d);
+        if (const auto typed = data::dates::fromTyped(t))
+            return QVariant(typed->date());
         return std::nullopt;
     case ColumnKind::DateTime:
-        if (const QDateTime dt = parseDateTime(t); dt.isValid())
-            return QVariant(dt);
+        if (const auto typed = data::dates::fromTyped(t))
+            return QVariant(*typed);
         return std::nullopt;
     case ColumnKind::Key:
     case ColumnKind::Integer: {

@@ -8,8 +8,8 @@
 
 namespace tarn::widgets {
 
-/// Text of a value as grids and lists show it: "" for Null, dates as yyyy-MM-dd, date-times as
-/// yyyy-MM-dd HH:mm:ss, rich text as its readable text, line breaks as spaces.
+/// Text of a value as grids and lists show it: the program's display text of the value, rich text
+/// as its readable text, line breaks as spaces.
 QString gridText(const QVariant& value, data::ColumnKind kind);
 
 /// Typed text as a value of the column's kind. Text columns take the text as it stands; in other

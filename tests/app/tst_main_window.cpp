@@ -7,6 +7,7 @@
 #include "window_numbers.h"
 
 #include <QAction>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -126,6 +127,22 @@ private slots:
         QVERIFY(!panel(w, 2).isEmpty());
         QCOMPARE(s::adocon, QString::fromLatin1(s::kStoreConnectionString));
         QCOMPARE(s::data.date(), QDate::currentDate());
+    }
+
+    void contactLineFitsItsPanel()
+    {
+        tarn::app::TF1 w;
+        const auto* label = w.findChild<QLabel*>(u"StatusPanel2"_s);
+        QVERIFY(label);
+        // What a left-aligned framed label has for its text: inside the frame, less margin and indent.
+        const QFontMetrics fm(label->font());
+        const int indent =
+            label->indent() >= 0 ? label->indent() : (label->frameWidth() > 0 ? fm.horizontalAdvance(u'x') / 2 : 0);
+        const int room = label->contentsRect().width() - 2 * label->margin() - indent;
+        const QString line = tarn::app::contactLine();
+        QVERIFY2(fm.horizontalAdvance(line) <= room,
+                 qPrintable(u"„%1”: %2 px, room %3 px"_s.arg(line).arg(fm.horizontalAdvance(line)).arg(room)));
+        QVERIFY(line.contains(u"pomoc@tarn.pl"_s));
     }
 
     void accountNameFromSettingsCannotWidenTheStatement()

@@ -2,6 +2,7 @@
 // and the conditions the windows' statements rely on (LIKE, periods).
 #include "connection.h"
 #include "data_error.h"
+#include "dates.h"
 #include "record_set.h"
 #include "test_store.h"
 #include "unicode_like.h"
@@ -96,11 +97,10 @@ private slots:
         QTest::newRow("integer") << u"ocena_1"_s << u"40"_s << QVariant(qint64(40)) << u"40"_s;
         QTest::newRow("date") << u"dt_1_s"_s << u"'2023-07-05'"_s << QVariant(QDate(2023, 7, 5)) << u"2023-07-05"_s;
         QTest::newRow("date-time") << u"dt"_s << u"'2023-07-05 08:09:10'"_s
-                                   << QVariant(QDateTime(QDate(2023, 7, 5), QTime(8, 9, 10)))
+                                   << QVariant(dates::wallClock(QDate(2023, 7, 5), QTime(8, 9, 10)))
                                    << u"2023-07-05 08:09:10"_s;
         QTest::newRow("date-time at midnight")
-            << u"dt"_s << u"'2023-07-05'"_s << QVariant(QDateTime(QDate(2023, 7, 5), QTime(0, 0)))
-            << u"2023-07-05 00:00:00"_s;
+            << u"dt"_s << u"'2023-07-05'"_s << QVariant(dates::wallClock(QDate(2023, 7, 5))) << u"2023-07-05"_s;
         QTest::newRow("text") << u"pracownik_1"_s << u"'Nowak Jan'"_s << QVariant(u"Nowak Jan"_s) << u"Nowak Jan"_s;
         QTest::newRow("null") << u"pracownik_2"_s << u"NULL"_s << QVariant() << QString();
     }

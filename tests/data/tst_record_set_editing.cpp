@@ -3,6 +3,7 @@
 // save-and-reload sequence of the record windows.
 #include "connection.h"
 #include "data_error.h"
+#include "dates.h"
 #include "record_set.h"
 #include "test_store.h"
 
@@ -113,7 +114,7 @@ private slots:
         QCOMPARE(rs->state(), RecordSetState::Browse);
         QCOMPARE(rs->fieldValue(u"lp"_s), QVariant(qint64(2)));
         QCOMPARE(rs->fieldText(u"stan"_s), u"nowa"_s);
-        QCOMPARE(rs->fieldValue(u"dt"_s), QVariant(QDateTime(QDate(2024, 2, 29), QTime(13, 14, 15))));
+        QCOMPARE(rs->fieldValue(u"dt"_s), QVariant(dates::wallClock(QDate(2024, 2, 29), QTime(13, 14, 15))));
         QCOMPARE(stored(u"dt"_s, 2, u"akcje"_s), QVariant(u"2024-02-29 13:14:15"_s));
         QCOMPARE(state.count(), 2);
         QCOMPARE(rowChanged.count(), 1);

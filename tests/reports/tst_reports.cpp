@@ -9,6 +9,8 @@
 #include "report_output.h"
 #include "report_preview.h"
 #include "report_units.h"
+#include "template_font.h"
+#include "template_loader.h"
 
 #include "connection.h"
 #include "record_set.h"
@@ -85,6 +87,10 @@ private slots:
 
     void templatesPrintToPdf_data();
     void templatesPrintToPdf();
+    void templateLoaderRefusesWhatItDoesNotKnow_data();
+    void templateLoaderRefusesWhatItDoesNotKnow();
+    void centralEuropeanFontsMapLikeTheirBase_data();
+    void centralEuropeanFontsMapLikeTheirBase();
     void richTextValueKeepsItsFormatting_data();
     void richTextValueKeepsItsFormatting();
 
@@ -92,7 +98,7 @@ private slots:
     void longContentContinuesOnNextPage_data();
     void longContentContinuesOnNextPage();
 
-    void previewShowsPagesAndKeepsItsPreferences();
+    void previewOpensAtFullSizeAndKeepsLastFolder();
     void printReadsCurrentRowAndLeavesItInPlace();
 
 private:
@@ -118,7 +124,7 @@ void TestReports::placeholders_data()
     QTest::newRow("no current record") << u"<[frxDBDataset2.\"lp\"]>"_s << u"<>"_s << QString();
     QTest::newRow("date") << u"[frxDBDataset1.\"z_dnia\"] r."_s << u"2024-03-05 r."_s << QString();
     QTest::newRow("date-time") << u"[frxDBDataset1.\"dt\"]"_s << u"2024-03-05 14:07:09"_s << QString();
-    QTest::newRow("number without grouping") << u"[frxDBDataset1.\"kwota\"]"_s << u"1234567.5"_s << QString();
+    QTest::newRow("number without grouping") << u"[frxDBDataset1.\"kwota\"]"_s << u"1234567,5"_s << QString();
     QTest::newRow("engine values") << u"[DATE] [(now())] Str. [PAGE#] z [TOTALPAGES#]"_s
                                    << u"2024-06-01 2024-06-01 08:09:10 Str. 2 z 3"_s << QString();
     QTest::newRow("value is not read again") << u"[frxDBDataset1.\"temat\"]"_s << u"[DATE] [x]"_s << QString();
@@ -279,6 +285,70 @@ void TestReports::templatesPrintToPdf()
     }
 }
 
+void TestReports::templateLoaderRefusesWhatItDoesNotKnow_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<QString>("error"); // empty when the template loads
+
+    const QByteArray object = R"({ "name": "Memo1", "width": 10, "height": 5 )";
+    const auto withObject = [&](const QByteArray& more) { return R"({ "objects": [ )" + object + more + " } ] }"; };
+    QTest::newRow("known keys") << withObject(R"(, "font": { "family": "Arial CE", "size": 9 })") << QString();
+    QTest::newRow("misspelt object key") << withObject(R"(, "strech": "none")") << u"nieznany klucz „Memo1.strech”"_s;
+    QTest::newRow("misspelt font key") << withObject(R"(, "font": { "famly": "Arial" })")
+                                       << u"nieznany klucz „Memo1.font.famly”"_s;
+    QTest::newRow("unknown root key") << QByteArray(R"({ "pages": {} })") << u"nieznany klucz „pages”"_s;
+    QTest::newRow("number as text") << withObject(R"(, "left": "10")") << u"klucz „Memo1.left” musi być liczbą"_s;
+    QTest::newRow("flag as text") << withObject(R"(, "centred": "true")")
+                                  << u"klucz „Memo1.centred” musi być wartością true albo false"_s;
+    QTest::newRow("size as text") << withObject(R"(, "font": { "size": "10" })")
+                                  << u"klucz „Memo1.font.size” musi być liczbą"_s;
+    QTest::newRow("unknown choice") << withObject(R"(, "stretch": "wide")")
+                                    << u"nieznana wartość „wide” klucza „Memo1.stretch”"_s;
+    QTest::newRow("run key in a band object")
+        << QByteArray(R"({ "bands": [ { "name": "ReportTitle1", "objects": [ { "name": "Rich1", "width": 5, )"
+                      R"("paragraphs": [ { "runs": [ { "txt": "a" } ] } ] } ] } ] })")
+        << u"nieznany klucz „Rich1.paragraphs[0].runs[0].txt”"_s;
+    QTest::newRow("margins of text") << QByteArray(R"({ "page": { "margins": ["10", 10, 10, 10] } })")
+                                     << u"klucz „page.margins” musi być listą czterech liczb"_s;
+    QTest::newRow("frame sides of a number")
+        << withObject(R"(, "frame": { "sides": 4 })") << u"klucz „Memo1.frame.sides” musi być"_s;
+    QTest::newRow("object that is not an object")
+        << QByteArray(R"({ "objects": [ 5 ] })") << u"element „objects[0]” musi być obiektem"_s;
+}
+
+void TestReports::templateLoaderRefusesWhatItDoesNotKnow()
+{
+    QFETCH(QByteArray, json);
+    QFETCH(QString, error);
+    QString message;
+    const auto loaded = parseTemplate(json, u"proba.json"_s, &message);
+    if (error.isEmpty()) {
+        QVERIFY2(loaded, qPrintable(message));
+        return;
+    }
+    QVERIFY(!loaded);
+    QVERIFY2(message.startsWith(u"Szablon wydruku „proba.json”: "_s), qPrintable(message));
+    QVERIFY2(message.contains(error), qPrintable(message));
+}
+
+void TestReports::centralEuropeanFontsMapLikeTheirBase_data()
+{
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<QString>("base");
+    QTest::newRow("Arial CE") << u"Arial CE"_s << u"Arial"_s;
+    QTest::newRow("Courier New CE") << u"Courier New CE"_s << u"Courier New"_s;
+    QTest::newRow("Times New Roman CE") << u"Times New Roman CE"_s << u"Times New Roman"_s;
+    QTest::newRow("letter case") << u"arial ce"_s << u"Arial"_s;
+}
+
+void TestReports::centralEuropeanFontsMapLikeTheirBase()
+{
+    QFETCH(QString, family);
+    QFETCH(QString, base);
+    QCOMPARE(installedFamily(family), installedFamily(base));
+    QVERIFY(installedFamily(family) != base); // the base itself has a stand-in
+}
+
 void TestReports::richTextValueKeepsItsFormatting_data()
 {
     QTest::addColumn<QString>("value");
@@ -406,7 +476,7 @@ void TestReports::longContentContinuesOnNextPage()
     }
 }
 
-void TestReports::previewShowsPagesAndKeepsItsPreferences()
+void TestReports::previewOpensAtFullSizeAndKeepsLastFolder()
 {
     auto dataSets = fixtures::dataSetsFor(ReportKind::Offers, true);
     dataSets.at(u"frxDBDataset1"_s).setValue(u"opis_oferty"_s, numberedLines(150));
@@ -415,6 +485,7 @@ void TestReports::previewShowsPagesAndKeepsItsPreferences()
 
     FakePrompt prompt;
     int pagesSeen = 0;
+    QList<qreal> openingZooms;
     bool checked = false;
     prompt.onExec = [&](QDialog& dialog) {
         if (auto* files = qobject_cast<QFileDialog*>(&dialog)) {
@@ -424,11 +495,13 @@ void TestReports::previewShowsPagesAndKeepsItsPreferences()
         auto* preview = qobject_cast<ReportPreview*>(&dialog);
         if (!preview)
             return int(QDialog::Rejected);
+        openingZooms << preview->zoom();
+        if (openingZooms.size() > 1)
+            return int(QDialog::Rejected);
         pagesSeen = report.pageCount();
         [&] {
             QVERIFY(preview->isModal());
             QVERIFY(preview->windowState() & Qt::WindowMaximized);
-            QCOMPARE(preview->zoom(), 1.0);
             QCOMPARE(preview->currentPage(), 0);
             preview->findChild<QAction*>(u"nextPageAction"_s)->trigger();
             QCOMPARE(preview->currentPage(), 1);
@@ -446,14 +519,16 @@ void TestReports::previewShowsPagesAndKeepsItsPreferences()
     };
     tarn::session::setPrompt(&prompt);
     QVERIFY(previewReport(report));
+    QVERIFY(previewReport(report));
     tarn::session::setPrompt(nullptr);
 
     QVERIFY(checked);
+    // Every preview opens at 100 %, whatever the one before was zoomed to.
+    QCOMPARE(openingZooms, QList<qreal>({1.0, 1.0}));
     QVERIFY(pagesSeen >= 2);
     QCOMPARE(prompt.errors, QStringList());
     QVERIFY(QFileInfo(pdfPath).size() > 0);
     const QSettings settings(u"Tarn"_s, u"Tarn"_s);
-    QCOMPARE(settings.value(u"ReportPreview/zoom"_s).toReal(), 1.25);
     QCOMPARE(settings.value(u"ReportPreview/lastFolder"_s).toString(), m_dir.path());
 }
 

@@ -1,4 +1,5 @@
 #include "data_error.h"
+#include "dates.h"
 #include "demo_data.h"
 #include "password_hash.h"
 #include "rich_edit_rtf.h"
@@ -259,15 +260,15 @@ void TestStoreTool::demoDatesAreStoredIso()
             const bool isDate = c.kind == data::ColumnKind::Date;
             if (!isDate && c.kind != data::ColumnKind::DateTime)
                 continue;
-            const auto format = QLatin1StringView(isDate ? data::kStoredDateFormat : data::kStoredDateTimeFormat);
             const QVariantList values =
                 column(m_demo.path(), u"SELECT DISTINCT %1 FROM %2 WHERE %1 IS NOT NULL"_s.arg(c.name, table.name));
             for (const QVariant& v : values) {
+                // The stored form exactly: what the program writes back for the same reading.
                 const QString text = v.toString();
-                const bool valid =
-                    isDate ? QDate::fromString(text, format).isValid() : QDateTime::fromString(text, format).isValid();
-                QVERIFY2(valid && text.size() == format.size(),
-                         qPrintable(u"%1.%2 = \"%3\""_s.arg(table.name, c.name, text)));
+                const auto reading = data::dates::fromStored(text);
+                const bool valid = reading && (isDate ? data::dates::storedText(reading->date())
+                                                      : data::dates::storedText(*reading)) == text;
+                QVERIFY2(valid, qPrintable(u"%1.%2 = \"%3\""_s.arg(table.name, c.name, text)));
             }
         }
     }

@@ -7,7 +7,6 @@
 
 using namespace Qt::StringLiterals;
 using tarn::data::DataError;
-using tarn::data::parseDateLiteral;
 using tarn::data::translateStatement;
 
 namespace {
@@ -40,8 +39,6 @@ private slots:
     void translates();
     void refuses_data();
     void refuses();
-    void readsDateLiterals_data();
-    void readsDateLiterals();
     void selectsRowsInSqlite_data();
     void selectsRowsInSqlite();
 };
@@ -258,55 +255,6 @@ void TestStatementTranslator::refuses()
         else if (place == 0)
             QVERIFY2(e.message().contains(u"na jej końcu"_s), qPrintable(e.message()));
     }
-}
-
-void TestStatementTranslator::readsDateLiterals_data()
-{
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QDate>("date"); // invalid when the text must be refused
-    QTest::addColumn<QTime>("time");
-
-    const QDate july1(2023, 7, 1);
-    QTest::newRow("iso") << u"2023-07-01"_s << july1 << QTime(0, 0);
-    QTest::newRow("iso short parts") << u"2023-7-1"_s << july1 << QTime(0, 0);
-    QTest::newRow("dotted") << u"01.07.2023"_s << july1 << QTime(0, 0);
-    QTest::newRow("month first") << u"7/1/2023"_s << july1 << QTime(0, 0);
-    QTest::newRow("padded by spaces") << u" 2023-07-01 "_s << july1 << QTime(0, 0);
-    QTest::newRow("iso with minutes") << u"2023-07-31 13:05"_s << QDate(2023, 7, 31) << QTime(13, 5);
-    QTest::newRow("dotted with seconds") << u"31.07.2023 0:00:01"_s << QDate(2023, 7, 31) << QTime(0, 0, 1);
-    QTest::newRow("month first with seconds") << u"12/31/2023 23:59:59"_s << QDate(2023, 12, 31) << QTime(23, 59, 59);
-    QTest::newRow("leap day") << u"2024-02-29"_s << QDate(2024, 2, 29) << QTime(0, 0);
-    QTest::newRow("hour skipped by summer time") << u"2023-03-26 2:30"_s << QDate(2023, 3, 26) << QTime(2, 30);
-
-    QTest::newRow("empty") << QString() << QDate() << QTime();
-    QTest::newRow("30 February") << u"2023-02-30"_s << QDate() << QTime();
-    QTest::newRow("29 February, no leap year") << u"29.02.2023"_s << QDate() << QTime();
-    QTest::newRow("month 13") << u"2023-13-01"_s << QDate() << QTime();
-    QTest::newRow("day and month swapped") << u"31/7/2023"_s << QDate() << QTime();
-    QTest::newRow("two-digit year") << u"23-07-01"_s << QDate() << QTime();
-    QTest::newRow("slashes in iso order") << u"2023/07/01"_s << QDate() << QTime();
-    QTest::newRow("T separator") << u"2023-07-01T12:00"_s << QDate() << QTime();
-    QTest::newRow("hour only") << u"2023-07-01 12"_s << QDate() << QTime();
-    QTest::newRow("hour 24") << u"2023-07-01 24:00"_s << QDate() << QTime();
-    QTest::newRow("minute 60") << u"2023-07-01 12:60"_s << QDate() << QTime();
-    QTest::newRow("second 60") << u"2023-07-01 12:00:60"_s << QDate() << QTime();
-    QTest::newRow("time alone") << u"12:00"_s << QDate() << QTime();
-    QTest::newRow("words") << u"jutro"_s << QDate() << QTime();
-}
-
-void TestStatementTranslator::readsDateLiterals()
-{
-    QFETCH(QString, text);
-    QFETCH(QDate, date);
-    QFETCH(QTime, time);
-
-    const QDateTime dt = parseDateLiteral(text);
-    if (!date.isValid()) {
-        QVERIFY2(dt.isNull(), qPrintable(dt.toString(Qt::ISODate)));
-        return;
-    }
-    QCOMPARE(dt.date(), date);
-    QCOMPARE(dt.time(), time);
 }
 
 void TestStatementTranslator::selectsRowsInSqlite_data()

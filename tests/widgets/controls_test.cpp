@@ -1,6 +1,7 @@
 #include "controls_test.h"
 
 #include "data_error.h"
+#include "dates.h"
 #include "db_combo_box.h"
 #include "db_date_edit.h"
 #include "db_edit.h"
@@ -12,6 +13,7 @@
 #include "schema.h"
 #include "store_fixture.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
@@ -275,6 +277,31 @@ void ControlsTest::unfinishedDateIsNotWritten()
     QCOMPARE(date->text(), u"2024-03-3"_s);
     QCOMPARE(f.offers.fieldValue(u"z_dnia"_s), QVariant(QDate(2024, 3, 5)));
     QVERIFY(f.prompt.errors().isEmpty());
+}
+
+void ControlsTest::dateEditKeepsTimeOfDayAcrossClockChange()
+{
+    // A day moved into the spring clock change keeps its 02:30; a local-time value would make it 03:30.
+    const QByteArray oldZone = qgetenv("TZ");
+    const auto restore = qScopeGuard([&] { oldZone.isNull() ? qunsetenv("TZ") : qputenv("TZ", oldZone); });
+    qputenv("TZ", "Europe/Warsaw");
+    const QDateTime local(QDate(2023, 3, 26), QTime(2, 30));
+    if (local.isValid() && local.time() == QTime(2, 30))
+        QSKIP("no time zone with the spring clock change here");
+
+    StoreFixture f;
+    QWidget window;
+    auto* date = bound<DBDateEdit>(&f.offersSource, u"dt"_s, &window);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    f.offers.edit();
+    f.offers.setFieldValue(u"dt"_s, tarn::data::dates::wallClock(QDate(2023, 3, 25), QTime(2, 30)));
+    QCOMPARE(date->text(), u"2023-03-25"_s);
+    date->setFocus();
+    QTest::keyClick(date, Qt::Key_Backspace);
+    QTest::keyClicks(date, u"6"_s);
+    QCOMPARE(tarn::data::dates::storedText(f.offers.fieldValue(u"dt"_s).toDateTime()), u"2023-03-26 02:30:00"_s);
+    QCOMPARE(f.offers.fieldText(u"dt"_s), u"2023-03-26 02:30"_s);
 }
 
 void ControlsTest::keyDownComesFirst()

@@ -13,6 +13,7 @@ private slots:
     void typingWritten_data();
     void typingWritten();
     void unfinishedDateIsNotWritten();
+    void dateEditKeepsTimeOfDayAcrossClockChange();
     void keyDownComesFirst();
     void fixedListShowsOnlyItems();
     void lookupKeepsListOnFieldRow();

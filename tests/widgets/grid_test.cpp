@@ -48,7 +48,7 @@ void GridTest::cellText_data()
     QTest::addColumn<int>("row");
     QTest::addColumn<QString>("expected");
     QTest::newRow("date") << u"z_dnia"_s << 0 << u"2024-03-05"_s;
-    QTest::newRow("date and time") << u"dt"_s << 0 << u"2024-03-05 14:30:00"_s;
+    QTest::newRow("date and time") << u"dt"_s << 0 << u"2024-03-05 14:30"_s;
     QTest::newRow("rich text") << u"opis_oferty"_s << 0 << u"Pierwszy opis"_s;
     QTest::newRow("null") << u"status"_s << 0 << u""_s;
     QTest::newRow("text of another row") << u"temat_oferty"_s << 2 << u"Drzwi"_s;
