@@ -5,7 +5,7 @@
 #include "engine.h"
 #include "record_set.h"
 #include "statement_translator.h"
-#include "test_store.h"
+#include "temp_store.h"
 
 #include <QDir>
 #include <QFile>
@@ -86,7 +86,7 @@ private slots:
 
     void opensRelativeToWorkingDirectoryAndNeverCreates()
     {
-        TestStore store;
+        tarn::testsupport::TempStore store;
         const QString previous = QDir::currentPath();
         QVERIFY(QDir::setCurrent(store.directory()));
         Connection c;
@@ -148,10 +148,10 @@ private slots:
 
     void missingTableOrColumnIsNamed_data()
     {
-        QTest::addColumn<QStringList>("skip");
+        QTest::addColumn<QStringList>("dropTables");
         QTest::addColumn<QString>("statement");
         QTest::addColumn<QString>("message");
-        QTest::newRow("table") << QStringList{u"CREATE TABLE \"klienci\""_s, u"ON \"klienci\""_s}
+        QTest::newRow("table") << QStringList{u"klienci"_s}
                                << u"select * from Klienci"_s << u"Brak tabeli „Klienci” w bazie danych „%1”."_s;
         QTest::newRow("selected column") << QStringList() << u"select lp, nazwa from klienci"_s
                                          << u"Brak kolumny „nazwa” w tabeli „klienci”."_s;
@@ -163,10 +163,10 @@ private slots:
 
     void missingTableOrColumnIsNamed()
     {
-        QFETCH(QStringList, skip);
+        QFETCH(QStringList, dropTables);
         QFETCH(QString, statement);
         QFETCH(QString, message);
-        TestStore store(u"baza_access.mdb"_s, skip);
+        tarn::testsupport::TempStore store(u"baza_access.mdb"_s, dropTables);
         Connection c;
         c.setConnectionString(store.connectionString());
         RecordSet rs;
@@ -178,7 +178,7 @@ private slots:
 
     void refusedStatementPassesTranslatorError()
     {
-        TestStore store;
+        tarn::testsupport::TempStore store;
         Connection c;
         c.setConnectionString(store.connectionString());
         RecordSet rs;
@@ -192,7 +192,7 @@ private slots:
 
     void sevenConnectionsShareTheStore()
     {
-        TestStore store;
+        tarn::testsupport::TempStore store;
         std::vector<std::unique_ptr<Connection>> connections;
         std::vector<std::unique_ptr<RecordSet>> sets;
         for (int i = 0; i < 7; ++i) {
@@ -217,7 +217,7 @@ private slots:
 
     void waitsForAnotherWriter()
     {
-        TestStore store;
+        tarn::testsupport::TempStore store;
         Connection c;
         c.setConnectionString(store.connectionString());
         RecordSet rs;

@@ -3,7 +3,7 @@
 #include "connection.h"
 #include "data_error.h"
 #include "record_set.h"
-#include "test_store.h"
+#include "record_set_fixture.h"
 #include "unicode_like.h"
 
 #include <QDateTime>
