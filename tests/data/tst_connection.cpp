@@ -4,7 +4,10 @@
 #include "data_error.h"
 #include "engine.h"
 #include "record_set.h"
+#include "sqlite_database.h"
+#include "sqlite_statement.h"
 #include "statement_translator.h"
+#include "store_builder.h"
 #include "temp_store.h"
 
 #include <QDir>
@@ -109,6 +112,64 @@ private slots:
         QVERIFY2(message.contains(QDir::toNativeSeparators(QDir(store.directory()).filePath(u"brak.mdb"_s))),
                  qPrintable(message));
         QVERIFY(!QFile::exists(QDir(store.directory()).filePath(u"brak.mdb"_s)));
+    }
+
+    // The store's folder may carry any letters: the file name reaches SQLite in UTF-8 everywhere.
+    void opensStoreInFolderWithPolishLetters()
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(u"Zażółć gęślą jaźń"_s);
+        QVERIFY(QDir().mkpath(folder));
+        const QString path = QDir(folder).filePath(u"baza_access.mdb"_s);
+        tarn::storetool::createStore(path);
+        QVERIFY(QFile::exists(path));
+        {
+            Connection c;
+            c.setConnectionString(u"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1;"_s.arg(path));
+            RecordSet rs;
+            rs.setConnection(&c);
+            rs.setCommandText(u"select * from pracownicy"_s);
+            rs.open();
+            rs.append();
+            rs.setFieldValue(u"nazwisko"_s, u"Źdźbło"_s);
+            rs.post();
+        }
+        SqliteDatabase db(path, SqliteDatabase::Mode::Existing);
+        SqliteStatement select(db, u"SELECT nazwisko FROM pracownicy"_s);
+        QVERIFY(select.step());
+        QCOMPARE(select.column(0), QVariant(u"Źdźbło"_s));
+        // Nothing was made beside it under a mangled name.
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{u"Zażółć gęślą jaźń"_s});
+    }
+
+    void databaseModes()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"pomocnicza.db"_s);
+        QVERIFY(!errorOf([&] { SqliteDatabase(path, SqliteDatabase::Mode::Existing); }).isEmpty());
+        QVERIFY(!QFile::exists(path));
+        {
+            SqliteDatabase db(path, SqliteDatabase::Mode::CreateNew);
+            db.exec(u"CREATE TABLE t (n INTEGER); INSERT INTO t VALUES (1)"_s);
+            QCOMPARE(db.lastInsertId(), qint64(1));
+            db.setPragma(u"journal_mode"_s, u"wal"_s);
+            QCOMPARE(db.pragma(u"journal_mode"_s), QVariant(u"wal"_s));
+            QVERIFY(!errorOf([&] { db.pragma(u"journal_mode; DROP TABLE t"_s); }).isEmpty());
+            {
+                SqliteTransaction transaction(db);
+                db.exec(u"INSERT INTO t VALUES (2)"_s);
+            } // not committed: rolled back
+            SqliteTransaction transaction(db);
+            db.exec(u"INSERT INTO t VALUES (3)"_s);
+            transaction.commit();
+            // A double-quoted text that names no column is an error, not a text.
+            QVERIFY(!errorOf([&] { db.exec(u"INSERT INTO t VALUES (\"x\")"_s); }).isEmpty());
+        }
+        QVERIFY(!errorOf([&] { SqliteDatabase(path, SqliteDatabase::Mode::CreateNew); }).isEmpty());
+        SqliteDatabase again(path, SqliteDatabase::Mode::OpenOrCreate);
+        SqliteStatement sum(again, u"SELECT group_concat(n) FROM t"_s);
+        QVERIFY(sum.step());
+        QCOMPARE(sum.column(0), QVariant(u"1,3"_s));
     }
 
     void refusesFilesThatAreNotStores_data()

@@ -45,6 +45,8 @@ private slots:
     void readsDateLiterals();
     void selectsRowsInSqlite_data();
     void selectsRowsInSqlite();
+    void collatesTextColumns_data();
+    void collatesTextColumns();
 };
 
 void TestStatementTranslator::translates_data()
@@ -344,5 +346,42 @@ void TestStatementTranslator::selectsRowsInSqlite()
         found << select.column(0).toLongLong();
     QCOMPARE(found, rows);
 }
+void TestStatementTranslator::collatesTextColumns_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<QString>("orderBy");
+    const QString from = u"select * from Slowniki "_s;
+    QTest::newRow("column = text") << from + u"where grupa='Jm'"_s << u"\"grupa\" COLLATE pl = ?"_s << QString();
+    QTest::newRow("text = column") << from + u"where 'Jm'=[grupa]"_s << u"? = \"grupa\" COLLATE pl"_s << QString();
+    QTest::newRow("parenthesised") << from + u"where (nazwa)<>'x'"_s << u"(\"nazwa\") COLLATE pl <> ?"_s << QString();
+    QTest::newRow("number column") << from + u"where Nr>=2"_s << u"\"Nr\" >= ?"_s << QString();
+    QTest::newRow("LIKE keeps its own matching") << from + u"where nazwa like 'k%'"_s << u"\"nazwa\" LIKE ?"_s
+                                                 << QString();
+    QTest::newRow("IN, BETWEEN") << from + u"where grupa in ('a','b') or nazwa not between 'a' and 'c'"_s
+                                 << u"\"grupa\" COLLATE pl IN (?, ?) OR \"nazwa\" COLLATE pl NOT BETWEEN ? AND ?"_s
+                                 << QString();
+    QTest::newRow("arithmetic is no text") << from + u"where nazwa + 'x' = 'kgx'"_s << u"\"nazwa\" + ? = ?"_s
+                                           << QString();
+    QTest::newRow("order") << from + u"order by grupa, Nr desc, nazwa desc"_s << QString()
+                           << u"\"grupa\" COLLATE pl, \"Nr\" DESC, \"nazwa\" COLLATE pl DESC"_s;
+}
+
+void TestStatementTranslator::collatesTextColumns()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, where);
+    QFETCH(QString, orderBy);
+    const tarn::data::TextCollation collation{u"pl"_s, [](const QString& table, const QString& column) {
+                                                  return table == u"Slowniki"_s &&
+                                                         (column == u"grupa"_s || column == u"nazwa"_s);
+                                              }};
+    const auto st = translateStatement(text, collation);
+    QCOMPARE(st.where, where);
+    QCOMPARE(st.orderBy, orderBy);
+    // Without a collation the same text translates as before.
+    QVERIFY(!translateStatement(text).where.contains(u"COLLATE"_s));
+}
+
 QTEST_GUILESS_MAIN(TestStatementTranslator)
 #include "tst_statement_translator.moc"
