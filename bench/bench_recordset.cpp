@@ -19,6 +19,7 @@ using tarn::data::RecordSet;
 namespace {
 
 const QString kRegister = u"select * from lista_zadan"_s;
+const QString kByClient = u"select * from lista_zadan order by nazwa_klienta"_s;
 const QString kJuly = u"select * from lista_zadan where (z_dnia>=#2024-07-01#) and (z_dnia<=#2024-07-31#)"_s;
 
 int rowsOf(const benchmark::State& state)
@@ -65,6 +66,24 @@ void BM_Open(benchmark::State& state)
     }
 }
 TARN_STORE_BENCHMARK(BM_Open);
+
+// The register listed by client name: text ordered by the Polish alphabet without regard to case.
+void BM_OpenOrdered(benchmark::State& state)
+{
+    const QString connectionString = tarn::bench::jetConnectionString(tarn::bench::taskStorePath(rowsOf(state)));
+    for (auto _ : state) {
+        Connection connection;
+        connection.setConnectionString(connectionString);
+        RecordSet records;
+        records.setConnection(&connection);
+        records.setCommandText(kByClient);
+        records.open();
+        benchmark::DoNotOptimize(records.fieldValue(u"nazwa_klienta"_s));
+        if (records.recordCount() != rowsOf(state))
+            state.SkipWithError("wrong row count");
+    }
+}
+TARN_STORE_BENCHMARK(BM_OpenOrdered);
 
 // Every measurement starts from a freshly opened set, as when the user opens the window and
 // jumps: a re-visited row would only measure the record set's cache.

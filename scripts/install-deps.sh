@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages the build, the tests and the program need, when any is missing.
 set -euo pipefail
-PACKAGES=(cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libgl-dev
+PACKAGES=(cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
           libsqlite3-dev fonts-liberation fonts-dejavu poppler-utils xauth)
-if [ "${1:-}" = "--bench" ]; then PACKAGES+=(libbenchmark-dev); fi
+if [ "${1:-}" = "--bench" ]; then PACKAGES+=(libbenchmark-dev libqt6sql6-sqlite); fi
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

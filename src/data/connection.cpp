@@ -63,7 +63,10 @@ ConnectionSettings parseConnectionString(const QString& text)
 
 Connection::Connection(QObject* parent) : QObject(parent) {}
 
-Connection::~Connection() = default;
+Connection::~Connection()
+{
+    close(); // record sets still on it must not keep using an engine that is gone
+}
 
 void Connection::setConnectionString(const QString& text)
 {
@@ -89,6 +92,7 @@ void Connection::close()
 {
     if (!m_engine)
         return;
+    emit aboutToClose();
     m_engine.reset();
     emit connectedChanged(false);
 }

@@ -35,6 +35,8 @@ public:
     /// Opens with the current string. Never creates the store: a missing file, a file that is not a
     /// store of this program (a legacy Access file included) each throw DataError naming the file.
     void open();
+    /// Closes every record set on this connection first (a pending row is dropped, as their own
+    /// Close does), then the store.
     void close();
     bool isConnected() const;
     void setConnected(bool connected);
@@ -44,6 +46,8 @@ public:
 
 signals:
     void connectedChanged(bool connected);
+    /// Closing has begun; the engine is still there. Record sets close themselves on it.
+    void aboutToClose();
 
 private:
     QString m_connectionString;

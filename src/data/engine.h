@@ -45,6 +45,10 @@ public:
     /// The store's name for messages, as the connection string gives it (e.g. "baza_access.mdb").
     virtual QString storeName() const = 0;
 
+    /// The collation that text comparisons and text orderings of the translated statements use,
+    /// as the engine's SQL names it after COLLATE; empty for the engine's own comparison.
+    virtual QString textCollation() const { return {}; }
+
     /// The table named so, without regard to case; nullopt when the store has no such table.
     virtual std::optional<TableInfo> table(const QString& name) = 0;
 

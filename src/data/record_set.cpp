@@ -19,7 +19,13 @@ void RecordSet::setConnection(Connection* connection)
 {
     if (d->state != RecordSetState::Inactive)
         throw DataError(u"Nie można zmienić połączenia otwartego zbioru danych."_s);
+    if (d->connection == connection)
+        return;
+    QObject::disconnect(d->closeWithConnection);
     d->connection = connection;
+    // As the old layer did: a set does not outlive its connection's closing.
+    if (connection)
+        d->closeWithConnection = QObject::connect(connection, &Connection::aboutToClose, this, &RecordSet::close);
 }
 
 Connection* RecordSet::connection() const
@@ -49,7 +55,17 @@ void RecordSet::open()
         d->connection->open();
     Engine& engine = d->connection->engine();
 
-    SelectStatement statement = translateStatement(d->commandText);
+    // Text columns compare and order as the engine's collation says; numbers and dates as they are.
+    TextCollation collation{engine.textCollation(), [&engine](const QString& tableName, const QString& column) {
+                                const std::optional<TableInfo> info = engine.table(tableName);
+                                const int i = info ? info->columnIndex(column) : -1;
+                                if (i < 0 || info->columns.at(i).compare(info->keyColumn, Qt::CaseInsensitive) == 0)
+                                    return false;
+                                const ColumnKind kind = values::columnKind(info->name, info->columns.at(i),
+                                                                           info->declaredTypes.at(i), false);
+                                return kind == ColumnKind::Text || kind == ColumnKind::LongText;
+                            }};
+    SelectStatement statement = translateStatement(d->commandText, collation);
     const std::optional<TableInfo> table = engine.table(statement.table);
     if (!table)
         throw DataError(u"Brak tabeli „%1” w bazie danych „%2”."_s.arg(statement.table, engine.storeName()));

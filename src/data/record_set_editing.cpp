@@ -117,9 +117,16 @@ void RecordSet::post()
     if (!columns.isEmpty()) {
         // Written only where the changed columns still hold what was read: another user's change
         // in between is never overwritten.
-        if (!engine.updateRow(d->table, d->keys[size_t(row)], columns, values, expected))
-            throw DataError(u"Wiersz został zmieniony lub usunięty przez innego użytkownika; zmian nie zapisano. "
-                            u"Anuluj zmiany i odczytaj dane ponownie."_s);
+        if (!engine.updateRow(d->table, d->keys[size_t(row)], columns, values, expected)) {
+            // The row stays pending; what the store holds now is read again, so that Cancel shows
+            // it and the next Edit starts from it instead of failing the same way again.
+            if (d->rereadRow(row))
+                throw DataError(u"Wiersz został zmieniony przez innego użytkownika; zmian nie zapisano. "
+                                u"Anuluj zmiany, aby zobaczyć jego obecne wartości, i wprowadź je ponownie."_s);
+            d->pendingRowGone = true;
+            throw DataError(u"Wiersz został usunięty przez innego użytkownika; zmian nie zapisano. "
+                            u"Po anulowaniu zmian zniknie z listy."_s);
+        }
         d->pages.invalidate(row);
         d->longLoaded = false;
     }
@@ -132,8 +139,13 @@ void RecordSet::post()
 void RecordSet::cancel()
 {
     if (d->state == RecordSetState::Edit) {
+        const bool gone = d->pendingRowGone;
         d->clearPending();
         d->setState(RecordSetState::Browse);
+        if (gone) {
+            d->dropRow(d->current);
+            return;
+        }
         emit rowChanged(int(d->current));
         emit currentChanged();
     } else if (d->state == RecordSetState::Insert) {
@@ -172,13 +184,7 @@ void RecordSet::deleteRecord()
     const qsizetype row = d->current;
     // A row another user deleted already is gone either way; it leaves the snapshot too.
     d->engine().deleteRow(d->table, d->keys[size_t(row)]);
-    d->keys.erase(d->keys.begin() + row);
-    d->resetCaches();
-    d->current = d->keys.empty() ? -1 : std::min<qsizetype>(row, qsizetype(d->keys.size()) - 1);
-    d->bof = d->current <= 0;
-    d->eof = d->keys.empty();
-    emit rowsChanged();
-    emit currentChanged();
+    d->dropRow(row);
 }
 
 int RecordSet::addRecordUpdater(std::function<void()> updater)

@@ -123,8 +123,29 @@ QVariantList RecordSetPrivate::storedRow(qsizetype keyPos) const
     return out;
 }
 
+bool RecordSetPrivate::rereadRow(qsizetype row)
+{
+    const qsizetype keyPos = keyPosition(row);
+    pages.invalidate(keyPos);
+    longLoaded = false;
+    const qint64 key[] = {keys[size_t(keyPos)]};
+    return !engine().selectRows(table, {}, key).isEmpty();
+}
+
+void RecordSetPrivate::dropRow(qsizetype row)
+{
+    keys.erase(keys.begin() + keyPosition(row));
+    resetCaches();
+    current = keys.empty() ? -1 : std::min<qsizetype>(row, qsizetype(keys.size()) - 1);
+    bof = current <= 0;
+    eof = keys.empty();
+    emit q->rowsChanged();
+    emit q->currentChanged();
+}
+
 void RecordSetPrivate::clearPending()
 {
+    pendingRowGone = false;
     pending.clear();
     original.clear();
     assigned.clear();

@@ -53,11 +53,18 @@ public:
     /// Before moving or re-reading while adding or editing: post a changed row, drop an unchanged one.
     void settlePending();
     void clearPending();
+    /// Forgets the cached values of a row so they are read again; false when the store no
+    /// longer has the row.
+    bool rereadRow(qsizetype row);
+    /// Takes a row out of the snapshot (deleted here or by another connection); the row after it
+    /// becomes current.
+    void dropRow(qsizetype row);
     void setState(RecordSetState s);
     void moveTo(qsizetype row);
 
     RecordSet* q;
     QPointer<Connection> connection;
+    QMetaObject::Connection closeWithConnection;
     QString commandText;
     RecordSetState state = RecordSetState::Inactive;
 
@@ -79,6 +86,7 @@ public:
     QVariantList original;
     QBitArray assigned; ///< fields set since Append/Insert/Edit
     bool modified = false;
+    bool pendingRowGone = false; ///< a Post found the edited row deleted by another connection
     qsizetype insertRow = -1;
     qsizetype currentBeforeInsert = -1;
 

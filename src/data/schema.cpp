@@ -1,5 +1,7 @@
 #include "schema.h"
 
+#include "polish_collation.h"
+
 using namespace Qt::StringLiterals;
 
 namespace tarn::data {
@@ -83,7 +85,8 @@ QList<TableDef> buildTables()
                col(u"seria_b"_s, K::Text, 20), col(u"razem"_s, K::Number)},
               {{u"ix_lista_zadan_lp"_s, {u"lp"_s}},
                {u"ix_lista_zadan_z_dnia"_s, {u"z_dnia"_s}},
-               {u"ix_lista_zadan_id_klienta"_s, {u"id_klienta"_s}}}});
+               {u"ix_lista_zadan_id_klienta"_s, {u"id_klienta"_s}},
+               {u"ix_lista_zadan_nazwa_klienta"_s, {u"nazwa_klienta"_s}}}});
 
     t.append(
         {u"realizacje"_s,
@@ -150,8 +153,13 @@ QStringList createStoreStatements()
         out << u"CREATE TABLE \"%1\" (%2)"_s.arg(t.name, cols.join(u", "_s));
         for (const auto& ix : t.indexes) {
             QStringList ixCols;
-            for (const auto& c : ix.columns)
-                ixCols << u"\"%1\""_s.arg(c);
+            for (const auto& c : ix.columns) {
+                // Text is compared by the Polish collation: an index serves those comparisons only
+                // when it is ordered the same way.
+                const ColumnDef* def = t.column(c);
+                const bool text = def && (def->kind == ColumnKind::Text || def->kind == ColumnKind::LongText);
+                ixCols << u"\"%1\""_s.arg(c) + (text ? u" COLLATE "_s + QLatin1StringView(kPolishCollation) : QString());
+            }
             out << u"CREATE INDEX \"%1\" ON \"%2\" (%3)"_s.arg(ix.name, t.name, ixCols.join(u", "_s));
         }
     }

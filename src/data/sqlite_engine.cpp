@@ -1,8 +1,8 @@
 #include "sqlite_engine.h"
 
 #include "data_error.h"
+#include "polish_collation.h"
 #include "sqlite_values.h"
-#include "unicode_like.h"
 
 #include <sqlite3.h>
 
@@ -16,8 +16,6 @@ using namespace Qt::StringLiterals;
 namespace tarn::data {
 
 namespace {
-
-constexpr int kBusyTimeoutMs = 5000;
 
 QString quoted(const QString& identifier)
 {
@@ -71,43 +69,29 @@ SqliteEngine::SqliteEngine(const QString& filePath, const QString& storeName) : 
 {
     checkStoreFile(filePath, storeName);
     const QString absolute = QFileInfo(filePath).absoluteFilePath();
-    // READWRITE without CREATE: the store is prepared beforehand, never made here.
-    const int rc = sqlite3_open_v2(QFile::encodeName(absolute).constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr);
-    if (rc != SQLITE_OK) {
-        const QString why = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(rc));
-        sqlite3_close(m_db);
-        m_db = nullptr;
-        throw DataError(u"Nie można otworzyć bazy danych %1: %2"_s.arg(fileLabel(storeName, absolute), why));
-    }
-    // Other windows and programs keep the same file open: wait for their locks instead of failing.
-    sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
-    // A double-quoted name that is no column must be an error, not silently a text literal.
-    sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
-    sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
-    registerUnicodeLike(m_db);
-    m_statements = std::make_unique<SqliteStatementCache>(m_db);
-
+    const QString label = fileLabel(storeName, absolute);
+    // Existing only: the store is prepared beforehand, never made here.
+    m_db = std::make_unique<SqliteDatabase>(absolute, SqliteDatabase::Mode::Existing);
     // A damaged or encrypted file passes the header check but fails on the first read.
-    char* error = nullptr;
-    if (sqlite3_exec(m_db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, &error) != SQLITE_OK) {
-        const QString why = QString::fromUtf8(error ? error : sqlite3_errmsg(m_db));
-        sqlite3_free(error);
-        m_statements.reset();
-        sqlite3_close(m_db);
-        m_db = nullptr;
-        throw DataError(u"Plik %1 nie jest bazą danych tego programu: %2"_s.arg(fileLabel(storeName, absolute), why));
+    try {
+        m_db->exec(u"SELECT count(*) FROM sqlite_master"_s);
+    } catch (const DataError&) {
+        const QString why = QString::fromUtf8(sqlite3_errmsg(m_db->handle()));
+        throw DataError(u"Plik %1 nie jest bazą danych tego programu: %2"_s.arg(label, why));
     }
+    m_statements = std::make_unique<SqliteStatementCache>(m_db->handle());
 }
 
-SqliteEngine::~SqliteEngine()
+SqliteEngine::~SqliteEngine() = default;
+
+QString SqliteEngine::textCollation() const
 {
-    m_statements.reset(); // statements are finalised before the connection closes
-    sqlite3_close(m_db);
+    return QString::fromLatin1(kPolishCollation);
 }
 
 void SqliteEngine::fail(const QString& action, const QString& table) const
 {
-    const QString why = QString::fromUtf8(sqlite3_errmsg(m_db));
+    const QString why = QString::fromUtf8(sqlite3_errmsg(m_db->handle()));
     // The windows address columns and tables by name: say plainly which one the store lacks.
     static const QString noColumn = u"no such column: "_s;
     static const QString noTable = u"no such table: "_s;
@@ -307,7 +291,7 @@ bool SqliteEngine::updateRow(const TableInfo& table, qint64 key, const QStringLi
     for (const QVariant& v : expected)
         bindValue(s, ++n, v);
     step(s, action, table.name);
-    return sqlite3_changes(m_db) > 0;
+    return m_db->changes() > 0;
 }
 
 bool SqliteEngine::deleteRow(const TableInfo& table, qint64 key)
@@ -318,7 +302,7 @@ bool SqliteEngine::deleteRow(const TableInfo& table, qint64 key)
     ResetOnExit reset{s};
     sqlite3_bind_int64(s, 1, key);
     step(s, action, table.name);
-    return sqlite3_changes(m_db) > 0;
+    return m_db->changes() > 0;
 }
 
 } // namespace tarn::data

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine.h"
+#include "sqlite_database.h"
 #include "sqlite_statement_cache.h"
 
 #include <QHash>
@@ -35,8 +36,11 @@ public:
                    const QVariantList& expected) override;
     bool deleteRow(const TableInfo& table, qint64 key) override;
 
+    /// Text compares and orders by the Polish alphabet without regard to case.
+    QString textCollation() const override;
+
     /// The SQLite connection, for tools and tests that need it directly.
-    sqlite3* handle() const { return m_db; }
+    sqlite3* handle() const { return m_db->handle(); }
 
 private:
     sqlite3_stmt* prepare(const QString& sql, const QString& action, const QString& table);
@@ -44,9 +48,9 @@ private:
     [[noreturn]] void fail(const QString& action, const QString& table) const;
     std::optional<TableInfo> readTable(const QString& name);
 
-    sqlite3* m_db = nullptr;
     QString m_storeName;
-    std::unique_ptr<SqliteStatementCache> m_statements;
+    std::unique_ptr<SqliteDatabase> m_db;
+    std::unique_ptr<SqliteStatementCache> m_statements; ///< after m_db: finalised before it closes
     QHash<QString, TableInfo> m_tables; ///< by lower-case name; the schema does not change while open
 };
 

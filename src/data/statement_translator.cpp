@@ -319,12 +319,15 @@ struct Expr
     QString sql;
     bool condition = false;
     bool column = false; // names a column somewhere
+    bool text = false;   // is exactly one text column, which then decides how to compare
 };
 
 class Parser
 {
 public:
-    Parser(const QString& s, std::vector<Token> tokens) : m_s(s), m_t(std::move(tokens)) {}
+    Parser(const QString& s, std::vector<Token> tokens, const TextCollation& collation)
+        : m_s(s), m_t(std::move(tokens)), m_collation(collation)
+    {}
 
     SelectStatement run()
     {
@@ -341,6 +344,7 @@ public:
         }
         expectKeyword("from"_L1, u"oczekiwano słowa FROM"_s);
         st.table = name(u"oczekiwano nazwy tabeli"_s);
+        m_table = st.table;
         if (keyword("where"_L1)) {
             ++m_i;
             const qsizetype at = cur().pos;
@@ -355,7 +359,8 @@ public:
             expectKeyword("by"_L1, u"oczekiwano słowa BY"_s);
             QStringList items;
             do {
-                QString item = quoted(name(u"oczekiwano nazwy kolumny"_s));
+                const QString column = name(u"oczekiwano nazwy kolumny"_s);
+                QString item = quoted(column) + collateFor(column);
                 if (keyword("asc"_L1)) {
                     item += u" ASC"_s;
                     ++m_i;
@@ -422,6 +427,27 @@ private:
     }
 
     static QString quoted(const QString& n) { return u'"' + n + u'"'; }
+
+    bool isTextColumn(const QString& column) const
+    {
+        return !m_collation.name.isEmpty() && m_collation.isTextColumn &&
+               m_collation.isTextColumn(m_table, column);
+    }
+
+    QString collateFor(const QString& column) const
+    {
+        return isTextColumn(column) ? u" COLLATE "_s + m_collation.name : QString();
+    }
+
+    // The collation goes on the text column's side; SQLite then uses it for the whole comparison.
+    void collateComparison(Expr& left, Expr* right) const
+    {
+        const QString collate = u" COLLATE "_s + m_collation.name;
+        if (left.text)
+            left.sql += collate;
+        else if (right && right->text)
+            right->sql += collate;
+    }
 
     void enter(qsizetype pos)
     {
@@ -514,8 +540,9 @@ private:
         if (!sqlOp.isEmpty()) {
             needValue(left, at);
             ++m_i;
-            const Expr right = valueOperand();
+            Expr right = valueOperand();
             needColumn(left.column || right.column, start);
+            collateComparison(left, &right);
             return {left.sql + u' ' + sqlOp + u' ' + right.sql, true};
         }
         if (keyword("is"_L1)) {
@@ -531,7 +558,7 @@ private:
         const bool negated = keyword("not"_L1);
         if (negated)
             ++m_i;
-        const QString prefix = left.sql + (negated ? u" NOT "_s : u" "_s);
+        QString prefix = left.sql + (negated ? u" NOT "_s : u" "_s);
         if (keyword("like"_L1)) {
             needValue(left, at);
             ++m_i;
@@ -543,6 +570,8 @@ private:
             needValue(left, at);
             needColumn(left.column, start);
             ++m_i;
+            collateComparison(left, nullptr);
+            prefix = left.sql + (negated ? u" NOT "_s : u" "_s);
             return {prefix + u"IN ("_s + literalList() + u')', true};
         }
         if (keyword("between"_L1)) {
@@ -552,6 +581,8 @@ private:
             expectKeyword("and"_L1, u"oczekiwano słowa AND w BETWEEN"_s);
             const Expr high = valueOperand();
             needColumn(left.column || low.column || high.column, start);
+            collateComparison(left, nullptr);
+            prefix = left.sql + (negated ? u" NOT "_s : u" "_s);
             return {prefix + u"BETWEEN "_s + low.sql + u" AND "_s + high.sql, true};
         }
         if (negated)
@@ -601,6 +632,7 @@ private:
             const Expr right = (this->*operand)();
             needValue(right, at);
             left.sql += op + right.sql;
+            left.text = false; // arithmetic gives a number
             left.column = left.column || right.column;
         }
         return left;
@@ -637,7 +669,7 @@ private:
             Expr inner = orExpr();
             expect(Tok::RParen, u"oczekiwano nawiasu zamykającego"_s);
             --m_depth;
-            return {u'(' + inner.sql + u')', inner.condition, inner.column};
+            return {u'(' + inner.sql + u')', inner.condition, inner.column, inner.text && !inner.condition};
         }
         case Tok::Name:
             if (sameKeyword(t.text, "select"_L1) && !t.bracketed)
@@ -646,7 +678,7 @@ private:
                 if (ahead().kind == Tok::LParen)
                     fail(m_s, t.pos, u"wywołania funkcji są niedozwolone"_s);
                 ++m_i;
-                return {quoted(t.text), false, true};
+                return {quoted(t.text), false, true, isTextColumn(t.text)};
             }
             break;
         default:
@@ -666,15 +698,17 @@ private:
     size_t m_i = 0;
     int m_depth = 0;
     QVariantList m_binds;
+    const TextCollation& m_collation;
+    QString m_table;
 };
 
 } // namespace
 
-SelectStatement translateStatement(const QString& text)
+SelectStatement translateStatement(const QString& text, const TextCollation& collation)
 {
     if (text.trimmed().isEmpty())
         throw DataError(u"Pusta instrukcja SQL."_s);
-    return Parser(text, Lexer(text).run()).run();
+    return Parser(text, Lexer(text).run(), collation).run();
 }
 
 } // namespace tarn::data

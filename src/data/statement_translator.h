@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <functional>
+
 namespace tarn::data {
 
 /// A window's statement, taken apart into what the engine needs. Every literal of the text
@@ -19,9 +21,19 @@ struct SelectStatement
     QString orderBy;         ///< engine SQL of the order list, empty when none
 };
 
+/// How the engine compares text where a statement compares or orders by a text column.
+struct TextCollation
+{
+    QString name; ///< written after COLLATE; empty: the engine's own comparison
+    /// Whether this column of this table holds text (not a number or a date).
+    std::function<bool(const QString& table, const QString& column)> isTextColumn;
+};
+
 /// Turns the text a window composed ("select * from lista_zadan where (z_dnia>=#2023-07-01#) …")
 /// into engine SQL with bound values. Throws DataError for anything that is not exactly one
 /// SELECT of the accepted shape (a second statement, comments, unknown syntax, a bad literal).
-SelectStatement translateStatement(const QString& text);
+/// Comparisons (=, <>, <, >, <=, >=, IN, BETWEEN) and ORDER BY terms of a text column get the
+/// collation; numbers and dates keep their own order, LIKE its own matching.
+SelectStatement translateStatement(const QString& text, const TextCollation& collation = {});
 
 } // namespace tarn::data

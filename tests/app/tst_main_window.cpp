@@ -1,9 +1,10 @@
 #include "main_window.h"
 #include "password_hash.h"
 #include "placeholder_window.h"
-#include "prompt.h"
+#include "prompt_double.h"
 #include "schema.h"
 #include "session.h"
+#include "sqlite_database.h"
 #include "window_numbers.h"
 
 #include <QAction>
@@ -14,43 +15,20 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
-#include <sqlite3.h>
 
 using namespace Qt::StringLiterals;
 namespace s = tarn::session;
 
 namespace {
 
-/// Answers every box and remembers the errors.
-struct RecordingPrompt : s::Prompt
-{
-    QStringList errors;
-    void error(const QString& m) override { errors << m; }
-    void information(const QString&, const QString&) override {}
-    bool confirm(const QString&, const QString&) override { return false; }
-    int exec(QDialog&) override { return 0; }
-};
-
-void exec(sqlite3* db, const QString& sql)
-{
-    char* err = nullptr;
-    if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &err) != SQLITE_OK) {
-        const QString msg = QString::fromUtf8(err);
-        sqlite3_free(err);
-        QFAIL(qPrintable(msg));
-    }
-}
-
 /// The store in the working folder, with the given account rows (SQL value lists).
 void makeStore(const QStringList& accounts)
 {
-    sqlite3* db = nullptr;
-    QCOMPARE(sqlite3_open("baza_access.mdb", &db), SQLITE_OK);
+    tarn::data::SqliteDatabase db(u"baza_access.mdb"_s, tarn::data::SqliteDatabase::Mode::OpenOrCreate);
     for (const QString& st : tarn::data::createStoreStatements())
-        exec(db, st);
+        db.exec(st);
     for (const QString& a : accounts)
-        exec(db, u"INSERT INTO uprawnienia (uzytkownik, haslo, nazwisko, imie) VALUES (%1)"_s.arg(a));
-    sqlite3_close(db);
+        db.exec(u"INSERT INTO uprawnienia (uzytkownik, haslo, nazwisko, imie) VALUES (%1)"_s.arg(a));
 }
 
 QString panel(tarn::app::TF1& w, int i)
@@ -66,7 +44,7 @@ class TestMainWindow : public QObject
 
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_oldCwd;
-    RecordingPrompt m_prompt;
+    tarn::testsupport::PromptDouble m_prompt;
 
 private slots:
     void initTestCase()
@@ -85,7 +63,7 @@ private slots:
         m_oldCwd = QDir::currentPath();
         m_dir = std::make_unique<QTemporaryDir>();
         QDir::setCurrent(m_dir->path());
-        m_prompt.errors.clear();
+        m_prompt.clear();
         s::pracownik.clear();
         s::id_pracownika = 0;
     }
@@ -120,7 +98,7 @@ private slots:
         makeStore(accounts);
         tarn::app::TF1 w;
         w.show();
-        QCOMPARE(m_prompt.errors.size(), error ? 1 : 0);
+        QCOMPARE(m_prompt.errors().size(), error ? 1 : 0);
         QCOMPARE(s::pracownik, employee);
         QCOMPARE(s::id_pracownika, id);
         QTRY_COMPARE_WITH_TIMEOUT(panel(w, 1), employee, 2500); // a failed sign-in leaves it to the clock
@@ -153,7 +131,7 @@ private slots:
         tarn::app::TF1 w;
         w.show();
         QSettings().clear();
-        QCOMPARE(m_prompt.errors.size(), 1);
+        QCOMPARE(m_prompt.errors().size(), 1);
         QVERIFY(s::pracownik.isEmpty());
     }
 
@@ -161,8 +139,8 @@ private slots:
     {
         tarn::app::TF1 w;
         w.show();
-        QCOMPARE(m_prompt.errors.size(), 1);
-        QVERIFY2(m_prompt.errors.first().contains(u"baza_access.mdb"_s), qPrintable(m_prompt.errors.first()));
+        QCOMPARE(m_prompt.errors().size(), 1);
+        QVERIFY2(m_prompt.errors().first().contains(u"baza_access.mdb"_s), qPrintable(m_prompt.errors().first()));
         QVERIFY(s::pracownik.isEmpty());
         QCOMPARE(w.windowTitle(), u"TARN"_s);
         QTRY_VERIFY_WITH_TIMEOUT(!panel(w, 0).isEmpty() && panel(w, 0) != u"1"_s, 2000);

@@ -4,8 +4,11 @@
 #include "data_error.h"
 #include "engine.h"
 #include "record_set.h"
+#include "sqlite_database.h"
+#include "sqlite_statement.h"
 #include "statement_translator.h"
-#include "test_store.h"
+#include "store_builder.h"
+#include "temp_store.h"
 
 #include <QDir>
 #include <QFile>
@@ -86,7 +89,7 @@ private slots:
 
     void opensRelativeToWorkingDirectoryAndNeverCreates()
     {
-        TestStore store;
+        tarn::testsupport::TempStore store;
         const QString previous = QDir::currentPath();
         QVERIFY(QDir::setCurrent(store.directory()));
         Connection c;
@@ -109,6 +112,64 @@ private slots:
         QVERIFY2(message.contains(QDir::toNativeSeparators(QDir(store.directory()).filePath(u"brak.mdb"_s))),
                  qPrintable(message));
         QVERIFY(!QFile::exists(QDir(store.directory()).filePath(u"brak.mdb"_s)));
+    }
+
+    // The store's folder may carry any letters: the file name reaches SQLite in UTF-8 everywhere.
+    void opensStoreInFolderWithPolishLetters()
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(u"Zażółć gęślą jaźń"_s);
+        QVERIFY(QDir().mkpath(folder));
+        const QString path = QDir(folder).filePath(u"baza_access.mdb"_s);
+        tarn::storetool::createStore(path);
+        QVERIFY(QFile::exists(path));
+        {
+            Connection c;
+            c.setConnectionString(u"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1;"_s.arg(path));
+            RecordSet rs;
+            rs.setConnection(&c);
+            rs.setCommandText(u"select * from pracownicy"_s);
+            rs.open();
+            rs.append();
+            rs.setFieldValue(u"nazwisko"_s, u"Źdźbło"_s);
+            rs.post();
+        }
+        SqliteDatabase db(path, SqliteDatabase::Mode::Existing);
+        SqliteStatement select(db, u"SELECT nazwisko FROM pracownicy"_s);
+        QVERIFY(select.step());
+        QCOMPARE(select.column(0), QVariant(u"Źdźbło"_s));
+        // Nothing was made beside it under a mangled name.
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{u"Zażółć gęślą jaźń"_s});
+    }
+
+    void databaseModes()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"pomocnicza.db"_s);
+        QVERIFY(!errorOf([&] { SqliteDatabase(path, SqliteDatabase::Mode::Existing); }).isEmpty());
+        QVERIFY(!QFile::exists(path));
+        {
+            SqliteDatabase db(path, SqliteDatabase::Mode::CreateNew);
+            db.exec(u"CREATE TABLE t (n INTEGER); INSERT INTO t VALUES (1)"_s);
+            QCOMPARE(db.lastInsertId(), qint64(1));
+            db.setPragma(u"journal_mode"_s, u"wal"_s);
+            QCOMPARE(db.pragma(u"journal_mode"_s), QVariant(u"wal"_s));
+            QVERIFY(!errorOf([&] { db.pragma(u"journal_mode; DROP TABLE t"_s); }).isEmpty());
+            {
+                SqliteTransaction transaction(db);
+                db.exec(u"INSERT INTO t VALUES (2)"_s);
+            } // not committed: rolled back
+            SqliteTransaction transaction(db);
+            db.exec(u"INSERT INTO t VALUES (3)"_s);
+            transaction.commit();
+            // A double-quoted text that names no column is an error, not a text.
+            QVERIFY(!errorOf([&] { db.exec(u"INSERT INTO t VALUES (\"x\")"_s); }).isEmpty());
+        }
+        QVERIFY(!errorOf([&] { SqliteDatabase(path, SqliteDatabase::Mode::CreateNew); }).isEmpty());
+        SqliteDatabase again(path, SqliteDatabase::Mode::OpenOrCreate);
+        SqliteStatement sum(again, u"SELECT group_concat(n) FROM t"_s);
+        QVERIFY(sum.step());
+        QCOMPARE(sum.column(0), QVariant(u"1,3"_s));
     }
 
     void refusesFilesThatAreNotStores_data()
@@ -148,10 +209,10 @@ private slots:
 
     void missingTableOrColumnIsNamed_data()
     {
-        QTest::addColumn<QStringList>("skip");
+        QTest::addColumn<QStringList>("dropTables");
         QTest::addColumn<QString>("statement");
         QTest::addColumn<QString>("message");
-        QTest::newRow("table") << QStringList{u"CREATE TABLE \"klienci\""_s, u"ON \"klienci\""_s}
+        QTest::newRow("table") << QStringList{u"klienci"_s}
                                << u"select * from Klienci"_s << u"Brak tabeli „Klienci” w bazie danych „%1”."_s;
         QTest::newRow("selected column") << QStringList() << u"select lp, nazwa from klienci"_s
                                          << u"Brak kolumny „nazwa” w tabeli „klienci”."_s;
@@ -163,10 +224,10 @@ private slots:
 
     void missingTableOrColumnIsNamed()
     {
-        QFETCH(QStringList, skip);
+        QFETCH(QStringList, dropTables);
         QFETCH(QString, statement);
         QFETCH(QString, message);
-        TestStore store(u"baza_access.mdb"_s, skip);
+        tarn::testsupport::TempStore store(u"baza_access.mdb"_s, dropTables);
         Connection c;
         c.setConnectionString(store.connectionString());
         RecordSet rs;
@@ -178,7 +239,7 @@ private slots:
 
     void refusedStatementPassesTranslatorError()
     {
-        TestStore store;
+        tarn::testsupport::TempStore store;
         Connection c;
         c.setConnectionString(store.connectionString());
         RecordSet rs;
@@ -192,7 +253,7 @@ private slots:
 
     void sevenConnectionsShareTheStore()
     {
-        TestStore store;
+        tarn::testsupport::TempStore store;
         std::vector<std::unique_ptr<Connection>> connections;
         std::vector<std::unique_ptr<RecordSet>> sets;
         for (int i = 0; i < 7; ++i) {
@@ -217,7 +278,7 @@ private slots:
 
     void waitsForAnotherWriter()
     {
-        TestStore store;
+        tarn::testsupport::TempStore store;
         Connection c;
         c.setConnectionString(store.connectionString());
         RecordSet rs;

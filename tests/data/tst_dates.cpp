@@ -4,7 +4,7 @@
 #include "dates.h"
 #include "record_set.h"
 #include "statement_translator.h"
-#include "test_store.h"
+#include "record_set_fixture.h"
 #include "value_text.h"
 
 #include <QCoreApplication>

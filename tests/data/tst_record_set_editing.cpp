@@ -5,7 +5,7 @@
 #include "data_error.h"
 #include "dates.h"
 #include "record_set.h"
-#include "test_store.h"
+#include "record_set_fixture.h"
 
 #include <QDateTime>
 #include <QSignalSpy>
@@ -327,17 +327,25 @@ private slots:
     void conflictingUpdateIsRefused_data()
     {
         QTest::addColumn<Action>("otherChange");
+        QTest::addColumn<QString>("says");
+        QTest::addColumn<QString>("afterCancel"); // Nip of the current row once the refused edit is cancelled
+        QTest::addColumn<int>("rowsAfterCancel");
         QTest::newRow("changed") << Action([](RecordSet& rs) {
             rs.edit();
             rs.setFieldValue(u"Nip"_s, u"ich"_s);
             rs.post();
-        });
-        QTest::newRow("deleted") << Action([](RecordSet& rs) { rs.deleteRecord(); });
+        }) << u"zmieniony przez innego użytkownika"_s << u"ich"_s << 2;
+        QTest::newRow("deleted") << Action([](RecordSet& rs) { rs.deleteRecord(); })
+                                 << u"usunięty przez innego użytkownika"_s << u"N2"_s << 1;
     }
 
+    // The refused row is read again: Cancel shows what the store holds, and Edit, Post then store.
     void conflictingUpdateIsRefused()
     {
         QFETCH(Action, otherChange);
+        QFETCH(QString, says);
+        QFETCH(QString, afterCancel);
+        QFETCH(int, rowsAfterCancel);
         addClients(2);
         auto rs = openSet();
         auto other = secondConnection();
@@ -345,19 +353,69 @@ private slots:
         rs->edit();
         rs->setFieldValue(u"Nip"_s, u"moje"_s);
         otherChange(*theirs);
-        try {
-            rs->post();
-            QFAIL("the conflicting post succeeded");
-        } catch (const DataError& e) {
-            QVERIFY2(e.message().contains(u"innego użytkownika"_s), qPrintable(e.message()));
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            try {
+                rs->post();
+                QFAIL("the conflicting post succeeded");
+            } catch (const DataError& e) {
+                QVERIFY2(e.message().contains(says), qPrintable(e.message()));
+            }
+            QCOMPARE(rs->state(), RecordSetState::Edit);
+            QCOMPARE(rs->fieldText(u"Nip"_s), u"moje"_s);
         }
-        QCOMPARE(rs->state(), RecordSetState::Edit);
-        QCOMPARE(rs->fieldText(u"Nip"_s), u"moje"_s);
         QCOMPARE(m_store->scalar(u"SELECT count(*) FROM klienci WHERE Nip = 'moje'"_s).toInt(), 0);
         // A move must not slip the refused row through either.
         QVERIFY_THROWS_EXCEPTION(DataError, rs->next());
+
+        QSignalSpy rowsChanged(rs.get(), &RecordSet::rowsChanged);
         rs->cancel();
         QCOMPARE(rs->state(), RecordSetState::Browse);
+        QCOMPARE(rs->recordCount(), rowsAfterCancel);
+        QCOMPARE(rowsChanged.count(), rowsAfterCancel == 2 ? 0 : 1);
+        QCOMPARE(rs->recNo(), 1);
+        QCOMPARE(rs->fieldText(u"Nip"_s), afterCancel);
+        QCOMPARE(rs->valueAt(0, rs->fieldIndex(u"Nip"_s)).toString(), afterCancel);
+
+        rs->edit();
+        rs->setFieldValue(u"Nip"_s, u"moje"_s);
+        rs->post();
+        const qint64 lp = rs->fieldValue(u"lp"_s).toLongLong();
+        QCOMPARE(stored(u"Nip"_s, lp), QVariant(u"moje"_s));
+        QCOMPARE(m_store->scalar(u"SELECT count(*) FROM klienci"_s).toInt(), rowsAfterCancel);
+    }
+
+    // As the old layer did: closing the connection closes its record sets, a pending row unwritten.
+    void closingConnectionClosesItsSets()
+    {
+        addClients(2);
+        auto editing = openSet();
+        auto browsing = openSet(u"select * from pracownicy"_s);
+        auto other = secondConnection();
+        auto elsewhere = openSet(u"select * from klienci"_s, other.get());
+        editing->edit();
+        editing->setFieldValue(u"Nip"_s, u"porzucony"_s);
+        QSignalSpy rows(editing.get(), &RecordSet::rowsChanged);
+        QSignalSpy states(editing.get(), &RecordSet::stateChanged);
+
+        m_connection->setConnected(false);
+        QVERIFY(!editing->isActive());
+        QVERIFY(!browsing->isActive());
+        QVERIFY(elsewhere->isActive());
+        QCOMPARE(rows.count(), 1);
+        QCOMPARE(states.count(), 1);
+        QCOMPARE(editing->valueAt(0, 0), QVariant());
+        QVERIFY_THROWS_EXCEPTION(DataError, editing->fieldValue(u"Nip"_s));
+        QCOMPARE(stored(u"Nip"_s, 1), QVariant(u"N1"_s));
+
+        // Reopening connects again and reads the store afresh.
+        editing->open();
+        QVERIFY(m_connection->isConnected());
+        QCOMPARE(editing->fieldText(u"Nip"_s), u"N1"_s);
+
+        // A connection freed before its sets leaves them closed, not dangling.
+        other.reset();
+        QVERIFY(!elsewhere->isActive());
+        QVERIFY_THROWS_EXCEPTION(DataError, elsewhere->open());
     }
 
     void deleteRecord()
@@ -448,18 +506,23 @@ private slots:
     {
         QTest::addColumn<QString>("statement");
         QTest::addColumn<bool>("adding");
-        QTest::newRow("edit, key order") << u"select * from lista_zadan"_s << false;
-        QTest::newRow("add, key order") << u"select * from lista_zadan"_s << true;
-        QTest::newRow("edit, order with ties") << u"select * from lista_zadan order by status"_s << false;
+        QTest::addColumn<bool>("closeFirst"); // the window closes its set before reconnecting, or right after
+        QTest::newRow("edit, key order") << u"select * from lista_zadan"_s << false << true;
+        QTest::newRow("add, key order") << u"select * from lista_zadan"_s << true << true;
+        QTest::newRow("edit, order with ties") << u"select * from lista_zadan order by status"_s << false << true;
+        QTest::newRow("edit, text order, closed by reconnecting")
+            << u"select * from lista_zadan order by status, nazwa_klienta"_s << false << false;
+        QTest::newRow("add, closed by reconnecting") << u"select * from lista_zadan"_s << true << false;
         QTest::newRow("edit, period") << u"select * from lista_zadan where (z_dnia>=#2023-07-01#) and "
                                          u"(z_dnia<=#2023-07-31#)"_s
-                                      << false;
+                                      << false << true;
     }
 
     void saveAndReloadReturnsToSameRow()
     {
         QFETCH(QString, statement);
         QFETCH(bool, adding);
+        QFETCH(bool, closeFirst);
         for (int i = 0; i < 150; ++i)
             m_store->exec(u"INSERT INTO lista_zadan (status, z_dnia, temat) VALUES ('%1', '2023-07-%2', 'T%3')"_s
                               .arg(i % 3 ? u"Oczekujące"_s : u"Zakończone"_s)
@@ -477,9 +540,11 @@ private slots:
         rs->setFieldValue(u"temat"_s, u"zapisany"_s);
         rs->post();
         const int recNo = rs->recNo();
-        rs->close();
+        if (closeFirst)
+            rs->close();
         m_connection->setConnected(false);
         m_connection->setConnected(true);
+        rs->close();
         rs->open();
         rs->setRecNo(recNo);
         QCOMPARE(rs->fieldText(u"temat"_s), u"zapisany"_s);

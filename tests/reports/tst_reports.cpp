@@ -14,6 +14,7 @@
 
 #include "connection.h"
 #include "record_set.h"
+#include "prompt_double.h"
 #include "temp_store.h"
 
 #include <QAction>
@@ -34,24 +35,6 @@ using namespace tarn::reports;
 Q_DECLARE_METATYPE(tarn::reports::ReportKind)
 
 namespace {
-
-// Answers the program's modal boxes: records errors, hands dialogs to the test.
-class FakePrompt : public tarn::session::Prompt
-{
-public:
-    void error(const QString& message) override { errors.append(message); }
-    void information(const QString&, const QString& message) override { errors.append(message); }
-    bool confirm(const QString&, const QString&) override { return false; }
-    int exec(QDialog& dialog) override
-    {
-        ++execCount;
-        return onExec ? onExec(dialog) : int(QDialog::Rejected);
-    }
-
-    QStringList errors;
-    int execCount = 0;
-    std::function<int(QDialog&)> onExec;
-};
 
 Report preparedReport(ReportKind kind, const std::map<QString, MemoryDataSet>& dataSets)
 {
@@ -183,17 +166,15 @@ void TestReports::prepareFailsOnMissingFieldAndDropsOldPages()
 
 void TestReports::failedPrepareShowsErrorWithoutPreview()
 {
-    FakePrompt prompt;
-    tarn::session::setPrompt(&prompt);
+    tarn::testsupport::PromptDouble prompt;
     const MemoryDataSet offers({u"lp"_s});
     Report report(builtInTemplate(ReportKind::Offers));
     report.setDataSet(u"frxDBDataset1"_s, &offers);
 
     QVERIFY(!previewReport(report));
-    tarn::session::setPrompt(nullptr);
-    QCOMPARE(prompt.execCount, 0);
-    QCOMPARE(prompt.errors.size(), 1);
-    QVERIFY(prompt.errors.first().startsWith(u"frxDBDataset1z_dnia: nie znaleziono pola „z_dnia”"_s));
+    QVERIFY(prompt.calls(tarn::testsupport::PromptDouble::Kind::Exec).isEmpty());
+    QCOMPARE(prompt.errors().size(), 1);
+    QVERIFY(prompt.errors().first().startsWith(u"frxDBDataset1z_dnia: nie znaleziono pola „z_dnia”"_s));
 }
 
 void TestReports::templatesPrintToPdf_data()
@@ -483,11 +464,11 @@ void TestReports::previewOpensAtFullSizeAndKeepsLastFolder()
     Report report = preparedReport(ReportKind::Offers, dataSets);
     const QString pdfPath = m_dir.filePath(u"from-preview.pdf"_s);
 
-    FakePrompt prompt;
+    tarn::testsupport::PromptDouble prompt;
     int pagesSeen = 0;
     QList<qreal> openingZooms;
     bool checked = false;
-    prompt.onExec = [&](QDialog& dialog) {
+    prompt.setExecHandler([&](QDialog& dialog) {
         if (auto* files = qobject_cast<QFileDialog*>(&dialog)) {
             files->selectFile(pdfPath);
             return int(QDialog::Accepted);
@@ -516,17 +497,16 @@ void TestReports::previewOpensAtFullSizeAndKeepsLastFolder()
             checked = true;
         }();
         return int(QDialog::Rejected);
-    };
-    tarn::session::setPrompt(&prompt);
+    });
     QVERIFY(previewReport(report));
     QVERIFY(previewReport(report));
-    tarn::session::setPrompt(nullptr);
 
     QVERIFY(checked);
     // Every preview opens at 100 %, whatever the one before was zoomed to.
     QCOMPARE(openingZooms, QList<qreal>({1.0, 1.0}));
     QVERIFY(pagesSeen >= 2);
-    QCOMPARE(prompt.errors, QStringList());
+    QCOMPARE(prompt.errors(), QStringList());
+    QVERIFY(prompt.calls(tarn::testsupport::PromptDouble::Kind::Information).isEmpty());
     QVERIFY(QFileInfo(pdfPath).size() > 0);
     const QSettings settings(u"Tarn"_s, u"Tarn"_s);
     QCOMPARE(settings.value(u"ReportPreview/lastFolder"_s).toString(), m_dir.path());
@@ -547,22 +527,21 @@ void TestReports::printReadsCurrentRowAndLeavesItInPlace()
     tasks.open();
     tasks.next();
 
-    FakePrompt prompt;
+    tarn::testsupport::PromptDouble prompt;
     QString subject;
     QString client;
-    prompt.onExec = [&](QDialog& dialog) {
+    prompt.setExecHandler([&](QDialog& dialog) {
         if (auto* preview = qobject_cast<ReportPreview*>(&dialog)) {
             const PreparedPage& page = preview->report().page(0);
             subject = page.item(u"Memo3"_s)->document->toPlainText();
             client = page.item(u"Memo2"_s)->document->toPlainText();
         }
         return int(QDialog::Rejected);
-    };
-    tarn::session::setPrompt(&prompt);
+    });
     printTaskRegister(tasks);
-    tarn::session::setPrompt(nullptr);
 
-    QCOMPARE(prompt.errors, QStringList());
+    QCOMPARE(prompt.errors(), QStringList());
+    QVERIFY(prompt.calls(tarn::testsupport::PromptDouble::Kind::Information).isEmpty());
     QCOMPARE(subject, u"Drugie zlecenie"_s);
     QCOMPARE(client, u"Beta"_s);
     QVERIFY(tasks.isActive());

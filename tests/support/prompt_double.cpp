@@ -33,6 +33,8 @@ bool PromptDouble::confirm(const QString& caption, const QString& question)
 int PromptDouble::exec(QDialog& dialog)
 {
     m_calls.append({Kind::Exec, dialog.windowTitle(), QString()});
+    if (m_execHandler)
+        return m_execHandler(dialog);
     return m_execResults.isEmpty() ? int(QDialog::Rejected) : m_execResults.dequeue();
 }
 

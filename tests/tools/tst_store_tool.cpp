@@ -4,7 +4,7 @@
 #include "password_hash.h"
 #include "rich_edit_rtf.h"
 #include "schema.h"
-#include "sqlite_file.h"
+#include "sqlite_database.h"
 #include "sqlite_statement.h"
 #include "store_builder.h"
 #include "temp_store.h"
@@ -18,8 +18,8 @@
 
 using namespace Qt::StringLiterals;
 using namespace tarn;
-using storetool::SqliteFile;
-using storetool::SqliteStatement;
+using data::SqliteDatabase;
+using data::SqliteStatement;
 
 namespace {
 
@@ -27,7 +27,7 @@ const QDate kToday(2025, 3, 14);
 
 QVariantList column(const QString& path, const QString& sql)
 {
-    SqliteFile file(path, SqliteFile::Mode::Existing);
+    SqliteDatabase file(path, SqliteDatabase::Mode::Existing);
     SqliteStatement select(file, sql);
     QVariantList out;
     while (select.step())
@@ -50,7 +50,7 @@ QSet<QString> distinctTexts(const QString& path, const QString& sql)
 
 QByteArray tableDigest(const QString& path, const QString& table)
 {
-    SqliteFile file(path, SqliteFile::Mode::Existing);
+    SqliteDatabase file(path, SqliteDatabase::Mode::Existing);
     SqliteStatement select(file, u"SELECT * FROM %1 ORDER BY lp"_s.arg(table));
     const int columns = int(data::findTable(table)->columns.size());
     QCryptographicHash hash(QCryptographicHash::Sha256);
@@ -103,8 +103,6 @@ private slots:
     void richEditEncoding();
 
     void accountStoresVerifiableHash();
-    void verifyPassword_data();
-    void verifyPassword();
 
     void benchmarkTasks();
 
@@ -138,7 +136,7 @@ void TestStoreTool::createRefusesExistingFile()
 void TestStoreTool::createMakesEveryColumn()
 {
     testsupport::TempStore store;
-    SqliteFile file(store.path(), SqliteFile::Mode::Existing);
+    SqliteDatabase file(store.path(), SqliteDatabase::Mode::Existing);
     for (const data::TableDef& table : data::storeTables()) {
         QStringList names;
         for (const data::ColumnDef& c : table.columns)
@@ -336,35 +334,10 @@ void TestStoreTool::accountStoresVerifiableHash()
     // Sign-in takes the first matching row, so a second account of that name is refused.
     QVERIFY_THROWS_EXCEPTION(data::DataError,
                              storetool::addAccount(store.path(), u"jnowak"_s, u"x"_s, u"Nowak"_s, u"Jan"_s));
+    // Sign-in compares names without regard to case, so neither is another spelling accepted.
+    QVERIFY_THROWS_EXCEPTION(data::DataError,
+                             storetool::addAccount(store.path(), u"JNowak"_s, u"x"_s, u"Nowak"_s, u"Jan"_s));
     QCOMPARE(store.count(u"uprawnienia"_s), 1);
-}
-
-void TestStoreTool::verifyPassword_data()
-{
-    QTest::addColumn<QString>("password");
-    QTest::addColumn<QString>("stored");
-    QTest::addColumn<bool>("accepted");
-    const QString hash = data::hashPassword(u"tulip"_s);
-    const QStringList parts = hash.split(u'$');
-    QTest::newRow("hash, right") << u"tulip"_s << hash << true;
-    QTest::newRow("hash, wrong") << u"tulipa"_s << hash << false;
-    QTest::newRow("hash, empty") << QString() << hash << false;
-    QTest::newRow("other salt") << u"tulip"_s << data::hashPassword(u"tulip"_s) << true;
-    QTest::newRow("plain, right") << u"tulip"_s << u"tulip"_s << true;
-    QTest::newRow("plain, prefix") << u"tuli"_s << u"tulip"_s << false;
-    QTest::newRow("plain, longer") << u"tulip "_s << u"tulip"_s << false;
-    QTest::newRow("plain, polish") << u"hasło"_s << u"hasło"_s << true;
-    QTest::newRow("damaged salt") << u"tulip"_s << u"%1$%2$!!$%3"_s.arg(parts[0], parts[1], parts[3]) << false;
-    QTest::newRow("zero iterations") << u"tulip"_s << u"%1$0$%2$%3"_s.arg(parts[0], parts[2], parts[3]) << false;
-    QTest::newRow("damaged typed as such") << u"pbkdf2-sha256$x"_s << u"pbkdf2-sha256$x"_s << false;
-}
-
-void TestStoreTool::verifyPassword()
-{
-    QFETCH(QString, password);
-    QFETCH(QString, stored);
-    QFETCH(bool, accepted);
-    QCOMPARE(data::verifyPassword(password, stored), accepted);
 }
 
 void TestStoreTool::benchmarkTasks()

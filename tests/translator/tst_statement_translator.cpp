@@ -3,7 +3,8 @@
 #include <QDateTime>
 #include <QTest>
 
-#include <sqlite3.h>
+#include "sqlite_database.h"
+#include "sqlite_statement.h"
 
 using namespace Qt::StringLiterals;
 using tarn::data::DataError;
@@ -41,6 +42,8 @@ private slots:
     void refuses();
     void selectsRowsInSqlite_data();
     void selectsRowsInSqlite();
+    void collatesTextColumns_data();
+    void collatesTextColumns();
 };
 
 void TestStatementTranslator::translates_data()
@@ -277,36 +280,55 @@ void TestStatementTranslator::selectsRowsInSqlite()
     QFETCH(QString, text);
     QFETCH(QList<qint64>, rows);
 
-    sqlite3* db = nullptr;
-    QCOMPARE(sqlite3_open(":memory:", &db), SQLITE_OK);
-    const auto closeDb = qScopeGuard([db] { sqlite3_close(db); });
-    QCOMPARE(sqlite3_exec(db,
-                          "CREATE TABLE t (lp INTEGER PRIMARY KEY, z_dnia TEXT);"
-                          "INSERT INTO t VALUES (1, '2023-06-30'), (2, '2023-07-01'), (3, '2023-07-15 10:00:00'),"
-                          " (4, '2023-07-31'), (5, '2023-07-31 08:30:00'), (6, '2023-08-01');",
-                          nullptr, nullptr, nullptr),
-             SQLITE_OK);
+    tarn::data::SqliteDatabase db(u":memory:"_s, tarn::data::SqliteDatabase::Mode::OpenOrCreate);
+    db.exec(u"CREATE TABLE t (lp INTEGER PRIMARY KEY, z_dnia TEXT);"
+            u"INSERT INTO t VALUES (1, '2023-06-30'), (2, '2023-07-01'), (3, '2023-07-15 10:00:00'),"
+            u" (4, '2023-07-31'), (5, '2023-07-31 08:30:00'), (6, '2023-08-01');"_s);
 
     const auto st = translateStatement(text);
-    const QByteArray sql = (u"SELECT lp FROM t WHERE "_s + st.where + u" ORDER BY lp"_s).toUtf8();
-    sqlite3_stmt* stmt = nullptr;
-    QCOMPARE(sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr), SQLITE_OK);
-    const auto finalize = qScopeGuard([stmt] { sqlite3_finalize(stmt); });
-    for (int i = 0; i < st.whereBinds.size(); ++i) {
-        const QVariant& v = st.whereBinds[i];
-        if (v.metaType().id() == QMetaType::LongLong) {
-            sqlite3_bind_int64(stmt, i + 1, v.toLongLong());
-        } else if (v.metaType().id() == QMetaType::Double) {
-            sqlite3_bind_double(stmt, i + 1, v.toDouble());
-        } else {
-            const QByteArray utf8 = v.toString().toUtf8();
-            sqlite3_bind_text(stmt, i + 1, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
-        }
-    }
+    tarn::data::SqliteStatement select(db, u"SELECT lp FROM t WHERE "_s + st.where + u" ORDER BY lp"_s);
+    for (int i = 0; i < st.whereBinds.size(); ++i)
+        select.bind(i + 1, st.whereBinds[i]);
     QList<qint64> found;
-    while (sqlite3_step(stmt) == SQLITE_ROW)
-        found << sqlite3_column_int64(stmt, 0);
+    while (select.step())
+        found << select.column(0).toLongLong();
     QCOMPARE(found, rows);
+}
+void TestStatementTranslator::collatesTextColumns_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<QString>("orderBy");
+    const QString from = u"select * from Slowniki "_s;
+    QTest::newRow("column = text") << from + u"where grupa='Jm'"_s << u"\"grupa\" COLLATE pl = ?"_s << QString();
+    QTest::newRow("text = column") << from + u"where 'Jm'=[grupa]"_s << u"? = \"grupa\" COLLATE pl"_s << QString();
+    QTest::newRow("parenthesised") << from + u"where (nazwa)<>'x'"_s << u"(\"nazwa\") COLLATE pl <> ?"_s << QString();
+    QTest::newRow("number column") << from + u"where Nr>=2"_s << u"\"Nr\" >= ?"_s << QString();
+    QTest::newRow("LIKE keeps its own matching") << from + u"where nazwa like 'k%'"_s << u"\"nazwa\" LIKE ?"_s
+                                                 << QString();
+    QTest::newRow("IN, BETWEEN") << from + u"where grupa in ('a','b') or nazwa not between 'a' and 'c'"_s
+                                 << u"\"grupa\" COLLATE pl IN (?, ?) OR \"nazwa\" COLLATE pl NOT BETWEEN ? AND ?"_s
+                                 << QString();
+    QTest::newRow("arithmetic is no text") << from + u"where nazwa + 'x' = 'kgx'"_s << u"\"nazwa\" + ? = ?"_s
+                                           << QString();
+    QTest::newRow("order") << from + u"order by grupa, Nr desc, nazwa desc"_s << QString()
+                           << u"\"grupa\" COLLATE pl, \"Nr\" DESC, \"nazwa\" COLLATE pl DESC"_s;
+}
+
+void TestStatementTranslator::collatesTextColumns()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, where);
+    QFETCH(QString, orderBy);
+    const tarn::data::TextCollation collation{u"pl"_s, [](const QString& table, const QString& column) {
+                                                  return table == u"Slowniki"_s &&
+                                                         (column == u"grupa"_s || column == u"nazwa"_s);
+                                              }};
+    const auto st = translateStatement(text, collation);
+    QCOMPARE(st.where, where);
+    QCOMPARE(st.orderBy, orderBy);
+    // Without a collation the same text translates as before.
+    QVERIFY(!translateStatement(text).where.contains(u"COLLATE"_s));
 }
 
 QTEST_GUILESS_MAIN(TestStatementTranslator)

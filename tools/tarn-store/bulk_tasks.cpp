@@ -6,7 +6,7 @@
 #include "dice.h"
 #include "row_writer.h"
 #include "schema.h"
-#include "sqlite_file.h"
+#include "sqlite_database.h"
 
 #include <QDateTime>
 #include <algorithm>
@@ -15,13 +15,15 @@ using namespace Qt::StringLiterals;
 
 namespace tarn::storetool {
 
-void fillTasks(const QString& path, int count)
+void fillTasks(const QString& path, int count, const TaskProgress& progress)
 {
-    SqliteFile file(path, SqliteFile::Mode::Existing);
-    // A build that fails leaves a file the caller throws away, so no journal is needed.
-    file.exec(u"PRAGMA synchronous=OFF; PRAGMA journal_mode=OFF; PRAGMA cache_size=-262144"_s);
+    data::SqliteDatabase file(path, data::SqliteDatabase::Mode::Existing);
+    // A build that fails leaves a file the caller throws away, so the journal need not be durable.
+    file.setPragma(u"synchronous"_s, u"OFF"_s);
+    file.setPragma(u"journal_mode"_s, u"MEMORY"_s);
+    file.setPragma(u"cache_size"_s, -262144);
     Dice dice(19700101u);
-    file.exec(u"BEGIN"_s);
+    data::SqliteTransaction transaction(file);
     const QList<PartyRef> staff = insertStaff(file);
     const QList<PartyRef> clients = insertClients(file, dice, kDemoClients, QDate(2018, 1, 2), QDate(2018, 12, 28));
 
@@ -37,7 +39,11 @@ void fillTasks(const QString& path, int count)
     const QDate last(2025, 12, 31);
     const qint64 span = first.daysTo(last);
     const QStringList& statuses = data::vocab::taskStatuses();
+    // Reported every half per cent or so: often enough to see it move, rarely enough to cost nothing.
+    const qint64 step = std::max<qint64>(count / 200, 1);
     for (qint64 i = 0; i < count; ++i) {
+        if (progress && i % step == 0)
+            progress(i, count);
         const QDate day = std::clamp(first.addDays(i * span / std::max(count, 1) + dice.between(-3, 3)), first, last);
         const int roll = dice.between(1, 100);
         const PartyRef& owner = dice.pick(staff);
@@ -49,8 +55,10 @@ void fillTasks(const QString& path, int count)
                       day, day.addDays(dice.between(1, 21)), owner.name, dice.pick(demo::taskSubjects()), client.lp,
                       client.name, dice.pick(notes)});
     }
-    file.exec(u"COMMIT"_s);
-    file.exec(u"PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL"_s);
+    transaction.commit();
+    file.setPragma(u"journal_mode"_s, u"DELETE"_s);
+    if (progress)
+        progress(count, count);
 }
 
 } // namespace tarn::storetool

@@ -6,7 +6,7 @@
 #include "dice.h"
 #include "row_writer.h"
 #include "schema.h"
-#include "sqlite_file.h"
+#include "sqlite_database.h"
 #include "store_builder.h"
 
 #include <QDateTime>
@@ -57,7 +57,7 @@ QString offerStatus(Dice& dice, qint64 ageDays)
 class TaskFiller
 {
 public:
-    TaskFiller(SqliteFile& file, Dice& dice, const QList<PartyRef>& staff, const QList<PartyRef>& clients)
+    TaskFiller(data::SqliteDatabase& file, Dice& dice, const QList<PartyRef>& staff, const QList<PartyRef>& clients)
         : m_dice(dice), m_staff(staff), m_clients(clients),
           m_tasks(file, u"lista_zadan"_s,
                   {u"dt"_s, u"status"_s, u"z_dnia"_s, u"na_dzien"_s, u"odpowiedzialny"_s, u"temat"_s, u"id_klienta"_s,
@@ -113,7 +113,7 @@ private:
     RowWriter m_work;
 };
 
-void addOffers(SqliteFile& file, Dice& dice, const PartyRef& author, const QList<PartyRef>& staff,
+void addOffers(data::SqliteDatabase& file, Dice& dice, const PartyRef& author, const QList<PartyRef>& staff,
                const QList<PartyRef>& clients, const QDate& today)
 {
     RowWriter offers(file, u"oferty"_s,
@@ -134,9 +134,9 @@ void addOffers(SqliteFile& file, Dice& dice, const PartyRef& author, const QList
 
 void fillDemo(const QString& path, const QDate& today)
 {
-    SqliteFile file(path, SqliteFile::Mode::Existing);
+    data::SqliteDatabase file(path, data::SqliteDatabase::Mode::Existing);
     Dice dice(20240917u);
-    file.exec(u"BEGIN"_s);
+    data::SqliteTransaction transaction(file);
     insertDictionaries(file, today.addYears(-5));
     const QList<PartyRef> staff = insertStaff(file);
     const demo::StaffMember& holder = demo::staff()[kAccountHolder];
@@ -149,7 +149,7 @@ void fillDemo(const QString& path, const QDate& today)
     for (const QDate& day : sortedDays(dice, today.addDays(-730), today, kDemoTasks))
         tasks.add(day, today);
     addOffers(file, dice, account, staff, clients, today);
-    file.exec(u"COMMIT"_s);
+    transaction.commit();
 }
 
 } // namespace tarn::storetool

@@ -3,6 +3,8 @@
 #include <QDate>
 #include <QString>
 
+#include <functional>
+
 namespace tarn::storetool {
 
 /// Fills a new, empty store with a small office's demonstration data: both dictionary groups,
@@ -14,8 +16,10 @@ void fillDemo(const QString& path, const QDate& today = QDate::currentDate());
 
 /// Fills a new, empty store with `count` tasks for measuring: notes of about 1 KB of markup,
 /// order dates spread evenly over 2019–2025 in order of entry, plus the staff and clients the
-/// tasks refer to. Builds without a journal, in one transaction.
-void fillTasks(const QString& path, int count);
+/// tasks refer to. Builds in one transaction with the journal in memory. `progress`, when given,
+/// hears of the tasks written so far now and then, and once more at the end.
+using TaskProgress = std::function<void(qint64 done, qint64 total)>;
+void fillTasks(const QString& path, int count, const TaskProgress& progress = {});
 
 /// How many clients and tasks fillDemo() writes; tests compare against these.
 inline constexpr int kDemoClients = 200;

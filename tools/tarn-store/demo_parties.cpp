@@ -123,7 +123,7 @@ void insertGroup(RowWriter& writer, const QString& group, const QList<demo::Dict
 
 } // namespace
 
-void insertDictionaries(SqliteFile& file, const QDate& added)
+void insertDictionaries(data::SqliteDatabase& file, const QDate& added)
 {
     RowWriter writer(file, u"Slowniki"_s,
                      {u"grupa"_s, u"nazwa"_s, u"aktywna"_s, u"krotki_opis"_s, u"nazwa_utf"_s, u"dt"_s, u"Nr"_s,
@@ -133,7 +133,7 @@ void insertDictionaries(SqliteFile& file, const QDate& added)
     insertGroup(writer, u"Komórka zakładowa"_s, demo::departments(), stamp);
 }
 
-QList<PartyRef> insertStaff(SqliteFile& file)
+QList<PartyRef> insertStaff(data::SqliteDatabase& file)
 {
     RowWriter writer(file, u"pracownicy"_s, {u"nazwisko"_s, u"imie"_s, u"pracownik"_s, u"komorka"_s, u"kod"_s});
     QList<PartyRef> out;
@@ -146,7 +146,7 @@ QList<PartyRef> insertStaff(SqliteFile& file)
     return out;
 }
 
-QList<PartyRef> insertClients(SqliteFile& file, Dice& dice, int count, const QDate& from, const QDate& to)
+QList<PartyRef> insertClients(data::SqliteDatabase& file, Dice& dice, int count, const QDate& from, const QDate& to)
 {
     RowWriter writer(file, u"klienci"_s, {u"Pelna_nazwa"_s, u"Skrocona_nazwa"_s, u"Nip"_s,      u"Regon"_s,
                                           u"Dostawca"_s,    u"Odbiorca"_s,       u"Nr_konta"_s, u"Panstwo"_s,

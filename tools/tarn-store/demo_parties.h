@@ -4,10 +4,13 @@
 #include <QList>
 #include <QString>
 
+namespace tarn::data {
+class SqliteDatabase;
+}
+
 namespace tarn::storetool {
 
 class Dice;
-class SqliteFile;
 
 /// A row that other rows refer to: its `lp` and the name copied beside the reference.
 struct PartyRef
@@ -17,10 +20,10 @@ struct PartyRef
 };
 
 /// Both dictionary groups: units of measure and organisational units.
-void insertDictionaries(SqliteFile& file, const QDate& added);
+void insertDictionaries(data::SqliteDatabase& file, const QDate& added);
 /// The office staff; `pracownik` is surname, space, first name.
-QList<PartyRef> insertStaff(SqliteFile& file);
+QList<PartyRef> insertStaff(data::SqliteDatabase& file);
 /// Client companies with valid NIP, REGON and account numbers, added between the two days.
-QList<PartyRef> insertClients(SqliteFile& file, Dice& dice, int count, const QDate& from, const QDate& to);
+QList<PartyRef> insertClients(data::SqliteDatabase& file, Dice& dice, int count, const QDate& from, const QDate& to);
 
 } // namespace tarn::storetool

@@ -8,6 +8,12 @@
 #include <QStringList>
 #include <QTextStream>
 
+#ifdef Q_OS_WIN
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
 using namespace Qt::StringLiterals;
 using namespace tarn::storetool;
 
@@ -60,6 +66,34 @@ private:
     QHash<QString, QString> m_values;
 };
 
+// Progress is drawn only for a person watching, never into a file or a pipe.
+bool stderrIsTerminal()
+{
+#ifdef Q_OS_WIN
+    return _isatty(_fileno(stderr)) != 0;
+#else
+    return isatty(STDERR_FILENO) != 0;
+#endif
+}
+
+// One line rewritten in place: "Zadania: 42% (420000 z 1000000)".
+TaskProgress terminalProgress()
+{
+    if (!stderrIsTerminal())
+        return {};
+    return [last = -1](qint64 done, qint64 total) mutable {
+        const int percent = total > 0 ? int(done * 100 / total) : 100;
+        if (percent == last)
+            return;
+        last = percent;
+        QTextStream err(stderr);
+        err << u"\rZadania: %1% (%2 z %3)"_s.arg(percent).arg(done).arg(total);
+        if (done >= total)
+            err << u'\n';
+        err.flush();
+    };
+}
+
 int positiveCount(const QString& text)
 {
     bool ok = false;
@@ -79,7 +113,7 @@ QString create(const QString& path, const Options& options)
         if (options.has(u"--demo"_s))
             fillDemo(path);
         else if (tasks > 0)
-            fillTasks(path, tasks);
+            fillTasks(path, tasks, terminalProgress());
     } catch (...) {
         QFile::remove(path); // a half-filled store is of no use
         throw;

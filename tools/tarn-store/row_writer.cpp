@@ -2,7 +2,7 @@
 
 #include "data_error.h"
 #include "schema.h"
-#include "sqlite_file.h"
+#include "sqlite_database.h"
 
 using namespace Qt::StringLiterals;
 
@@ -38,7 +38,7 @@ QString RowWriter::insertSql(const QString& table, const QStringList& columns)
                                                         marks.join(u", "_s));
 }
 
-RowWriter::RowWriter(SqliteFile& file, const QString& table, const QStringList& columns)
+RowWriter::RowWriter(data::SqliteDatabase& file, const QString& table, const QStringList& columns)
     : m_file(file), m_columnCount(int(columns.size())), m_insert(file, insertSql(table, columns))
 {}
 

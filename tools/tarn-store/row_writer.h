@@ -5,16 +5,18 @@
 #include <QStringList>
 #include <QVariantList>
 
-namespace tarn::storetool {
+namespace tarn::data {
+class SqliteDatabase;
+}
 
-class SqliteFile;
+namespace tarn::storetool {
 
 /// Inserts rows into one table of the store through one prepared statement. Table and column
 /// names must be those of the schema (checked without regard to case).
 class RowWriter
 {
 public:
-    RowWriter(SqliteFile& file, const QString& table, const QStringList& columns);
+    RowWriter(data::SqliteDatabase& file, const QString& table, const QStringList& columns);
 
     /// Values in the order of the columns given; returns the new row's `lp`.
     qint64 insert(const QVariantList& values);
@@ -22,9 +24,9 @@ public:
 private:
     static QString insertSql(const QString& table, const QStringList& columns);
 
-    SqliteFile& m_file;
+    data::SqliteDatabase& m_file;
     int m_columnCount = 0;
-    SqliteStatement m_insert;
+    data::SqliteStatement m_insert;
 };
 
 /// The schema's spelling of a table name; throws DataError for a name that is not in the schema.

@@ -2,9 +2,10 @@
 
 #include "data_error.h"
 #include "password_hash.h"
+#include "polish_collation.h"
 #include "row_writer.h"
 #include "schema.h"
-#include "sqlite_file.h"
+#include "sqlite_database.h"
 #include "sqlite_statement.h"
 
 #include <QFile>
@@ -19,23 +20,25 @@ void createStore(const QString& path)
     if (QFileInfo::exists(path))
         throw data::DataError(u"Plik %1 już istnieje; nowy magazyn nie nadpisuje istniejącego pliku."_s.arg(path));
     try {
-        SqliteFile file(path, SqliteFile::Mode::CreateNew);
-        file.exec(u"BEGIN"_s);
+        data::SqliteDatabase file(path, data::SqliteDatabase::Mode::CreateNew);
+        data::SqliteTransaction transaction(file);
         for (const QString& statement : data::createStoreStatements())
             file.exec(statement);
-        file.exec(u"COMMIT"_s);
+        transaction.commit();
     } catch (...) {
         QFile::remove(path);
         throw;
     }
 }
 
-qint64 addAccount(SqliteFile& file, const QString& user, const QString& password, const QString& surname,
+qint64 addAccount(data::SqliteDatabase& file, const QString& user, const QString& password, const QString& surname,
                   const QString& firstName)
 {
     if (user.isEmpty())
         throw data::DataError(u"Nazwa użytkownika nie może być pusta."_s);
-    SqliteStatement taken(file, u"SELECT 1 FROM uprawnienia WHERE uzytkownik = ?"_s);
+    // Sign-in compares user names without regard to case, so "Tulip" would take "tulip"'s place.
+    data::SqliteStatement taken(file, u"SELECT 1 FROM uprawnienia WHERE uzytkownik = ? COLLATE %1"_s.arg(
+                                          QLatin1StringView(data::kPolishCollation)));
     taken.bind(1, user);
     if (taken.step())
         throw data::DataError(u"Konto %1 już istnieje w %2."_s.arg(user, file.path()));
@@ -46,21 +49,21 @@ qint64 addAccount(SqliteFile& file, const QString& user, const QString& password
 qint64 addAccount(const QString& path, const QString& user, const QString& password, const QString& surname,
                   const QString& firstName)
 {
-    SqliteFile file(path, SqliteFile::Mode::Existing);
+    data::SqliteDatabase file(path, data::SqliteDatabase::Mode::Existing);
     return addAccount(file, user, password, surname, firstName);
 }
 
 qint64 insertRow(const QString& path, const QString& table, const QVariantMap& values)
 {
-    SqliteFile file(path, SqliteFile::Mode::Existing);
+    data::SqliteDatabase file(path, data::SqliteDatabase::Mode::Existing);
     RowWriter writer(file, table, values.keys());
     return writer.insert(values.values());
 }
 
 QVariant readValue(const QString& path, const QString& table, qint64 lp, const QString& column)
 {
-    SqliteFile file(path, SqliteFile::Mode::Existing);
-    SqliteStatement select(
+    data::SqliteDatabase file(path, data::SqliteDatabase::Mode::Existing);
+    data::SqliteStatement select(
         file, u"SELECT \"%1\" FROM \"%2\" WHERE lp = ?"_s.arg(schemaColumnName(table, column), schemaTableName(table)));
     select.bind(1, lp);
     if (!select.step())

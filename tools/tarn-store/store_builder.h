@@ -4,9 +4,11 @@
 #include <QVariant>
 #include <QVariantMap>
 
-namespace tarn::storetool {
+namespace tarn::data {
+class SqliteDatabase;
+}
 
-class SqliteFile;
+namespace tarn::storetool {
 
 /// Creates an empty main store (every table and index) in a new file. Throws DataError when the
 /// file already exists, so an existing store is never overwritten.
@@ -17,7 +19,7 @@ void createStore(const QString& path);
 /// Returns the account's `lp`.
 qint64 addAccount(const QString& path, const QString& user, const QString& password, const QString& surname,
                   const QString& firstName);
-qint64 addAccount(SqliteFile& file, const QString& user, const QString& password, const QString& surname,
+qint64 addAccount(data::SqliteDatabase& file, const QString& user, const QString& password, const QString& surname,
                   const QString& firstName);
 
 /// Inserts one row (column → value; dates as QDate / QDateTime) and returns its `lp`.

@@ -5,32 +5,36 @@
 
 struct sqlite3_stmt;
 
-namespace tarn::storetool {
+namespace tarn::data {
 
-class SqliteFile;
+class SqliteDatabase;
 
-/// A prepared statement on a SqliteFile, reused for many rows.
+/// A prepared statement on a SqliteDatabase, reused for many rows. Failures throw DataError.
 class SqliteStatement
 {
 public:
-    SqliteStatement(SqliteFile& file, const QString& sql);
+    SqliteStatement(SqliteDatabase& db, const QString& sql);
     ~SqliteStatement();
     SqliteStatement(const SqliteStatement&) = delete;
     SqliteStatement& operator=(const SqliteStatement&) = delete;
 
-    /// 1-based like SQLite. Dates and date-times are stored as the schema's ISO text.
+    /// 1-based like SQLite. Values are stored as the store keeps them (dates as ISO text).
     void bind(int index, const QVariant& value);
     /// True while a result row is ready; false when done.
     bool step();
     /// Runs a statement without results and readies it for the next row.
     void run();
+    /// Readies the statement to run again, with no values bound.
     void reset();
+    /// A column of the current row: null, qint64, double, QString or QByteArray.
     QVariant column(int index) const;
+    int columnCount() const;
+    QString columnName(int index) const;
 
 private:
-    SqliteFile& m_file;
+    SqliteDatabase& m_db;
     QString m_sql;
     sqlite3_stmt* m_stmt = nullptr;
 };
 
-} // namespace tarn::storetool
+} // namespace tarn::data
