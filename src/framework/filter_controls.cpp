@@ -58,8 +58,10 @@ void FilterComboBox::hidePopup()
     // Qt also calls this when the window hides or loses activation; only a list that was open closes up.
     const bool wasOpen = view() && view()->isVisible();
     QComboBox::hidePopup();
+    // Qt commits a choice made with the mouse after closing the list: report once it is in place.
     if (wasOpen)
-        emit closedUp();
+        QMetaObject::invokeMethod(
+            this, [this] { emit closedUp(); }, Qt::QueuedConnection);
 }
 
 void FilterComboBox::focusInEvent(QFocusEvent* event)

@@ -114,6 +114,7 @@ QWidget* FormLayout::create(const Control& c)
     case Kind::DBRichEdit: {
         auto* e = bind(new DBRichEdit(m_client), c);
         e->setDataReadOnly(c.readOnly);
+        e->setTabChangesFocus(true); // Tab moves on, as in every other edit of the window
         w = e;
         break;
     }

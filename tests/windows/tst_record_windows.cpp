@@ -137,6 +137,7 @@ private slots:
     void duplicateNames_data();
     void duplicateNames();
     void dictionaryGroupKeyUpWhilePendingTurnsRed();
+    void dictionaryGroupChosenWithTheMouse();
 };
 
 // --- protocol ---------------------------------------------------------------------------------
@@ -654,6 +655,19 @@ void TestRecordWindows::dictionaryGroupKeyUpWhilePendingTurnsRed()
     QCOMPARE(w->ADODataSet1.fieldText(u"nazwa"_s), u"Dzial"_s);
     f.click(w, u"StaticText5"_s);
     QVERIFY(f.prompt().errors().isEmpty());
+}
+
+void TestRecordWindows::dictionaryGroupChosenWithTheMouse()
+{
+    f.store().insert(u"Slowniki"_s, {{u"grupa"_s, u"Jm"_s}, {u"nazwa"_s, u"kg"_s}});
+    f.store().insert(u"Slowniki"_s, {{u"grupa"_s, u"Komórka zakładowa"_s}, {u"nazwa"_s, u"Dzial"_s}});
+    auto* w = qobject_cast<To02*>(f.open(tarn::app::kDictionaries));
+    w->ComboBox1->showPopup();
+    QAbstractItemView* list = w->ComboBox1->view();
+    QTRY_VERIFY(list->isVisible());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(1, 0)).center());
+    QTRY_COMPARE(w->ADODataSet1.fieldText(u"nazwa"_s), u"Dzial"_s);
+    QTRY_COMPARE(w->focusWidget(), w->DBGrid1);
 }
 
 QTEST_MAIN(TestRecordWindows)

@@ -50,7 +50,7 @@ To02::To02(QWidget* parent) : RecordWindow(u"Słowniki"_s, {1000, 411}, QFont(u"
         {.name = u"DBEdit1"_s, .kind = Kind::DBEdit, .at = {8, 278, 201, 26}, .field = u"Grupa"_s, .source = ds, .color = colors::aqua, .tab = 2, .anchors = kBottomLeft, .readOnly = true},
         {.name = u"Label3"_s, .kind = Kind::Label, .at = {216, 262, 60, 14}, .caption = u"Nazwa"_s, .textColor = blue, .anchors = kBottomLeft},
         {.name = u"DBEdit2"_s, .kind = Kind::DBEdit, .at = {216, 278, 380, 26}, .field = u"Nazwa"_s, .source = ds, .color = colors::lime, .font = kTimes, .tab = 3, .anchors = kBottomLeft},
-        {.name = u"DBRichEdit1"_s, .kind = Kind::DBRichEdit, .at = {604, 262, 392, 86}, .field = u"nazwa_utf"_s, .source = ds, .font = kTimes, .tab = 4, .anchors = kBottomLeft},
+        {.name = u"DBRichEdit1"_s, .kind = Kind::DBRichEdit, .at = {620, 262, 376, 86}, .field = u"nazwa_utf"_s, .source = ds, .font = kTimes, .tab = 4, .anchors = kBottomLeft},
         {.name = u"Label4"_s, .kind = Kind::Label, .at = {8, 310, 60, 14}, .caption = u"Aktywna"_s, .textColor = blue, .anchors = kBottomLeft},
         {.name = u"DBComboBox1"_s, .kind = Kind::DBComboBox, .at = {8, 326, 70, 21}, .field = u"aktywna"_s, .source = ds, .tab = 5, .anchors = kBottomLeft},
         {.name = u"Label5"_s, .kind = Kind::Label, .at = {84, 310, 80, 14}, .caption = u"Krótki opis"_s, .textColor = blue, .anchors = kBottomLeft},
