@@ -44,6 +44,7 @@ FilterComboBox::FilterComboBox(QWidget* parent) : QComboBox(parent)
 void FilterComboBox::makeEditable()
 {
     setEditable(true);
+    setInsertPolicy(QComboBox::NoInsert); // typed text is a search key, not a new item
     lineEdit()->installEventFilter(this);
 }
 

@@ -24,6 +24,12 @@ QString RecordWindow::presetConnectionString()
     return session::adocon.isEmpty() ? QString::fromLatin1(session::kStoreConnectionString) : session::adocon;
 }
 
+void RecordWindow::destroyControls()
+{
+    delete widget();
+    m_form = nullptr;
+}
+
 void RecordWindow::showEvent(QShowEvent* event)
 {
     QMdiSubWindow::showEvent(event);

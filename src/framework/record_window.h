@@ -26,6 +26,9 @@ protected:
     virtual void FormClose() = 0;
 
     FormLayout& form() { return *m_form; }
+    /// For the destructors of windows: frees the controls while the window's record sets, data sources
+    /// and handlers still exist, so no control's last signal reaches a freed member.
+    void destroyControls();
     /// The connection string the window's connection starts with: the session's, or the built-in
     /// one before the session has one.
     static QString presetConnectionString();

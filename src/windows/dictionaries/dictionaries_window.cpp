@@ -14,6 +14,7 @@
 #include "shape.h"
 #include "statements.h"
 
+#include <QFocusEvent>
 #include <QKeyEvent>
 
 using namespace Qt::StringLiterals;
@@ -122,12 +123,17 @@ To02::To02(QWidget* parent) : RecordWindow(u"Słowniki"_s, {1000, 411}, QFont(u"
     connect(ComboBox1, &FilterComboBox::closedUp, this, guarded([this] { ComboBox1CloseUp(); }));
     connect(ComboBox1, &FilterComboBox::keyUp, this, guarded([this] { ComboBox1KeyUp(); }));
     connect(DBGrid1, &widgets::DBGrid::cellClicked, this, guarded([this] { DBGrid1CellClick(); }));
-    connect(DBGrid1, &widgets::DBGrid::entered, this, guarded([this] { DBGrid1Enter(); }));
+    DBGrid1->installEventFilter(this);
     for (auto* routed : {DBEdit1, DBEdit2, DBEdit3})
         connect(routed, &widgets::DBEdit::keyDown, this, &To02::DBGrid1KeyDown);
     connect(DBGrid1, &widgets::DBGrid::keyDown, this, &To02::DBGrid1KeyDown);
     connect(DBRichEdit1, &widgets::DBRichEdit::keyDown, this, &To02::DBGrid1KeyDown);
     connect(DBComboBox1, &widgets::DBComboBox::keyDown, this, &To02::DBGrid1KeyDown);
+}
+
+To02::~To02()
+{
+    destroyControls();
 }
 
 void To02::FormShow()
@@ -201,6 +207,15 @@ void To02::DBGrid1CellClick()
 void To02::DBGrid1Enter()
 {
     c_();
+}
+
+bool To02::eventFilter(QObject* watched, QEvent* event)
+{
+    // Only the user moving into the grid counts, not this window coming back to the front.
+    if (watched == DBGrid1 && event->type() == QEvent::FocusIn &&
+        !isPassingFocusChange(*static_cast<QFocusEvent*>(event)))
+        session::guard([this] { DBGrid1Enter(); });
+    return RecordWindow::eventFilter(watched, event);
 }
 
 void To02::DBGrid1KeyDown(QKeyEvent* event)

@@ -34,6 +34,7 @@ class To02 : public framework::RecordWindow
     Q_OBJECT
 public:
     explicit To02(QWidget* parent = nullptr);
+    ~To02() override;
 
     data::RecordSet ADODataSet1; ///< the entries of the chosen group
     data::RecordSet ADODataSet2; ///< walked by the duplicate-name check
@@ -67,6 +68,7 @@ public:
     void c_();
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void FormShow() override;
     void FormClose() override;
 

@@ -111,6 +111,11 @@ To05::To05(QWidget* parent) : RecordWindow(u"Pracownicy"_s, {1000, 450}, QFont(u
     connect(DBGrid2, &widgets::DBGrid::recordDeleted, this, guarded([this] { m_protocol->cancelIfEditing(); }));
 }
 
+To05::~To05()
+{
+    destroyControls();
+}
+
 void To05::FormShow()
 {
     o05->move(0, 0);

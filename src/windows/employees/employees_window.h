@@ -30,6 +30,7 @@ class To05 : public framework::RecordWindow
     Q_OBJECT
 public:
     explicit To05(QWidget* parent = nullptr);
+    ~To05() override;
 
     data::RecordSet ADODataSet1; ///< the employees
     data::RecordSet ADODataSet2; ///< read once for the organisational-unit list

@@ -178,6 +178,11 @@ To06::To06(QWidget* parent) : RecordWindow(u"Rejestr zleceń"_s, {1000, 461}, QF
     connect(DBGrid1, &widgets::DBGrid::recordDeleted, this, guarded([this] { m_protocol->cancelIfEditing(); }));
 }
 
+To06::~To06()
+{
+    destroyControls();
+}
+
 void To06::FormShow()
 {
     o06->move(0, 0);

@@ -37,6 +37,7 @@ class To06 : public framework::RecordWindow
     Q_OBJECT
 public:
     explicit To06(QWidget* parent = nullptr);
+    ~To06() override;
 
     data::RecordSet ADODataSet1; ///< the orders
     data::RecordSet ADODataSet2; ///< the employees, read once for the responsible-person list
