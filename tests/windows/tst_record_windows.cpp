@@ -118,6 +118,7 @@ private slots:
     void tasksRefusedSearchKeepsTheList();
     void tasksSearchEventsCancelOnlyWhileEditing();
     void tasksRerunWhilePendingTurnsRed();
+    void tasksPeriodPickersKeepStartBeforeEnd();
     void tasksResponsibleListKeepsEmptyNames();
     void tasksClientButton();
     void tasksCloseDiscardsThePendingOrder();
@@ -447,6 +448,21 @@ void TestRecordWindows::tasksRerunWhilePendingTurnsRed()
     QCOMPARE(w->ADODataSet1.recordCount(), 2);
     f.click(w, u"SpeedButton4"_s); // nothing pending: nothing to fail
     QVERIFY(f.prompt().errors().isEmpty());
+}
+
+void TestRecordWindows::tasksPeriodPickersKeepStartBeforeEnd()
+{
+    f.store().insert(u"lista_zadan"_s, {{u"temat"_s, u"a"_s}, {u"z_dnia"_s, QDate(2023, 7, 10)}});
+    f.store().insert(u"lista_zadan"_s, {{u"temat"_s, u"b"_s}, {u"z_dnia"_s, QDate(2023, 7, 12)}});
+    To06* w = openTasks();
+    w->DateTimePicker1->setDate(QDate(2023, 8, 12)); // after the end: the end follows
+    QCOMPARE(w->DateTimePicker2->date(), QDate(2023, 8, 12));
+    QCOMPARE(w->ADODataSet1.recordCount(), 0);
+    w->DateTimePicker2->setDate(QDate(2023, 7, 12)); // before the start: the start follows
+    QCOMPARE(w->DateTimePicker1->date(), QDate(2023, 7, 12));
+    QCOMPARE(w->ADODataSet1.recordCount(), 1);
+    QCOMPARE(w->ADODataSet1.fieldText(u"temat"_s), u"b"_s);
+    QCOMPARE(w->zow1_, u"2023-07-12"_s);
 }
 
 void TestRecordWindows::tasksResponsibleListKeepsEmptyNames()
