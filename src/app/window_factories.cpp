@@ -1,6 +1,9 @@
+#include "dictionaries_window.h"
+#include "employees_window.h"
 #include "pending_window.h"
 #include "placeholder_window.h"
 #include "session.h"
+#include "task_register_window.h"
 #include "window_numbers.h"
 #include "window_registry.h"
 
@@ -15,11 +18,11 @@ void registerWindowFactories()
     const auto pending = [](const QString& caption) {
         return [caption]() -> QWidget* { return new tarn::windows::PendingWindow(caption); };
     };
-    s::registry::registerWindow(kDictionaries, &s::ok02, pending(u"Słowniki"_s));
+    s::registry::registerWindow(kDictionaries, &s::ok02, [] { return new tarn::windows::To02(); });
     s::registry::registerWindow(kOffers, &s::ok03, pending(u"Oferty"_s));
     s::registry::registerWindow(kClients, &s::ok04, pending(u"Stałe (Klienci)"_s));
-    s::registry::registerWindow(kEmployees, &s::ok05, pending(u"Pracownicy"_s));
-    s::registry::registerWindow(kTaskRegister, &s::ok06, pending(u"Rejestr zleceń"_s));
+    s::registry::registerWindow(kEmployees, &s::ok05, [] { return new tarn::windows::To05(); });
+    s::registry::registerWindow(kTaskRegister, &s::ok06, [] { return new tarn::windows::To06(); });
     s::registry::registerWindow(kRealisation, &s::ok07, pending(u"Realizacja"_s));
     s::registry::registerWindow(kPlaceholder, &s::ok08, [] { return new To08(); });
 }

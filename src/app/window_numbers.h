@@ -1,17 +1,11 @@
 #pragma once
 
+#include "window_registry.h"
+
 namespace tarn::app {
 
-// Window numbers of the registry (flags ok02 … ok08).
-enum WindowNumber {
-    kDictionaries = 2,
-    kOffers = 3,
-    kClients = 4,
-    kEmployees = 5,
-    kTaskRegister = 6,
-    kRealisation = 7,
-    kPlaceholder = 8,
-};
+// Window numbers of the registry (flags ok02 … ok08); windows open one another by them too.
+using enum tarn::session::registry::WindowNumber;
 
 /// Registers the factory of every window with the registry.
 void registerWindowFactories();

@@ -14,6 +14,17 @@ namespace tarn::session {
 /// another (the Clients window from the Task register) without knowing how it is built.
 namespace registry {
 
+/// Window numbers of the registry (flags ok02 … ok08).
+enum WindowNumber {
+    kDictionaries = 2,
+    kOffers = 3,
+    kClients = 4,
+    kEmployees = 5,
+    kTaskRegister = 6,
+    kRealisation = 7,
+    kPlaceholder = 8,
+};
+
 /// Builds the window's widget (its constructor sets its own instance reference first).
 using Factory = std::function<QWidget*()>;
 

@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 
 using namespace Qt::StringLiterals;
@@ -127,8 +128,11 @@ void DBGrid::deleteCurrent()
     auto* rs = recordSet();
     if (m_readOnly || !rs || rs->isEmpty())
         return;
-    if (session::prompt().confirm(u"Confirm"_s, u"Delete record?"_s))
+    if (session::prompt().confirm(u"Confirm"_s, u"Delete record?"_s)) {
+        // Sent even when the deletion fails: the record set dropped its pending row first.
+        const auto done = qScopeGuard([this] { emit recordDeleted(); });
         rs->deleteRecord();
+    }
 }
 
 void DBGrid::keyPressEvent(QKeyEvent* event)

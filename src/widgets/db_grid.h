@@ -37,6 +37,9 @@ signals:
     void cellClicked();
     /// The user moved to another column.
     void columnEntered();
+    /// Ctrl+Delete was answered OK: the pending row, if any, is gone and the row was deleted (or the
+    /// deletion failed and the error was shown).
+    void recordDeleted();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

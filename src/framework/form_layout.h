@@ -1,0 +1,109 @@
+#pragma once
+
+#include <QColor>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QRect>
+#include <QString>
+#include <QWidget>
+
+namespace tarn::data {
+class DataSource;
+}
+
+namespace tarn::framework {
+
+/// The kinds of control a record window is built from.
+enum class Kind {
+    Label,          ///< caption text
+    StaticText,     ///< clickable action text with a sunken border
+    SpeedButton,    ///< flat button that takes no focus
+    Shape,          ///< the edit-state circle
+    DBText,         ///< bound label
+    DBEdit,         ///< bound one-line edit
+    DBDateEdit,     ///< bound date edit that may be left empty
+    DBComboBox,     ///< bound drop-down with free text
+    DBRichEdit,     ///< bound rich-text edit
+    DBGrid,         ///< bound grid
+    DatePicker,     ///< filter bar day picker
+    FilterComboBox, ///< filter bar drop-down
+    SearchEdit,     ///< filter bar search text
+};
+
+/// Sides of the window a control keeps its distance to; with both sides of a direction it grows.
+enum Anchor { Left = 1, Top = 2, Right = 4, Bottom = 8 };
+inline constexpr int kTopLeft = Left | Top;
+inline constexpr int kBottomLeft = Left | Bottom;
+inline constexpr int kAllSides = Left | Top | Right | Bottom;
+
+/// Tab order of a control that Tab does not reach (it still takes the focus by click or program).
+inline constexpr int kNoTab = -1;
+
+struct Font
+{
+    QString family{};
+    int points = 0; ///< 0: the window's
+    bool bold = false;
+    bool italic = false;
+};
+
+/// One row of a window's control table.
+struct Control
+{
+    QString name;
+    Kind kind = Kind::Label;
+    QRect at{};        ///< position and size in the designed client area
+    QString caption{}; ///< text of labels, buttons and action texts
+    QString field{};   ///< bound column
+    data::DataSource* source = nullptr;
+    QColor color{};     ///< background; invalid: the toolkit's
+    QColor textColor{}; ///< invalid: the toolkit's
+    Font font{};
+    int tab = kNoTab;
+    int anchors = kTopLeft;
+    bool readOnly = false;
+    bool visible = true;
+};
+
+/// Builds a window's controls from its table into one client widget, finds them by name, and keeps
+/// each where its anchors say when the client area changes size.
+class FormLayout : public QObject
+{
+    Q_OBJECT
+public:
+    /// `client` is the window's client widget, designed at `designSize`.
+    FormLayout(QWidget* client, QSize designSize, const QFont& windowFont);
+
+    void build(const QList<Control>& table);
+
+    QWidget* client() const { return m_client; }
+    QWidget* widget(const QString& name) const;
+    template <typename T>
+    T* get(const QString& name) const
+    {
+        return qobject_cast<T*>(widget(name));
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* create(const Control& c);
+    void place();
+
+    struct Placed
+    {
+        QPointer<QWidget> widget;
+        QRect at;
+        int anchors;
+    };
+    QWidget* m_client;
+    QSize m_designSize;
+    QFont m_font;
+    QList<Placed> m_placed;
+    QHash<QString, QWidget*> m_byName;
+};
+
+} // namespace tarn::framework
