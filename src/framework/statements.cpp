@@ -1,6 +1,7 @@
 #include "statements.h"
 
 #include "data_error.h"
+#include "dates.h"
 #include "session.h"
 
 #include <QRegularExpression>
@@ -13,7 +14,7 @@ using data::DataError;
 
 QString periodText(const QDate& day)
 {
-    return day.toString(u"yyyy-MM-dd"_s);
+    return data::dates::shortDate(day);
 }
 
 QString quotedPiece(const QString& text)
