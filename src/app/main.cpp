@@ -1,8 +1,12 @@
 #include "main_window.h"
 #include "single_instance.h"
+#include "store_folder.h"
 #include "window_numbers.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 using namespace Qt::StringLiterals;
 
@@ -18,6 +22,14 @@ int main(int argc, char* argv[])
     QApplication::setApplicationVersion(u"1.0.0.0"_s);
     QApplication::setWindowIcon(QIcon(u":/tarn/icon.svg"_s));
 
+    // The windows are Polish, so Qt's own dialogs (print, page setup, files) speak Polish too.
+    QTranslator qtPolish;
+    if (qtPolish.load(QLocale(QLocale::Polish, QLocale::Poland), u"qtbase"_s, u"_"_s,
+                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtPolish);
+
+    // A setting that names a missing folder leaves the working folder; the sign-in then says what is missing.
+    tarn::app::enterStoreFolder();
     tarn::app::registerWindowFactories();
     tarn::app::F1 = new tarn::app::TF1();
     tarn::app::F1->setAttribute(Qt::WA_DeleteOnClose);
