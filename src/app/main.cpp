@@ -1,12 +1,10 @@
 #include "main_window.h"
+#include "polish_dialogs.h"
 #include "single_instance.h"
 #include "store_folder.h"
 #include "window_numbers.h"
 
 #include <QApplication>
-#include <QLibraryInfo>
-#include <QLocale>
-#include <QTranslator>
 
 using namespace Qt::StringLiterals;
 
@@ -21,12 +19,7 @@ int main(int argc, char* argv[])
     QApplication::setOrganizationName(u"Tarn"_s);
     QApplication::setApplicationVersion(u"1.0.0.0"_s);
     QApplication::setWindowIcon(QIcon(u":/tarn/icon.svg"_s));
-
-    // The windows are Polish, so Qt's own dialogs (print, page setup, files) speak Polish too.
-    QTranslator qtPolish;
-    if (qtPolish.load(QLocale(QLocale::Polish, QLocale::Poland), u"qtbase"_s, u"_"_s,
-                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(&qtPolish);
+    tarn::app::installPolishQtDialogs();
 
     // A setting that names a missing folder leaves the working folder; the sign-in then says what is missing.
     tarn::app::enterStoreFolder();
