@@ -1,5 +1,7 @@
 #include "main_window.h"
+#include "polish_dialogs.h"
 #include "single_instance.h"
+#include "store_folder.h"
 #include "window_numbers.h"
 
 #include <QApplication>
@@ -17,7 +19,10 @@ int main(int argc, char* argv[])
     QApplication::setOrganizationName(u"Tarn"_s);
     QApplication::setApplicationVersion(u"1.0.0.0"_s);
     QApplication::setWindowIcon(QIcon(u":/tarn/icon.svg"_s));
+    tarn::app::installPolishQtDialogs();
 
+    // A setting that names a missing folder leaves the working folder; the sign-in then says what is missing.
+    tarn::app::enterStoreFolder();
     tarn::app::registerWindowFactories();
     tarn::app::F1 = new tarn::app::TF1();
     tarn::app::F1->setAttribute(Qt::WA_DeleteOnClose);

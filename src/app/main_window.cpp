@@ -3,9 +3,11 @@
 #include "connection.h"
 #include "data_source.h"
 #include "guard.h"
+#include "prompt.h"
 #include "record_set.h"
 #include "session.h"
 #include "sign_in.h"
+#include "store_folder.h"
 #include "window_registry.h"
 #include "window_numbers.h"
 
@@ -136,7 +138,16 @@ void TF1::showEvent(QShowEvent* event)
     if (!m_shown) {
         m_shown = true;
         s::guard([this] { FormShow(); });
+        if (!ADOConnection1->isConnected())
+            showMissingStoreHint();
     }
+}
+
+void TF1::showMissingStoreHint()
+{
+    const QString hint = missingStoreHint();
+    if (!hint.isEmpty())
+        s::prompt().information(u"Tarn"_s, hint);
 }
 
 void TF1::FormShow()

@@ -50,6 +50,8 @@ protected:
 private:
     void buildMenu();
     void buildStatusBar();
+    /// After a failed start: where the store was looked for and how to make one.
+    void showMissingStoreHint();
     QAction* addItem(QMenu* menu, const QString& name, const QString& caption, void (TF1::*handler)());
 
     QMdiArea* m_area = nullptr;

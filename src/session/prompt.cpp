@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 using namespace Qt::StringLiterals;
 
@@ -28,6 +29,9 @@ public:
         QMessageBox box(QMessageBox::Question, caption, question, QMessageBox::Ok | QMessageBox::Cancel,
                         QApplication::activeWindow());
         box.setDefaultButton(QMessageBox::Ok);
+        // The program's one question box keeps its own wording whatever language Qt's dialogs speak.
+        box.button(QMessageBox::Ok)->setText(u"OK"_s);
+        box.button(QMessageBox::Cancel)->setText(u"Cancel"_s);
         return box.exec() == QMessageBox::Ok;
     }
     int exec(QDialog& dialog) override { return dialog.exec(); }

@@ -1,5 +1,11 @@
 #include "session.h"
 #include "main_window.h"
+#include "polish_dialogs.h"
+#include "prompt.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 
 #include <QtTest>
 
@@ -39,6 +45,28 @@ private slots:
     {
         QCOMPARE(tarn::app::clockText(QDateTime(QDate(2023, 7, 8), QTime(0, 0))), u"2023-07-08"_s);
         QCOMPARE(tarn::app::clockText(QDateTime(QDate(2023, 7, 8), QTime(9, 5, 7))), u"2023-07-08 09:05:07"_s);
+    }
+
+    void deleteQuestionKeepsItsWordsWhenQtSpeaksPolish()
+    {
+        if (!tarn::app::installPolishQtDialogs())
+            QSKIP("Qt's Polish translations (qt6-translations-l10n) are not installed");
+        QCOMPARE(QMessageBox::tr("Show Details..."), u"Pokaż szczegóły..."_s);
+
+        QString caption;
+        QStringList buttons;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            caption = box->windowTitle();
+            for (QAbstractButton* b : box->buttons())
+                buttons << b->text();
+            box->button(QMessageBox::Cancel)->click();
+        });
+        QVERIFY(!s::prompt().confirm(u"Confirm"_s, u"Delete record?"_s));
+        QCOMPARE(caption, u"Confirm"_s);
+        buttons.sort();
+        QCOMPARE(buttons, (QStringList{u"Cancel"_s, u"OK"_s}));
     }
 };
 

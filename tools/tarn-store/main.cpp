@@ -1,10 +1,13 @@
 #include "console_password.h"
 #include "data_error.h"
 #include "demo_data.h"
+#include "store_backup.h"
 #include "store_builder.h"
+#include "store_export.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QSaveFile>
 #include <QStringList>
 #include <QTextStream>
 
@@ -27,6 +30,14 @@ const QString kUsage = uR"(Użycie:
   tarn-store add-account PLIK --user U --surname NAZWISKO --first-name IMIĘ [--password HASŁO]
       Dodaje konto logowania do tabeli uprawnienia; hasło zapisywane jest jako skrót PBKDF2.
       Bez --password hasło jest czytane ze standardowego wejścia (nie trafia do historii powłoki).
+  tarn-store backup PLIK KOPIA [--force]
+      Zapisuje spójną kopię bazy, także gdy program na niej pracuje, i sprawdza ją (integrity_check).
+      --force      zastępuje istniejący plik KOPIA
+  tarn-store export PLIK TABELA [-o WYNIK.csv] [--comma] [--where WARUNEK]
+      Zapisuje tabelę jako CSV dla arkusza kalkulacyjnego (UTF-8 ze znacznikiem BOM, separator ";").
+      -o           plik wynikowy (domyślnie standardowe wyjście)
+      --comma      separator "," zamiast ";"
+      --where      warunek jak w filtrach programu, np. "status='Zakończone'"
 )"_s;
 
 /// A command-line mistake: the message is followed by the usage text.
@@ -134,6 +145,44 @@ QString addAccountCommand(const QString& path, const Options& options)
     return u"Dodano konto %1 (lp %2) w %3."_s.arg(user, QString::number(lp), path);
 }
 
+QString backupCommand(const QString& path, const QStringList& args)
+{
+    if (args.isEmpty() || args[0].startsWith(u"--"_s))
+        throw UsageError{u"Nie podano pliku kopii."_s};
+    const Options options(args.mid(1), {u"--force"_s}, {});
+    const BackupResult result = backupStore(path, args[0], options.has(u"--force"_s));
+    QString report = u"Zapisano kopię %1 (%2 MB), sprawdzoną (integrity_check: ok)."_s.arg(
+        args[0], QString::number(double(result.bytes) / (1024.0 * 1024.0), 'f', 1));
+    for (const TableCount& count : result.counts)
+        report += u"\n  %1: %2"_s.arg(count.table, QString::number(count.rows));
+    return report;
+}
+
+QString exportCommand(const QString& path, const QStringList& args)
+{
+    if (args.isEmpty() || args[0].startsWith(u"-"_s))
+        throw UsageError{u"Nie podano tabeli."_s};
+    const Options options(args.mid(1), {u"--comma"_s}, {u"-o"_s, u"--where"_s});
+    ExportOptions exportOptions;
+    exportOptions.separator = options.has(u"--comma"_s) ? u',' : u';';
+    exportOptions.where = options.value(u"--where"_s);
+    if (!options.has(u"-o"_s)) {
+        QFile out;
+        if (!out.open(stdout, QIODevice::WriteOnly))
+            throw tarn::data::DataError(u"Nie można pisać na standardowe wyjście."_s);
+        exportTable(path, args[0], exportOptions, out);
+        return {};
+    }
+    // Written aside and put in place at the end, so a failed export leaves no half file.
+    QSaveFile out(options.required(u"-o"_s));
+    if (!out.open(QIODevice::WriteOnly))
+        throw tarn::data::DataError(u"Nie można utworzyć pliku %1: %2"_s.arg(out.fileName(), out.errorString()));
+    const qint64 rows = exportTable(path, args[0], exportOptions, out);
+    if (!out.commit())
+        throw tarn::data::DataError(u"Nie można zapisać pliku %1: %2"_s.arg(out.fileName(), out.errorString()));
+    return u"Zapisano %1 wierszy tabeli %2 w %3."_s.arg(QString::number(rows), args[0], out.fileName());
+}
+
 QString run(const QStringList& args)
 {
     if (args.size() < 2 || args[1].startsWith(u"--"_s))
@@ -145,6 +194,10 @@ QString run(const QStringList& args)
     if (command == u"add-account"_s)
         return addAccountCommand(
             path, Options(args.mid(2), {}, {u"--user"_s, u"--password"_s, u"--surname"_s, u"--first-name"_s}));
+    if (command == u"backup"_s)
+        return backupCommand(path, args.mid(2));
+    if (command == u"export"_s)
+        return exportCommand(path, args.mid(2));
     throw UsageError{u"Nieznane polecenie: %1"_s.arg(command)};
 }
 
@@ -161,7 +214,9 @@ int main(int argc, char* argv[])
         return 0;
     }
     try {
-        out << run(args) << Qt::endl;
+        const QString report = run(args);
+        if (!report.isEmpty())
+            out << report << Qt::endl;
         return 0;
     } catch (const UsageError& e) {
         err << u"tarn-store: "_s << e.message << u"\n\n"_s << kUsage;

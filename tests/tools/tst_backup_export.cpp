@@ -1,0 +1,224 @@
+#include "data_error.h"
+#include "sqlite_database.h"
+#include "sqlite_statement.h"
+#include "store_backup.h"
+#include "store_export.h"
+#include "temp_store.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QtTest/QTest>
+
+using namespace Qt::StringLiterals;
+using namespace tarn;
+using data::SqliteDatabase;
+using data::SqliteStatement;
+
+namespace {
+
+qint64 scalar(const QString& path, const QString& sql)
+{
+    SqliteDatabase file(path, data::SqliteDatabase::Mode::Existing);
+    SqliteStatement select(file, sql);
+    select.step();
+    return select.column(0).toLongLong();
+}
+
+struct ToolRun
+{
+    int exitCode = -1;
+    QByteArray out;
+    QString err;
+};
+
+ToolRun runTool(const QStringList& args)
+{
+    QProcess process;
+    process.start(QString::fromUtf8(TARN_STORE_EXE), args);
+    process.closeWriteChannel();
+    process.waitForFinished(120000);
+    return {process.exitCode(), process.readAllStandardOutput(), QString::fromUtf8(process.readAllStandardError())};
+}
+
+/// Rows of a CSV file as Python's csv module reads it, the reader a spreadsheet user's scripts use.
+QJsonArray readWithPython(const QByteArray& csv, const QString& delimiter)
+{
+    QProcess python;
+    python.start(u"python3"_s,
+                 {u"-c"_s, u"import csv,io,json,sys\n"
+                           "text = sys.stdin.buffer.read().decode('utf-8-sig')\n"
+                           "json.dump(list(csv.reader(io.StringIO(text, newline=''), delimiter=sys.argv[1])), sys.stdout)"_s,
+                  delimiter});
+    python.write(csv);
+    python.closeWriteChannel();
+    if (!python.waitForFinished(30000) || python.exitCode() != 0)
+        qWarning("python3: %s", python.readAllStandardError().constData());
+    return QJsonDocument::fromJson(python.readAllStandardOutput()).array();
+}
+
+QStringList texts(const QJsonValue& row)
+{
+    QStringList out;
+    for (const QJsonValue& v : row.toArray())
+        out << v.toString();
+    return out;
+}
+
+} // namespace
+
+class TestBackupExport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        if (QStandardPaths::findExecutable(u"python3"_s).isEmpty())
+            QFAIL("python3 is needed to read the exported CSV");
+    }
+
+    void backupWhileAnotherProcessWrites()
+    {
+        testsupport::TempStore store;
+        const QString path = store.path();
+        const QString copy = QDir(store.directory()).filePath(u"kopia.mdb"_s);
+
+        QProcess writer;
+        // Writes until it is stopped, so it is still writing while the backup runs.
+        writer.start(QString::fromUtf8(WRITER_PROBE_EXE), {path, u"1000000"_s});
+        QVERIFY(writer.waitForReadyRead(30000));
+        const qint64 before = scalar(path, u"SELECT count(*) FROM Slowniki"_s);
+        const ToolRun run = runTool({u"backup"_s, path, copy});
+        const qint64 after = scalar(path, u"SELECT count(*) FROM Slowniki"_s);
+        QCOMPARE(writer.state(), QProcess::Running);
+        writer.kill();
+        writer.waitForFinished();
+        qInfo("rows before the backup %lld, after it %lld", before, after);
+
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QVERIFY2(QString::fromUtf8(run.out).contains(u"integrity_check: ok"_s), run.out.constData());
+        QCOMPARE(scalar(copy, u"SELECT count(*) FROM pragma_integrity_check WHERE integrity_check <> 'ok'"_s), 0);
+        // One snapshot: the rows the writer had committed at some moment of the backup, and no gap.
+        const qint64 copied = scalar(copy, u"SELECT count(*) FROM Slowniki"_s);
+        QVERIFY2(before <= copied && copied <= after, qPrintable(u"%1 %2 %3"_s.arg(before).arg(copied).arg(after)));
+        QCOMPARE(scalar(copy, u"SELECT coalesce(max(lp), 0) FROM Slowniki"_s), copied);
+        QVERIFY(QString::fromUtf8(run.out).contains(u"Slowniki: %1"_s.arg(copied)));
+        QCOMPARE(QDir(store.directory()).entryList({u"*.part*"_s}, QDir::Files | QDir::Hidden), QStringList());
+    }
+
+    void backupNeverOverwritesWithoutForce()
+    {
+        testsupport::TempStore store;
+        const QString copy = QDir(store.directory()).filePath(u"kopia.mdb"_s);
+        QFile existing(copy);
+        QVERIFY(existing.open(QIODevice::WriteOnly));
+        existing.write("not a store");
+        existing.close();
+
+        const ToolRun refused = runTool({u"backup"_s, store.path(), copy});
+        QCOMPARE(refused.exitCode, 1);
+        QVERIFY2(refused.err.contains(u"--force"_s), qPrintable(refused.err));
+        QVERIFY(existing.open(QIODevice::ReadOnly));
+        QCOMPARE(existing.readAll(), QByteArray("not a store"));
+        existing.close();
+
+        const ToolRun forced = runTool({u"backup"_s, store.path(), copy, u"--force"_s});
+        QVERIFY2(forced.exitCode == 0, qPrintable(forced.err));
+        QCOMPARE(scalar(copy, u"SELECT count(*) FROM sqlite_master WHERE name = 'lista_zadan'"_s), 1);
+
+        const ToolRun noStore = runTool({u"backup"_s, store.path() + u".brak"_s, copy + u"2"_s});
+        QCOMPARE(noStore.exitCode, 1);
+        QVERIFY(!QFile::exists(copy + u"2"_s));
+    }
+
+    void exportReadsBackInASpreadsheetReader_data()
+    {
+        QTest::addColumn<QString>("option");
+        QTest::addColumn<QString>("delimiter");
+        QTest::newRow("semicolon") << QString() << u";"_s;
+        QTest::newRow("comma") << u"--comma"_s << u","_s;
+    }
+    void exportReadsBackInASpreadsheetReader()
+    {
+        QFETCH(QString, option);
+        QFETCH(QString, delimiter);
+        testsupport::TempStore store;
+        store.insert(u"lista_zadan"_s, {{u"temat"_s, u"Żółć; \"cytat\"\nnowa linia"_s},
+                                        {u"z_dnia"_s, QDate(2023, 7, 1)},
+                                        {u"razem"_s, 1234.5},
+                                        {u"notatka"_s, u"{\\rtf1\\ansi\\ansicpg1250 Zlecenie {\\b pilne}\\par}"_s},
+                                        {u"nazwa_klienta"_s, u" Łódź "_s}});
+        store.insert(u"lista_zadan"_s, {{u"temat"_s, u"drugie"_s}}); // Nulls elsewhere
+
+        QStringList args{u"export"_s, store.path(), u"LISTA_ZADAN"_s};
+        if (!option.isEmpty())
+            args << option;
+        const ToolRun run = runTool(args);
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QVERIFY(run.out.startsWith("\xEF\xBB\xBF"));
+
+        const QJsonArray rows = readWithPython(run.out, delimiter);
+        QCOMPARE(rows.size(), 3);
+        const QStringList header = texts(rows[0]);
+        const QStringList first = texts(rows[1]);
+        const QStringList second = texts(rows[2]);
+        auto at = [&header](const QStringList& row, const QString& column) { return row.value(header.indexOf(column)); };
+        QCOMPARE(header.first(), u"lp"_s);
+        QCOMPARE(at(first, u"temat"_s), u"Żółć; \"cytat\"\nnowa linia"_s);
+        QCOMPARE(at(first, u"z_dnia"_s), u"2023-07-01"_s);
+        QCOMPARE(at(first, u"razem"_s), u"1234,5"_s);
+        QCOMPARE(at(first, u"notatka"_s).trimmed(), u"Zlecenie pilne"_s);
+        QCOMPARE(at(first, u"nazwa_klienta"_s), u" Łódź "_s);
+        QCOMPARE(at(second, u"temat"_s), u"drugie"_s);
+        QCOMPARE(at(second, u"z_dnia"_s), QString());
+        QCOMPARE(at(second, u"notatka"_s), QString());
+    }
+
+    void exportWhereIsAFilterNeverSql_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<int>("rows"); // -1: refused
+        QTest::newRow("plain") << u"temat LIKE '%łódź%'"_s << 1;
+        QTest::newRow("second statement") << u"lp=1; DROP TABLE lista_zadan"_s << -1;
+        QTest::newRow("comment") << u"lp=1 -- x"_s << -1;
+        QTest::newRow("closing quote") << u"temat='x' or 'a'='a'"_s << -1;
+        QTest::newRow("always true") << u"1=1"_s << -1;
+        QTest::newRow("subquery") << u"lp in (select lp from uprawnienia)"_s << -1;
+        QTest::newRow("quote inside value") << u"temat='O''Brien'"_s << 0;
+    }
+    void exportWhereIsAFilterNeverSql()
+    {
+        QFETCH(QString, where);
+        QFETCH(int, rows);
+        testsupport::TempStore store;
+        store.insert(u"lista_zadan"_s, {{u"temat"_s, u"Naprawa w Łodzi, ul. ŁÓDŹ"_s}});
+        store.insert(u"lista_zadan"_s, {{u"temat"_s, u"inne"_s}});
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        storetool::ExportOptions options;
+        options.where = where;
+        if (rows < 0) {
+            QVERIFY_THROWS_EXCEPTION(data::DataError, storetool::exportTable(store.path(), u"lista_zadan"_s, options, out));
+        } else {
+            QCOMPARE(storetool::exportTable(store.path(), u"lista_zadan"_s, options, out), qint64(rows));
+        }
+        QCOMPARE(store.count(u"lista_zadan"_s), 2);
+    }
+
+    void exportOfAMissingTableSaysSo()
+    {
+        testsupport::TempStore store;
+        const QString file = QDir(store.directory()).filePath(u"wynik.csv"_s);
+        const ToolRun run = runTool({u"export"_s, store.path(), u"nie_ma"_s, u"-o"_s, file});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains(u"nie_ma"_s), qPrintable(run.err));
+        QVERIFY(!QFile::exists(file));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestBackupExport)
+#include "tst_backup_export.moc"
