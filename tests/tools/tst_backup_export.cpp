@@ -189,6 +189,7 @@ private slots:
         QTest::newRow("always true") << u"1=1"_s << -1;
         QTest::newRow("subquery") << u"lp in (select lp from uprawnienia)"_s << -1;
         QTest::newRow("quote inside value") << u"temat='O''Brien'"_s << 0;
+        QTest::newRow("text equality ignores case") << u"temat='INNE'"_s << 1;
     }
     void exportWhereIsAFilterNeverSql()
     {

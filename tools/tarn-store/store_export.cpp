@@ -1,6 +1,7 @@
 #include "store_export.h"
 
 #include "data_error.h"
+#include "polish_collation.h"
 #include "rtf.h"
 #include "sqlite_database.h"
 #include "sqlite_statement.h"
@@ -92,8 +93,16 @@ qint64 exportTable(const QString& storePath, const QString& table, const ExportO
     QVariantList binds;
     if (!options.where.trimmed().isEmpty()) {
         // The same translator as the windows' statements: one SELECT, every literal bound.
+        // Text compares as the program's windows compare it: Polish order, without regard to case.
+        const data::TextCollation collation{
+            QString::fromLatin1(data::kPolishCollation), [&columns](const QString&, const QString& column) {
+                for (const Column& c : columns)
+                    if (c.name.compare(column, Qt::CaseInsensitive) == 0)
+                        return c.kind == data::ColumnKind::Text || c.kind == data::ColumnKind::LongText;
+                return false;
+            }};
         const data::SelectStatement filter =
-            data::translateStatement(u"select * from %1 where %2"_s.arg(storedName, options.where));
+            data::translateStatement(u"select * from %1 where %2"_s.arg(storedName, options.where), collation);
         sql += u" WHERE "_s + filter.where;
         binds = filter.whereBinds;
     }
