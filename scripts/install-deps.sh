@@ -2,7 +2,7 @@
 # Installs the Debian 12 packages the build, the tests and the program need, when any is missing.
 set -euo pipefail
 PACKAGES=(cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libgl-dev
-          libsqlite3-dev fonts-liberation fonts-dejavu poppler-utils xauth)
+          libsqlite3-dev mdbtools-dev fonts-liberation fonts-dejavu poppler-utils xauth)
 if [ "${1:-}" = "--bench" ]; then PACKAGES+=(libbenchmark-dev); fi
 missing=()
 for p in "${PACKAGES[@]}"; do

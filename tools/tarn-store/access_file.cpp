@@ -1,0 +1,446 @@
+#include "access_file.h"
+
+#include "access_values.h"
+#include "data_error.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QtEndian>
+
+// glib first: libmdb's header relies on it.
+#include <glib.h>
+#include <mdbtools.h>
+
+#include <cstdlib>
+#include <optional>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace tarn::storetool::access {
+
+namespace {
+
+constexpr int kRowOffsetMask = 0x1fff;
+
+// Jet object types in MSysObjects that are not tables of data.
+std::optional<ObjectKind> objectKind(int type)
+{
+    switch (type) {
+    case 4: // ODBC link
+    case 6: // link to another Access file
+        return ObjectKind::LinkedTable;
+    case 5:
+        return ObjectKind::Query;
+    case -32768:
+        return ObjectKind::Form;
+    case -32764:
+        return ObjectKind::Report;
+    case -32766:
+        return ObjectKind::Macro;
+    case -32761:
+        return ObjectKind::Module;
+    case -32756:
+        return ObjectKind::Page;
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<ColumnType> columnType(int mdbType)
+{
+    switch (mdbType) {
+    case MDB_BOOL:
+        return ColumnType::Boolean;
+    case MDB_BYTE:
+        return ColumnType::Byte;
+    case MDB_INT:
+        return ColumnType::Integer;
+    case MDB_LONGINT:
+        return ColumnType::Long;
+    case MDB_MONEY:
+        return ColumnType::Currency;
+    case MDB_FLOAT:
+        return ColumnType::Single;
+    case MDB_DOUBLE:
+        return ColumnType::Double;
+    case MDB_DATETIME:
+        return ColumnType::DateTime;
+    case MDB_BINARY:
+        return ColumnType::Binary;
+    case MDB_TEXT:
+        return ColumnType::Text;
+    case MDB_OLE:
+        return ColumnType::Ole;
+    case MDB_MEMO:
+        return ColumnType::Memo;
+    case MDB_REPID:
+        return ColumnType::Guid;
+    case MDB_NUMERIC:
+        return ColumnType::Numeric;
+    case MDB_COMPLEX:
+        return ColumnType::Complex;
+    default:
+        return std::nullopt;
+    }
+}
+
+// iconv's name of a code page, for libmdb's own reading of Jet 3 object names.
+QByteArray iconvName(int codePage)
+{
+    return codePage == 936 ? QByteArray("GBK") : "CP" + QByteArray::number(codePage);
+}
+
+/// Sets an environment variable for the life of the object and restores it after.
+class ScopedEnv
+{
+public:
+    ScopedEnv(const char* name, const QByteArray& value) : m_name(name), m_had(qEnvironmentVariableIsSet(name))
+    {
+        m_old = qgetenv(name);
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    }
+    ~ScopedEnv()
+    {
+        if (m_had)
+            qputenv(m_name, m_old);
+        else
+            qunsetenv(m_name);
+    }
+
+private:
+    const char* m_name;
+    bool m_had;
+    QByteArray m_old;
+};
+
+} // namespace
+
+QString typeName(ColumnType type)
+{
+    switch (type) {
+    case ColumnType::Boolean:
+        return u"tak/nie"_s;
+    case ColumnType::Byte:
+        return u"bajt"_s;
+    case ColumnType::Integer:
+        return u"liczba całkowita"_s;
+    case ColumnType::Long:
+        return u"liczba całkowita długa"_s;
+    case ColumnType::Currency:
+        return u"waluta"_s;
+    case ColumnType::Single:
+        return u"pojedyncza precyzja"_s;
+    case ColumnType::Double:
+        return u"podwójna precyzja"_s;
+    case ColumnType::DateTime:
+        return u"data/godzina"_s;
+    case ColumnType::Binary:
+        return u"dane binarne"_s;
+    case ColumnType::Text:
+        return u"tekst"_s;
+    case ColumnType::Ole:
+        return u"obiekt OLE"_s;
+    case ColumnType::Memo:
+        return u"nota"_s;
+    case ColumnType::Guid:
+        return u"identyfikator replikacji"_s;
+    case ColumnType::Numeric:
+        return u"liczba dziesiętna"_s;
+    case ColumnType::Complex:
+        return u"pole złożone"_s;
+    }
+    return {};
+}
+
+QString kindName(ObjectKind kind)
+{
+    switch (kind) {
+    case ObjectKind::LinkedTable:
+        return u"tabele połączone"_s;
+    case ObjectKind::Query:
+        return u"kwerendy"_s;
+    case ObjectKind::Form:
+        return u"formularze"_s;
+    case ObjectKind::Report:
+        return u"raporty"_s;
+    case ObjectKind::Macro:
+        return u"makra"_s;
+    case ObjectKind::Module:
+        return u"moduły"_s;
+    case ObjectKind::Page:
+        return u"strony dostępu do danych"_s;
+    }
+    return {};
+}
+
+struct AccessFile::Private
+{
+    MdbHandle* mdb = nullptr;
+    Jet3TextDecoder jet3;
+    explicit Private(int codePage) : jet3(codePage) {}
+};
+
+struct AccessTable::Private
+{
+    MdbTableDef* table = nullptr;
+    std::vector<MdbField> fields;
+    std::vector<int> fieldOf; // column → its entry in fields
+    ~Private()
+    {
+        if (table)
+            mdb_free_tabledef(table);
+    }
+};
+
+AccessFile::AccessFile(const QString& path, int codePage) : m_path(path), d(std::make_unique<Private>(codePage))
+{
+    if (!d->jet3.isValid())
+        throw data::DataError(u"Nieznana strona kodowa %1."_s.arg(codePage));
+    QFile file(path);
+    if (!file.exists())
+        throw data::DataError(u"Nie znaleziono pliku %1."_s.arg(path));
+    if (!file.open(QIODevice::ReadOnly))
+        throw data::DataError(u"Nie można odczytać pliku %1: %2"_s.arg(path, file.errorString()));
+    const QByteArray head = file.read(0x20);
+    const QByteArray signature = head.mid(4, 15);
+    if (signature == "Standard ACE DB")
+        throw data::DataError(u"Plik %1 jest bazą Access 2007 lub nowszą (.accdb). Import przyjmuje pliki .mdb "
+                              u"(Jet 3 i Jet 4): zapisz bazę w Accessie w formacie .mdb."_s.arg(path));
+    if (signature != "Standard Jet DB")
+        throw data::DataError(u"Plik %1 nie jest bazą danych Microsoft Access (.mdb)."_s.arg(path));
+    const int version = head.size() > 0x14 ? quint8(head[0x14]) : -1;
+    if (version != MDB_VER_JET3 && version != MDB_VER_JET4)
+        throw data::DataError(u"Plik %1 jest w nieobsługiwanej wersji formatu Access (%2); import przyjmuje "
+                              u"Jet 3 i Jet 4."_s.arg(path).arg(version));
+    const qint64 pageSize = version == MDB_VER_JET3 ? 2048 : 4096;
+    if (file.size() % pageSize != 0)
+        throw data::DataError(u"Plik %1 jest obcięty lub uszkodzony: jego długość (%2 B) nie jest wielokrotnością "
+                              u"strony (%3 B)."_s.arg(path)
+                                  .arg(file.size())
+                                  .arg(pageSize));
+    file.close();
+
+    {
+        // libmdb reads object names of a Jet 3 file in the code page it is given here.
+        const ScopedEnv charset("MDB_JET3_CHARSET", iconvName(codePage));
+        const ScopedEnv target("MDB_ICONV", QByteArray());
+        d->mdb = mdb_open(QFile::encodeName(path).constData(), MDB_NOFLAGS);
+    }
+    if (!d->mdb)
+        throw data::DataError(u"Nie można otworzyć pliku Access %1 (uszkodzony nagłówek)."_s.arg(path));
+    if (!mdb_read_catalog(d->mdb, MDB_ANY)) {
+        mdb_close(d->mdb);
+        d->mdb = nullptr;
+        throw data::DataError(u"Nie można odczytać spisu obiektów pliku %1: plik jest uszkodzony."_s.arg(path));
+    }
+}
+
+AccessFile::~AccessFile()
+{
+    if (d->mdb)
+        mdb_close(d->mdb);
+}
+
+int AccessFile::jetVersion() const
+{
+    return d->mdb->f->jet_version == MDB_VER_JET3 ? 3 : 4;
+}
+
+QString AccessFile::decodeText(QByteArrayView bytes) const
+{
+    return jetVersion() == 3 ? d->jet3.decode(bytes) : decodeJet4Text(bytes);
+}
+
+QStringList AccessFile::tableNames() const
+{
+    QStringList out;
+    for (unsigned i = 0; i < d->mdb->num_catalog; ++i) {
+        auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(d->mdb->catalog, i));
+        if (mdb_is_user_table(entry))
+            out << QString::fromUtf8(entry->object_name);
+    }
+    return out;
+}
+
+QList<SourceObject> AccessFile::otherObjects()
+{
+    QList<SourceObject> out;
+    const std::unique_ptr<AccessTable> objects = openTable(u"MSysObjects"_s);
+    int nameColumn = -1;
+    int typeColumn = -1;
+    for (int i = 0; i < objects->columns().size(); ++i) {
+        if (objects->columns()[i].name.compare(u"Name"_s, Qt::CaseInsensitive) == 0)
+            nameColumn = i;
+        else if (objects->columns()[i].name.compare(u"Type"_s, Qt::CaseInsensitive) == 0)
+            typeColumn = i;
+    }
+    if (nameColumn < 0 || typeColumn < 0)
+        throw data::DataError(u"Plik %1 jest uszkodzony: spis obiektów nie ma kolumn Name i Type."_s.arg(m_path));
+    while (objects->next()) {
+        const QString name = objects->values()[nameColumn].toString();
+        const auto kind = objectKind(objects->values()[typeColumn].toInt());
+        // "~" objects are Access's own (the hidden queries behind forms and reports).
+        if (kind && !name.startsWith(u'~'))
+            out.append({name, *kind});
+    }
+    return out;
+}
+
+std::unique_ptr<AccessTable> AccessFile::openTable(const QString& name)
+{
+    const QByteArray utf8 = name.toUtf8();
+    MdbCatalogEntry* entry = nullptr;
+    for (unsigned i = 0; i < d->mdb->num_catalog && !entry; ++i) {
+        auto* e = static_cast<MdbCatalogEntry*>(g_ptr_array_index(d->mdb->catalog, i));
+        if (e->object_type == MDB_TABLE && utf8 == e->object_name)
+            entry = e;
+    }
+    if (!entry)
+        throw data::DataError(u"W pliku %1 nie ma tabeli %2."_s.arg(m_path, name));
+    auto table = std::make_unique<AccessTable::Private>();
+    table->table = mdb_read_table(entry);
+    if (!table->table || !mdb_read_columns(table->table))
+        throw data::DataError(u"Nie można odczytać opisu tabeli %1 z pliku %2: plik jest uszkodzony."_s.arg(name, m_path));
+    return std::make_unique<AccessTable>(*this, std::move(table), name);
+}
+
+AccessTable::AccessTable(AccessFile& file, std::unique_ptr<Private> table, const QString& name)
+    : m_file(file), d(std::move(table)), m_name(name)
+{
+    MdbTableDef* t = d->table;
+    for (unsigned i = 0; i < t->num_cols; ++i) {
+        auto* col = static_cast<MdbColumn*>(g_ptr_array_index(t->columns, i));
+        const auto type = columnType(col->col_type);
+        if (!type)
+            throw data::DataError(u"Kolumna %1.%2 ma nieznany typ danych (%3)."_s.arg(name, QString::fromUtf8(col->name))
+                                      .arg(col->col_type));
+        m_columns.append({QString::fromUtf8(col->name), *type});
+    }
+    d->fields.resize(t->num_cols);
+    d->fieldOf.assign(t->num_cols, -1);
+    m_values.resize(m_columns.size());
+    mdb_rewind_table(t);
+}
+
+AccessTable::~AccessTable() = default;
+
+qint64 AccessTable::statedRows() const
+{
+    return d->table->num_rows;
+}
+
+bool AccessTable::next()
+{
+    MdbTableDef* t = d->table;
+    MdbHandle* mdb = t->entry->mdb;
+    if (t->num_cols == 0 || !mdb_fetch_row(t))
+        return false;
+    // The library has found the row; its fields are cracked again here to see the null flags,
+    // which its own binding folds into empty strings.
+    int start = 0;
+    size_t size = 0;
+    if (mdb_find_row(mdb, int(t->cur_row) - 1, &start, &size) != 0)
+        throw data::DataError(u"Tabela %1, wiersz %2: nie można odnaleźć wiersza."_s.arg(m_name).arg(m_rowsRead + 1));
+    start &= kRowOffsetMask;
+    if (mdb_crack_row(t, start, size, d->fields.data()) < 0)
+        throw data::DataError(u"Tabela %1, wiersz %2: wiersz jest uszkodzony."_s.arg(m_name).arg(m_rowsRead + 1));
+    std::fill(d->fieldOf.begin(), d->fieldOf.end(), -1);
+    for (unsigned i = 0; i < t->num_cols; ++i)
+        if (d->fields[i].colnum >= 0 && unsigned(d->fields[i].colnum) < t->num_cols)
+            d->fieldOf[d->fields[i].colnum] = int(i);
+    m_bytesRead += qint64(size);
+    for (int c = 0; c < m_columns.size(); ++c) {
+        const int f = d->fieldOf[c];
+        try {
+            m_values[c] = f < 0 ? QVariant() : decode(c, d->fields[f].is_null, d->fields[f].start, d->fields[f].siz);
+        } catch (const data::DataError& e) {
+            throw data::DataError(
+                u"Tabela %1, wiersz %2, kolumna %3: %4"_s.arg(m_name).arg(m_rowsRead + 1).arg(m_columns[c].name, e.message()));
+        }
+    }
+    ++m_rowsRead;
+    return true;
+}
+
+QVariant AccessTable::decode(int column, bool isNull, int start, int size)
+{
+    MdbHandle* mdb = d->table->entry->mdb;
+    const ColumnType type = m_columns[column].type;
+    if (type == ColumnType::Boolean) // a yes/no value lives in the null mask: set is yes
+        return !isNull;
+    if (isNull)
+        return {};
+    const qsizetype pageSize = mdb->fmt->pg_size;
+    if (start < 0 || size < 0 || start + size > pageSize)
+        throw data::DataError(u"wartość wychodzi poza stronę pliku."_s);
+    const QByteArrayView bytes(reinterpret_cast<const char*>(mdb->pg_buf) + start, size);
+    const auto need = [&](qsizetype n) {
+        if (bytes.size() < n)
+            throw data::DataError(u"wartość ma %1 bajtów zamiast %2."_s.arg(bytes.size()).arg(n));
+    };
+    switch (type) {
+    case ColumnType::Boolean:
+        break;
+    case ColumnType::Byte:
+        need(1);
+        return qint64(quint8(bytes[0]));
+    case ColumnType::Integer:
+        need(2);
+        return qint64(qFromLittleEndian<qint16>(bytes.data()));
+    case ColumnType::Long:
+    case ColumnType::Complex:
+        need(4);
+        return qint64(qFromLittleEndian<qint32>(bytes.data()));
+    case ColumnType::Currency:
+        return decodeCurrency(bytes);
+    case ColumnType::Single:
+        return double(readSingle(bytes));
+    case ColumnType::Double:
+        return readDouble(bytes);
+    case ColumnType::DateTime: {
+        const double days = readDouble(bytes);
+        const auto value = decodeDateTime(days);
+        if (!value)
+            throw data::DataError(u"data poza zakresem lat 1–9999 (%1)."_s.arg(days, 0, 'g', 17));
+        return *value;
+    }
+    case ColumnType::Binary:
+        return bytes.toByteArray();
+    case ColumnType::Text:
+        return m_file.decodeText(bytes);
+    case ColumnType::Guid:
+        return decodeGuid(bytes);
+    case ColumnType::Numeric: {
+        need(17);
+        auto* col = static_cast<MdbColumn*>(g_ptr_array_index(d->table->columns, column));
+        char* text = mdb_numeric_to_string(mdb, start, col->col_scale, col->col_prec);
+        const QString out = QString::fromLatin1(text);
+        g_free(text);
+        return out;
+    }
+    case ColumnType::Memo:
+    case ColumnType::Ole: {
+        const QByteArray field = bytes.toByteArray(); // long-value pages are read over the row's page
+        const QByteArray content = readLongValue(field, [&](quint32 pgRow) {
+            void* buf = nullptr;
+            int offset = 0;
+            size_t length = 0;
+            if (mdb_find_pg_row(mdb, int(pgRow), &buf, &offset, &length) != 0 || !buf ||
+                qsizetype(offset) + qsizetype(length) > pageSize)
+                throw data::DataError(u"nie można odczytać strony %1 pola długiego."_s.arg(pgRow >> 8));
+            return QByteArray(static_cast<const char*>(buf) + offset, qsizetype(length));
+        });
+        m_bytesRead += content.size();
+        if (type == ColumnType::Ole)
+            return content;
+        return m_file.decodeText(content);
+    }
+    }
+    return {};
+}
+
+} // namespace tarn::storetool::access
