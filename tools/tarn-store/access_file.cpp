@@ -12,6 +12,7 @@
 #include <mdbtools.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -181,7 +182,25 @@ struct AccessFile::Private
 {
     MdbHandle* mdb = nullptr;
     Jet3TextDecoder jet3;
+    // The catalogue is read here from MSysObjects rather than by the library, which also parses
+    // every object's properties and can loop for ever on a damaged file.
+    std::vector<std::unique_ptr<MdbCatalogEntry>> entries;
+    QList<SourceObject> others;
     explicit Private(int codePage) : jet3(codePage) {}
+
+    MdbCatalogEntry* addEntry(const QString& name, unsigned long tablePage, int flags)
+    {
+        auto entry = std::make_unique<MdbCatalogEntry>();
+        entry->mdb = mdb;
+        const QByteArray utf8 = name.toUtf8().left(MDB_MAX_OBJ_NAME);
+        std::memcpy(entry->object_name, utf8.constData(), size_t(utf8.size()));
+        entry->object_name[utf8.size()] = '\0';
+        entry->object_type = MDB_TABLE;
+        entry->table_pg = tablePage;
+        entry->flags = flags;
+        entries.push_back(std::move(entry));
+        return entries.back().get();
+    }
 };
 
 struct AccessTable::Private
@@ -232,11 +251,54 @@ AccessFile::AccessFile(const QString& path, int codePage) : m_path(path), d(std:
     }
     if (!d->mdb)
         throw data::DataError(u"Nie można otworzyć pliku Access %1 (uszkodzony nagłówek)."_s.arg(path));
-    if (!mdb_read_catalog(d->mdb, MDB_ANY)) {
+    try {
+        readCatalogue();
+    } catch (...) {
+        d->entries.clear();
         mdb_close(d->mdb);
         d->mdb = nullptr;
-        throw data::DataError(u"Nie można odczytać spisu obiektów pliku %1: plik jest uszkodzony."_s.arg(path));
+        throw;
     }
+}
+
+void AccessFile::readCatalogue()
+{
+    // MSysObjects itself always starts on page 2.
+    MdbCatalogEntry* objectsEntry = d->addEntry(u"MSysObjects"_s, 2, 0);
+    std::unique_ptr<AccessTable> objects;
+    try {
+        objects = openEntry(objectsEntry);
+    } catch (const data::DataError&) {
+        throw data::DataError(u"Nie można odczytać spisu obiektów pliku %1: plik jest uszkodzony."_s.arg(m_path));
+    }
+    objects->decodeOnly({u"Id"_s, u"Name"_s, u"Type"_s, u"Flags"_s});
+    int id = -1, name = -1, type = -1, flags = -1;
+    for (int i = 0; i < objects->columns().size(); ++i) {
+        const QString& n = objects->columns()[i].name;
+        (n == u"Id"_s ? id : n == u"Name"_s ? name : n == u"Type"_s ? type : n == u"Flags"_s ? flags : i) = i;
+    }
+    if (id < 0 || name < 0 || type < 0 || flags < 0)
+        throw data::DataError(u"Plik %1 jest uszkodzony: spis obiektów nie ma kolumn Id, Name, Type i Flags."_s.arg(m_path));
+    while (objects->next()) {
+        const QVariantList& v = objects->values();
+        const QString objectName = v[name].toString();
+        const int objectType = v[type].toInt();
+        if (objectType == 1) {
+            const int objectFlags = v[flags].toInt();
+            const unsigned long page = v[id].toULongLong() & 0x00FFFFFFu;
+            MdbCatalogEntry* entry = d->addEntry(objectName, page, objectFlags);
+            if (mdb_is_user_table(entry))
+                m_tables << objectName;
+        } else if (const auto kind = objectKind(objectType)) {
+            // "~" objects are Access's own (the hidden queries behind forms and reports).
+            if (!objectName.startsWith(u'~'))
+                d->others.append({objectName, *kind});
+        }
+    }
+    if (objects->rowsRead() != objects->statedRows())
+        throw data::DataError(u"Plik %1 jest obcięty lub uszkodzony: spis obiektów ma %2 z %3 wierszy."_s.arg(m_path)
+                                  .arg(objects->rowsRead())
+                                  .arg(objects->statedRows()));
 }
 
 AccessFile::~AccessFile()
@@ -257,50 +319,27 @@ QString AccessFile::decodeText(QByteArrayView bytes) const
 
 QStringList AccessFile::tableNames() const
 {
-    QStringList out;
-    for (unsigned i = 0; i < d->mdb->num_catalog; ++i) {
-        auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(d->mdb->catalog, i));
-        if (mdb_is_user_table(entry))
-            out << QString::fromUtf8(entry->object_name);
-    }
-    return out;
+    return m_tables;
 }
 
-QList<SourceObject> AccessFile::otherObjects()
+QList<SourceObject> AccessFile::otherObjects() const
 {
-    QList<SourceObject> out;
-    const std::unique_ptr<AccessTable> objects = openTable(u"MSysObjects"_s);
-    int nameColumn = -1;
-    int typeColumn = -1;
-    for (int i = 0; i < objects->columns().size(); ++i) {
-        if (objects->columns()[i].name.compare(u"Name"_s, Qt::CaseInsensitive) == 0)
-            nameColumn = i;
-        else if (objects->columns()[i].name.compare(u"Type"_s, Qt::CaseInsensitive) == 0)
-            typeColumn = i;
-    }
-    if (nameColumn < 0 || typeColumn < 0)
-        throw data::DataError(u"Plik %1 jest uszkodzony: spis obiektów nie ma kolumn Name i Type."_s.arg(m_path));
-    while (objects->next()) {
-        const QString name = objects->values()[nameColumn].toString();
-        const auto kind = objectKind(objects->values()[typeColumn].toInt());
-        // "~" objects are Access's own (the hidden queries behind forms and reports).
-        if (kind && !name.startsWith(u'~'))
-            out.append({name, *kind});
-    }
-    return out;
+    return d->others;
 }
 
 std::unique_ptr<AccessTable> AccessFile::openTable(const QString& name)
 {
-    const QByteArray utf8 = name.toUtf8();
-    MdbCatalogEntry* entry = nullptr;
-    for (unsigned i = 0; i < d->mdb->num_catalog && !entry; ++i) {
-        auto* e = static_cast<MdbCatalogEntry*>(g_ptr_array_index(d->mdb->catalog, i));
-        if (e->object_type == MDB_TABLE && utf8 == e->object_name)
-            entry = e;
-    }
-    if (!entry)
-        throw data::DataError(u"W pliku %1 nie ma tabeli %2."_s.arg(m_path, name));
+    for (const auto& entry : d->entries)
+        if (entry.get() != d->entries.front().get() && mdb_is_user_table(entry.get()) &&
+            QString::fromUtf8(entry->object_name) == name)
+            return openEntry(entry.get());
+    throw data::DataError(u"W pliku %1 nie ma tabeli %2."_s.arg(m_path, name));
+}
+
+std::unique_ptr<AccessTable> AccessFile::openEntry(void* catalogEntry)
+{
+    auto* entry = static_cast<MdbCatalogEntry*>(catalogEntry);
+    const QString name = QString::fromUtf8(entry->object_name);
     auto table = std::make_unique<AccessTable::Private>();
     table->table = mdb_read_table(entry);
     if (!table->table || !mdb_read_columns(table->table))
@@ -318,15 +357,28 @@ AccessTable::AccessTable(AccessFile& file, std::unique_ptr<Private> table, const
         if (!type)
             throw data::DataError(u"Kolumna %1.%2 ma nieznany typ danych (%3)."_s.arg(name, QString::fromUtf8(col->name))
                                       .arg(col->col_type));
-        m_columns.append({QString::fromUtf8(col->name), *type});
+        const QString columnName = QString::fromUtf8(col->name);
+        // Access keeps column names unique; a repeated or empty one means a damaged definition.
+        for (const SourceColumn& other : std::as_const(m_columns))
+            if (columnName.isEmpty() || other.name.compare(columnName, Qt::CaseInsensitive) == 0)
+                throw data::DataError(u"Opis tabeli %1 jest uszkodzony (powtórzona lub pusta nazwa kolumny „%2”)."_s.arg(
+                    name, columnName));
+        m_columns.append({columnName, *type});
     }
     d->fields.resize(t->num_cols);
     d->fieldOf.assign(t->num_cols, -1);
     m_values.resize(m_columns.size());
+    m_wanted = QList<bool>(m_columns.size(), true);
     mdb_rewind_table(t);
 }
 
 AccessTable::~AccessTable() = default;
+
+void AccessTable::decodeOnly(const QStringList& names)
+{
+    for (int i = 0; i < m_columns.size(); ++i)
+        m_wanted[i] = names.contains(m_columns[i].name);
+}
 
 qint64 AccessTable::statedRows() const
 {
@@ -356,7 +408,7 @@ bool AccessTable::next()
     for (int c = 0; c < m_columns.size(); ++c) {
         const int f = d->fieldOf[c];
         try {
-            m_values[c] = f < 0 ? QVariant() : decode(c, d->fields[f].is_null, d->fields[f].start, d->fields[f].siz);
+            m_values[c] = f < 0 || !m_wanted[c] ? QVariant() : decode(c, d->fields[f].is_null, d->fields[f].start, d->fields[f].siz);
         } catch (const data::DataError& e) {
             throw data::DataError(
                 u"Tabela %1, wiersz %2, kolumna %3: %4"_s.arg(m_name).arg(m_rowsRead + 1).arg(m_columns[c].name, e.message()));

@@ -56,7 +56,8 @@ class AccessTable;
 class AccessFile
 {
 public:
-    /// Opens the file for reading; Jet 3 text is read in the given Windows code page. Throws
+    /// Opens the file for reading and reads its catalogue; Jet 3 text, names included, is read in
+    /// the given Windows code page. Throws
     /// DataError for a file that is not an Access file, is damaged or cut short, or is an
     /// Access 2007+ (.accdb) file.
     AccessFile(const QString& path, int codePage);
@@ -69,7 +70,7 @@ public:
     /// The office's own tables, in the order of the file's catalogue (system tables left out).
     QStringList tableNames() const;
     /// Linked tables, queries, forms, reports, macros, modules and pages, by name.
-    QList<SourceObject> otherObjects();
+    QList<SourceObject> otherObjects() const;
     std::unique_ptr<AccessTable> openTable(const QString& name);
 
     QString decodeText(QByteArrayView bytes) const;
@@ -77,7 +78,10 @@ public:
 private:
     friend class AccessTable;
     struct Private;
+    void readCatalogue();
+    std::unique_ptr<AccessTable> openEntry(void* entry); // a libmdb MdbCatalogEntry
     QString m_path;
+    QStringList m_tables;
     std::unique_ptr<Private> d;
 };
 
@@ -98,6 +102,8 @@ public:
     /// (naming table, row and column) for a value that cannot be read.
     bool next();
     const QVariantList& values() const { return m_values; }
+    /// Only these columns are decoded from now on (the others read as Null).
+    void decodeOnly(const QStringList& names);
     qint64 rowsRead() const { return m_rowsRead; }
     /// Bytes of the rows read so far, long values included (for throughput figures).
     qint64 bytesRead() const { return m_bytesRead; }
@@ -110,6 +116,7 @@ private:
     QString m_name;
     QList<SourceColumn> m_columns;
     QVariantList m_values;
+    QList<bool> m_wanted;
     qint64 m_rowsRead = 0;
     qint64 m_bytesRead = 0;
 };

@@ -205,7 +205,7 @@ QByteArray readLongValue(QByteArrayView field, const LongValueRows& rows)
     if (head & ~kLengthMask)
         throw data::DataError(u"Uszkodzone pole memo lub OLE: nieznany rodzaj zapisu."_s);
     QByteArray out;
-    out.reserve(length);
+    out.reserve(qMin<qsizetype>(length, 1 << 20)); // a damaged head may state any length
     QSet<quint32> seen;
     while (out.size() < length) {
         if (next == 0 || seen.contains(next))
