@@ -482,6 +482,7 @@ QVariant AccessTable::decode(int column, bool isNull, int start, int size)
             int offset = 0;
             size_t length = 0;
             if (mdb_find_pg_row(mdb, int(pgRow), &buf, &offset, &length) != 0 || !buf ||
+                static_cast<const unsigned char*>(buf)[0] != MDB_PAGE_DATA ||
                 qsizetype(offset) + qsizetype(length) > pageSize)
                 throw data::DataError(u"nie można odczytać strony %1 pola długiego."_s.arg(pgRow >> 8));
             return QByteArray(static_cast<const char*>(buf) + offset, qsizetype(length));
