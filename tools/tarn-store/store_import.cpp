@@ -116,6 +116,11 @@ void copyRows(access::AccessFile& file, const TablePlan& plan, ImportWriter& wri
         if (progress && table->rowsRead() % 1000 == 0)
             progress(plan.target, table->rowsRead(), stated);
     }
+    if (table->rowsRead() > stated)
+        throw data::DataError(u"Tabela %1 ma więcej wierszy, niż podaje plik (%2). Baza mogła nie zostać poprawnie "
+                              u"zamknięta: otwórz ją w Accessie, wybierz „Kompaktuj i napraw bazę danych” i ponów "
+                              u"import; nic nie zapisano."_s.arg(plan.source)
+                                  .arg(stated));
     if (table->rowsRead() != stated)
         throw data::DataError(u"Tabela %1: odczytano %2 wierszy, a plik podaje %3. Plik jest obcięty lub uszkodzony; "
                               u"nic nie zapisano."_s.arg(plan.source)
