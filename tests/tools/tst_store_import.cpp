@@ -132,6 +132,7 @@ private slots:
     void nullsAndLongValuesKept();
     void everyLatin1CharacterKept();
     void mappingOntoClients();
+    void mappingKeepsExtrasAndYesNoWords();
     void accountsPasswords_data();
     void accountsPasswords();
     void damagedFilesLeaveNothing_data();
@@ -514,6 +515,34 @@ void TestStoreImport::mappingOntoClients()
     QVERIFY2(text.contains(u"klienci ← Table: 8"_s), qPrintable(text));
     QVERIFY2(text.contains(u"klienci.Nip"_s), qPrintable(text));                     // missing column
     QVERIFY2(text.contains(u"utworzone puste): uprawnienia, Slowniki, pracownicy"_s), qPrintable(text));
+}
+
+void TestStoreImport::mappingKeepsExtrasAndYesNoWords()
+{
+    QTemporaryDir dir;
+    const QString mapping = dir.filePath(u"mapa.json"_s);
+    QFile file(mapping);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(R"({"tables": {"msp_projects": {"table": "Klienci", "columns": {
+        "PROJ_ID": "LP", "PROJ_NAME": "pelna_nazwa", "PROJ_OPT_CALC_ACT_COSTS": "Dostawca",
+        "PROJ_PROP_AUTHOR": "uwagi", "PROJ_LAST_SAVED": "Dt"}}}})");
+    file.close();
+    ImportOptions options;
+    options.mappingFile = mapping;
+    const QString store = dir.filePath(u"nowa.db"_s);
+    const QString text = summaryText(importAccessStore(legacy(kProject), store, options));
+
+    const auto client = [&](const QString& expression) {
+        return scalar(store, u"SELECT %1 FROM klienci WHERE lp = 1"_s.arg(expression));
+    };
+    QCOMPARE(client(u"Pelna_nazwa"_s), QVariant(u"Project1"_s));
+    QCOMPARE(client(u"Dostawca"_s), QVariant(u"Tak"_s)); // a yes/no field into a "Tak"/"Nie" column
+    QCOMPARE(client(u"length(uwagi)"_s), QVariant(qint64(348)));
+    QCOMPARE(client(u"dt"_s), QVariant(u"2006-02-03 22:11:00"_s));
+    QCOMPARE(client(u"PROJ_DATA_SOURCE"_s), QVariant(u"Z:\\temp\\Project1.mpd"_s));
+    QCOMPARE(client(u"length(RESERVED_BINARY_DATA)"_s), QVariant(qint64(22970)));
+    QCOMPARE(client(u"typeof(PROJ_OPT_DEF_OVT_RATE)"_s), QVariant(u"real"_s));
+    QVERIFY2(text.contains(u"klienci.PROJ_DATA_SOURCE"_s) && text.contains(u"klienci.Nip"_s), qPrintable(text));
 }
 
 void TestStoreImport::accountsPasswords_data()

@@ -120,43 +120,6 @@ private:
 
 } // namespace
 
-QString typeName(ColumnType type)
-{
-    switch (type) {
-    case ColumnType::Boolean:
-        return u"tak/nie"_s;
-    case ColumnType::Byte:
-        return u"bajt"_s;
-    case ColumnType::Integer:
-        return u"liczba całkowita"_s;
-    case ColumnType::Long:
-        return u"liczba całkowita długa"_s;
-    case ColumnType::Currency:
-        return u"waluta"_s;
-    case ColumnType::Single:
-        return u"pojedyncza precyzja"_s;
-    case ColumnType::Double:
-        return u"podwójna precyzja"_s;
-    case ColumnType::DateTime:
-        return u"data/godzina"_s;
-    case ColumnType::Binary:
-        return u"dane binarne"_s;
-    case ColumnType::Text:
-        return u"tekst"_s;
-    case ColumnType::Ole:
-        return u"obiekt OLE"_s;
-    case ColumnType::Memo:
-        return u"nota"_s;
-    case ColumnType::Guid:
-        return u"identyfikator replikacji"_s;
-    case ColumnType::Numeric:
-        return u"liczba dziesiętna"_s;
-    case ColumnType::Complex:
-        return u"pole złożone"_s;
-    }
-    return {};
-}
-
 QString kindName(ObjectKind kind)
 {
     switch (kind) {
@@ -272,11 +235,16 @@ void AccessFile::readCatalogue()
         throw data::DataError(u"Nie można odczytać spisu obiektów pliku %1: plik jest uszkodzony."_s.arg(m_path));
     }
     objects->decodeOnly({u"Id"_s, u"Name"_s, u"Type"_s, u"Flags"_s});
-    int id = -1, name = -1, type = -1, flags = -1;
-    for (int i = 0; i < objects->columns().size(); ++i) {
-        const QString& n = objects->columns()[i].name;
-        (n == u"Id"_s ? id : n == u"Name"_s ? name : n == u"Type"_s ? type : n == u"Flags"_s ? flags : i) = i;
-    }
+    const auto columnOf = [&](const QString& wanted) {
+        for (int i = 0; i < objects->columns().size(); ++i)
+            if (objects->columns()[i].name == wanted)
+                return i;
+        return -1;
+    };
+    const int id = columnOf(u"Id"_s);
+    const int name = columnOf(u"Name"_s);
+    const int type = columnOf(u"Type"_s);
+    const int flags = columnOf(u"Flags"_s);
     if (id < 0 || name < 0 || type < 0 || flags < 0)
         throw data::DataError(u"Plik %1 jest uszkodzony: spis obiektów nie ma kolumn Id, Name, Type i Flags."_s.arg(m_path));
     while (objects->next()) {

@@ -32,9 +32,6 @@ enum class ColumnType {
     Complex,
 };
 
-/// A Polish name of the type for the summary ("tekst", "liczba całkowita długa" …).
-QString typeName(ColumnType type);
-
 struct SourceColumn
 {
     QString name;
