@@ -513,7 +513,7 @@ void TestStoreImport::mappingOntoClients()
 
     const QString text = summaryText(summary);
     QVERIFY2(text.contains(u"klienci ← Table: 8"_s), qPrintable(text));
-    QVERIFY2(text.contains(u"klienci.Nip"_s), qPrintable(text));                     // missing column
+    QVERIFY2(text.contains(u"(pozostają puste) – klienci: Skrocona_nazwa, Nip"_s), qPrintable(text));
     QVERIFY2(text.contains(u"utworzone puste): uprawnienia, Slowniki, pracownicy"_s), qPrintable(text));
 }
 
@@ -542,7 +542,8 @@ void TestStoreImport::mappingKeepsExtrasAndYesNoWords()
     QCOMPARE(client(u"PROJ_DATA_SOURCE"_s), QVariant(u"Z:\\temp\\Project1.mpd"_s));
     QCOMPARE(client(u"length(RESERVED_BINARY_DATA)"_s), QVariant(qint64(22970)));
     QCOMPARE(client(u"typeof(PROJ_OPT_DEF_OVT_RATE)"_s), QVariant(u"real"_s));
-    QVERIFY2(text.contains(u"klienci.PROJ_DATA_SOURCE"_s) && text.contains(u"klienci.Nip"_s), qPrintable(text));
+    QVERIFY2(text.contains(u"bez zmian – klienci: PROJ_PROP_CATEGORY"_s) && text.contains(u"PROJ_DATA_SOURCE"_s),
+             qPrintable(text));
 }
 
 void TestStoreImport::accountsPasswords_data()

@@ -255,17 +255,17 @@ QString summaryText(const ImportSummary& s)
         out << u"  %1%2: %3"_s.arg(t.target, from).arg(t.rows);
         if (!t.storeTable)
             others << t.target;
-        for (const QString& c : t.missingColumns)
-            missingColumns << t.target + u"."_s + c;
-        for (const QString& c : t.extraColumns)
-            extraColumns << t.target + u"."_s + c;
+        if (!t.missingColumns.isEmpty())
+            missingColumns << u"%1: %2"_s.arg(t.target, list(t.missingColumns));
+        if (!t.extraColumns.isEmpty())
+            extraColumns << u"%1: %2"_s.arg(t.target, list(t.extraColumns));
     }
     if (!missingTables.isEmpty())
         out << u"Brak tabel w starej bazie (utworzone puste): %1."_s.arg(list(missingTables));
     if (!missingColumns.isEmpty())
-        out << u"Brak kolumn w starej bazie (pozostają puste): %1."_s.arg(list(missingColumns));
+        out << u"Brak kolumn w starej bazie (pozostają puste) – %1."_s.arg(missingColumns.join(u"; "_s));
     if (!extraColumns.isEmpty())
-        out << u"Dodatkowe kolumny przeniesione bez zmian: %1."_s.arg(list(extraColumns));
+        out << u"Dodatkowe kolumny przeniesione bez zmian – %1."_s.arg(extraColumns.join(u"; "_s));
     if (!others.isEmpty())
         out << u"Inne tabele przeniesione bez zmian (program ich nie używa): %1."_s.arg(list(others));
     for (const QString& note : s.notes)
