@@ -181,9 +181,15 @@ void TestStoreImport::jet4Text_data()
 
     QTest::newRow("empty") << QByteArray() << QString();
     QTest::newRow("uncompressed") << utf16(u"Мир ąę"_s) << u"Мир ąę"_s;
-    QTest::newRow("compressed") << QByteArray("\xFF\xFE" "abc\xE4", 6) << u"abcä"_s;
-    QTest::newRow("compressed, then two-byte, then compressed")
-        << QByteArray("\xFF\xFE" "a\x00\x1C\x04\x00" "b", 8) << u"aМb"_s;
+    QTest::newRow("compressed") << QByteArray("\xFF\xFE"
+                                              "abc\xE4",
+                                              6)
+                                << u"abcä"_s;
+    QTest::newRow("compressed, then two-byte, then compressed") << QByteArray("\xFF\xFE"
+                                                                              "a\x00\x1C\x04\x00"
+                                                                              "b",
+                                                                              8)
+                                                                << u"aМb"_s;
     QTest::newRow("odd last byte of a two-byte run") << QByteArray("\xFF\xFE\x00\x1C\x04\x1C", 6) << u"М"_s;
     QTest::newRow("marker alone") << QByteArray("\xFF\xFE", 2) << QString();
 }
@@ -261,12 +267,9 @@ void TestStoreImport::longValues()
     QFETCH(QByteArray, expected);
     const QByteArray text = QByteArray("Ala ma kota. ").repeated(800);
     const QHash<quint32, QByteArray> rows{
-        {0x0A01, text + "trailing bytes of the row"},
-        {0x0B01, little32(0x0C02) + text.left(4000)},
-        {0x0C02, little32(0x0D03) + text.mid(4000, 4000)},
-        {0x0D03, little32(0) + text.mid(8000)},
-        {0x0E01, little32(0x0E02) + text.left(100)},
-        {0x0E02, little32(0x0E01) + text.left(100)},
+        {0x0A01, text + "trailing bytes of the row"},      {0x0B01, little32(0x0C02) + text.left(4000)},
+        {0x0C02, little32(0x0D03) + text.mid(4000, 4000)}, {0x0D03, little32(0) + text.mid(8000)},
+        {0x0E01, little32(0x0E02) + text.left(100)},       {0x0E02, little32(0x0E01) + text.left(100)},
     };
     const access::LongValueRows read = [&](quint32 pgRow) {
         if (!rows.contains(pgRow))
@@ -347,8 +350,7 @@ void TestStoreImport::planRefuses_data()
         << uR"({"tables": {"Firmy": {"table": "klienci", "columns": {"Nazwa": "nazwa"}}}})"_s
         << u"klienci nie ma kolumny nazwa"_s;
     QTest::newRow("two old tables onto one")
-        << uR"({"tables": {"Firmy": {"table": "Pracownicy"}}})"_s
-        << u"dwa źródła"_s;
+        << uR"({"tables": {"Firmy": {"table": "Pracownicy"}}})"_s << u"dwa źródła"_s;
     QTest::newRow("two old columns onto one")
         << uR"({"tables": {"Firmy": {"table": "klienci", "columns": {"Nazwa": "Nip"}}}})"_s << u"dwa źródła"_s;
 }
@@ -651,8 +653,7 @@ void TestStoreImport::commandLine_data()
                          << u"table1: 1"_s << true;
     QTest::newRow("unknown code page") << QStringList{u"import"_s, legacy(kGbk), u"NEW"_s, u"--code-page"_s, u"xyz"_s}
                                        << 1 << u"Nieznana strona kodowa"_s << false;
-    QTest::newRow("no new file") << QStringList{u"import"_s, legacy(kGbk)} << 1 << u"Nie podano pliku nowej"_s
-                                 << false;
+    QTest::newRow("no new file") << QStringList{u"import"_s, legacy(kGbk)} << 1 << u"Nie podano pliku nowej"_s << false;
     QTest::newRow("not an Access file") << QStringList{u"import"_s, legacy(u"README.md"_s), u"NEW"_s} << 1
                                         << u"nie jest bazą danych Microsoft Access"_s << false;
 }

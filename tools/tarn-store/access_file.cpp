@@ -197,7 +197,8 @@ AccessFile::AccessFile(const QString& path, int codePage) : m_path(path), d(std:
     const int version = head.size() > 0x14 ? quint8(head[0x14]) : -1;
     if (version != MDB_VER_JET3 && version != MDB_VER_JET4)
         throw data::DataError(u"Plik %1 jest w nieobsługiwanej wersji formatu Access (%2); import przyjmuje "
-                              u"Jet 3 i Jet 4."_s.arg(path).arg(version));
+                              u"Jet 3 i Jet 4."_s.arg(path)
+                                  .arg(version));
     const qint64 pageSize = version == MDB_VER_JET3 ? 2048 : 4096;
     if (file.size() % pageSize != 0)
         throw data::DataError(u"Plik %1 jest obcięty lub uszkodzony: jego długość (%2 B) nie jest wielokrotnością "
@@ -246,7 +247,8 @@ void AccessFile::readCatalogue()
     const int type = columnOf(u"Type"_s);
     const int flags = columnOf(u"Flags"_s);
     if (id < 0 || name < 0 || type < 0 || flags < 0)
-        throw data::DataError(u"Plik %1 jest uszkodzony: spis obiektów nie ma kolumn Id, Name, Type i Flags."_s.arg(m_path));
+        throw data::DataError(
+            u"Plik %1 jest uszkodzony: spis obiektów nie ma kolumn Id, Name, Type i Flags."_s.arg(m_path));
     while (objects->next()) {
         const QVariantList& v = objects->values();
         const QString objectName = v[name].toString();
@@ -311,7 +313,8 @@ std::unique_ptr<AccessTable> AccessFile::openEntry(void* catalogEntry)
     auto table = std::make_unique<AccessTable::Private>();
     table->table = mdb_read_table(entry);
     if (!table->table || !mdb_read_columns(table->table))
-        throw data::DataError(u"Nie można odczytać opisu tabeli %1 z pliku %2: plik jest uszkodzony."_s.arg(name, m_path));
+        throw data::DataError(
+            u"Nie można odczytać opisu tabeli %1 z pliku %2: plik jest uszkodzony."_s.arg(name, m_path));
     return std::make_unique<AccessTable>(*this, std::move(table), name);
 }
 
@@ -323,14 +326,16 @@ AccessTable::AccessTable(AccessFile& file, std::unique_ptr<Private> table, const
         auto* col = static_cast<MdbColumn*>(g_ptr_array_index(t->columns, i));
         const auto type = columnType(col->col_type);
         if (!type)
-            throw data::DataError(u"Kolumna %1.%2 ma nieznany typ danych (%3)."_s.arg(name, QString::fromUtf8(col->name))
-                                      .arg(col->col_type));
+            throw data::DataError(
+                u"Kolumna %1.%2 ma nieznany typ danych (%3)."_s.arg(name, QString::fromUtf8(col->name))
+                    .arg(col->col_type));
         const QString columnName = QString::fromUtf8(col->name);
         // Access keeps column names unique; a repeated or empty one means a damaged definition.
         for (const SourceColumn& other : std::as_const(m_columns))
             if (columnName.isEmpty() || other.name.compare(columnName, Qt::CaseInsensitive) == 0)
-                throw data::DataError(u"Opis tabeli %1 jest uszkodzony (powtórzona lub pusta nazwa kolumny „%2”)."_s.arg(
-                    name, columnName));
+                throw data::DataError(
+                    u"Opis tabeli %1 jest uszkodzony (powtórzona lub pusta nazwa kolumny „%2”)."_s.arg(name,
+                                                                                                       columnName));
         m_columns.append({columnName, *type});
     }
     d->fields.resize(t->num_cols);
@@ -376,10 +381,12 @@ bool AccessTable::next()
     for (int c = 0; c < m_columns.size(); ++c) {
         const int f = d->fieldOf[c];
         try {
-            m_values[c] = f < 0 || !m_wanted[c] ? QVariant() : decode(c, d->fields[f].is_null, d->fields[f].start, d->fields[f].siz);
+            m_values[c] = f < 0 || !m_wanted[c] ? QVariant()
+                                                : decode(c, d->fields[f].is_null, d->fields[f].start, d->fields[f].siz);
         } catch (const data::DataError& e) {
-            throw data::DataError(
-                u"Tabela %1, wiersz %2, kolumna %3: %4"_s.arg(m_name).arg(m_rowsRead + 1).arg(m_columns[c].name, e.message()));
+            throw data::DataError(u"Tabela %1, wiersz %2, kolumna %3: %4"_s.arg(m_name)
+                                      .arg(m_rowsRead + 1)
+                                      .arg(m_columns[c].name, e.message()));
         }
     }
     ++m_rowsRead;

@@ -8,7 +8,6 @@
 
 #include <memory>
 
-
 // Reading an Access (Jet 3 or Jet 4) file through libmdb. The library finds the tables, columns
 // and rows; every value is decoded here from the row bytes (access_values.h), so neither the
 // library's formatting nor its buffer sizes touch the data.

@@ -15,7 +15,7 @@ namespace tarn::storetool::access {
 
 namespace {
 
-template<typename T>
+template <typename T>
 T readLittle(QByteArrayView bytes)
 {
     if (bytes.size() < qsizetype(sizeof(T)))
@@ -91,7 +91,7 @@ QString decodeGuid(QByteArrayView bytes)
         return QString::fromLatin1(part.toHex().toUpper());
     };
     return u"{%1-%2-%3-%4-%5}"_s.arg(hex(0, 4, true), hex(4, 2, true), hex(6, 2, true), hex(8, 2, false),
-                                      hex(10, 6, false));
+                                     hex(10, 6, false));
 }
 
 QString decodeJet4Text(QByteArrayView bytes)
@@ -131,8 +131,8 @@ Jet3TextDecoder::Jet3TextDecoder(int codePage) : m_codePage(codePage)
         m_table = true;
         m_high.resize(128);
         for (int b = 0x80; b < 0x100; ++b)
-            m_high[b - 0x80] = QChar(codePage == 1250 ? richtext::cp1250ToUnicode(quint8(b))
-                                                      : richtext::cp1252ToUnicode(quint8(b)));
+            m_high[b - 0x80] =
+                QChar(codePage == 1250 ? richtext::cp1250ToUnicode(quint8(b)) : richtext::cp1252ToUnicode(quint8(b)));
         m_valid = true;
         return;
     }
@@ -210,7 +210,8 @@ QByteArray readLongValue(QByteArrayView field, const LongValueRows& rows)
     while (out.size() < length) {
         if (next == 0 || seen.contains(next))
             throw data::DataError(
-                u"Uszkodzone pole memo lub OLE: łańcuch stron urywa się po %1 z %2 bajtów."_s.arg(out.size()).arg(length));
+                u"Uszkodzone pole memo lub OLE: łańcuch stron urywa się po %1 z %2 bajtów."_s.arg(out.size())
+                    .arg(length));
         seen.insert(next);
         const QByteArray row = rows(next);
         if (row.size() < 4)

@@ -20,7 +20,7 @@ data::DataError mappingError(const QString& path, const QString& what)
 }
 
 // A key of a QHash looked up without regard to case.
-template<typename T>
+template <typename T>
 const T* findFolded(const QHash<QString, T>& hash, const QString& name, QString* key = nullptr)
 {
     for (auto it = hash.begin(); it != hash.end(); ++it) {
@@ -105,14 +105,16 @@ ImportMapping ImportMapping::load(const QString& path)
     const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &parseError);
     if (doc.isNull())
         throw mappingError(path, u"błąd JSON w znaku %1: %2"_s.arg(parseError.offset).arg(parseError.errorString()));
-    if (!doc.isObject() || doc.object().keys() != QStringList{u"tables"_s} || !doc.object().value(u"tables"_s).isObject())
+    if (!doc.isObject() || doc.object().keys() != QStringList{u"tables"_s} ||
+        !doc.object().value(u"tables"_s).isObject())
         throw mappingError(path, u"oczekiwano obiektu {\"tables\": {…}}."_s);
     ImportMapping mapping;
     const QJsonObject tables = doc.object().value(u"tables"_s).toObject();
     for (auto it = tables.begin(); it != tables.end(); ++it) {
         const QJsonObject entry = it.value().toObject();
         if (!it.value().isObject() || !entry.value(u"table"_s).isString())
-            throw mappingError(path, u"tabela %1: oczekiwano {\"table\": \"nazwa\", \"columns\": {…}}."_s.arg(it.key()));
+            throw mappingError(path,
+                               u"tabela %1: oczekiwano {\"table\": \"nazwa\", \"columns\": {…}}."_s.arg(it.key()));
         for (const QString& key : entry.keys())
             if (key != u"table"_s && key != u"columns"_s)
                 throw mappingError(path, u"tabela %1: nieznany klucz \"%2\"."_s.arg(it.key(), key));
@@ -191,7 +193,8 @@ ImportPlan planImport(const QList<SourceTableInfo>& sources, const ImportMapping
             continue;
         }
         if (const SourceTableInfo* earlier = feeds.value(target->name))
-            throw data::DataError(u"Tabela %1 miałaby dwa źródła w starej bazie: %2 i %3."_s.arg(target->name, earlier->name, s.name));
+            throw data::DataError(
+                u"Tabela %1 miałaby dwa źródła w starej bazie: %2 i %3."_s.arg(target->name, earlier->name, s.name));
         feeds.insert(target->name, &s);
     }
 

@@ -39,20 +39,20 @@ struct SourceTableInfo
 
 struct ColumnPlan
 {
-    int source = -1;                         ///< index in the old table's columns
-    QString target;                          ///< the store's name of the column
-    const data::ColumnDef* def = nullptr;    ///< the store's column; null for a kept extra one
+    int source = -1;                      ///< index in the old table's columns
+    QString target;                       ///< the store's name of the column
+    const data::ColumnDef* def = nullptr; ///< the store's column; null for a kept extra one
     access::ColumnType type = access::ColumnType::Text;
 };
 
 struct TablePlan
 {
-    QString source;                      ///< empty when the old file lacks the table
+    QString source; ///< empty when the old file lacks the table
     QString target;
-    bool storeTable = false;             ///< one of the store's own tables
+    bool storeTable = false; ///< one of the store's own tables
     QList<ColumnPlan> columns;
-    QStringList missingColumns;          ///< store columns the old table lacks
-    QStringList extraColumns;            ///< old columns the store lacks, kept under their names
+    QStringList missingColumns; ///< store columns the old table lacks
+    QStringList extraColumns;   ///< old columns the store lacks, kept under their names
     qint64 statedRows = 0;
 };
 

@@ -66,9 +66,10 @@ void ImportWriter::startTable(const QString& table, const QStringList& columns)
         names << quotedName(c);
         marks << u"?"_s;
     }
-    const QString sql = columns.isEmpty() ? u"INSERT INTO %1 DEFAULT VALUES"_s.arg(quotedName(table))
-                                          : u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(quotedName(table), names.join(u", "_s),
-                                                                                    marks.join(u", "_s));
+    const QString sql =
+        columns.isEmpty()
+            ? u"INSERT INTO %1 DEFAULT VALUES"_s.arg(quotedName(table))
+            : u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(quotedName(table), names.join(u", "_s), marks.join(u", "_s));
     d->insert.emplace(*d->file, sql);
 }
 

@@ -1,9 +1,9 @@
+#include "access_values.h"
 #include "console_password.h"
 #include "data_error.h"
 #include "demo_data.h"
 #include "store_builder.h"
 #include "store_import.h"
-#include "access_values.h"
 
 #include <QCoreApplication>
 #include <QFile>

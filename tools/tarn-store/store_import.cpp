@@ -39,8 +39,8 @@ public:
         QTemporaryFile file(target.absoluteDir().filePath(target.fileName() + u".XXXXXX.import"_s));
         file.setAutoRemove(false);
         if (!file.open())
-            throw data::DataError(
-                u"Nie można utworzyć pliku tymczasowego w folderze %1: %2"_s.arg(target.absolutePath(), file.errorString()));
+            throw data::DataError(u"Nie można utworzyć pliku tymczasowego w folderze %1: %2"_s.arg(
+                target.absolutePath(), file.errorString()));
         m_path = file.fileName();
         // A temporary file is private to its owner; the store gets a data file's usual rights.
         file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
@@ -111,7 +111,8 @@ void copyRows(access::AccessFile& file, const TablePlan& plan, ImportWriter& wri
         try {
             writer.insert(row);
         } catch (const data::DataError& e) {
-            throw data::DataError(u"Tabela %1, wiersz %2: %3"_s.arg(plan.source).arg(table->rowsRead()).arg(e.message()));
+            throw data::DataError(
+                u"Tabela %1, wiersz %2: %3"_s.arg(plan.source).arg(table->rowsRead()).arg(e.message()));
         }
         if (progress && table->rowsRead() % 1000 == 0)
             progress(plan.target, table->rowsRead(), stated);

@@ -13,8 +13,8 @@ namespace tarn::storetool {
 
 struct ImportOptions
 {
-    int codePage = 1250;  ///< Windows code page of Jet 3 text; Jet 4 text is Unicode
-    QString mappingFile;  ///< JSON file of the office's own table and column names; empty: none
+    int codePage = 1250;        ///< Windows code page of Jet 3 text; Jet 4 text is Unicode
+    QString mappingFile;        ///< JSON file of the office's own table and column names; empty: none
     bool hashPasswords = false; ///< store the accounts' passwords as salted hashes
 };
 
