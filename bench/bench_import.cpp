@@ -1,5 +1,6 @@
 // Importing the three public Access files, next to reading every row of them with libmdb alone.
 #include "access_file.h"
+#include "import_writer.h"
 #include "store_import.h"
 
 #include <QDir>
@@ -70,7 +71,28 @@ void BM_ImportAccess(benchmark::State& state)
     }
     report(state, file, rows);
 }
-BENCHMARK(BM_ImportAccess)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportAccess)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// What every import pays whatever the old file holds: the empty store's tables and indexes, the
+// commit with its sync to disk. The import's time less this is what the data costs.
+void BM_ImportEmptyStore(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    int n = 0;
+    for (auto _ : state) {
+        const QString target = dir.filePath(u"pusta%1.db"_s.arg(++n));
+        QFile(target).open(QIODevice::WriteOnly);
+        {
+            ImportWriter writer(target);
+            writer.createStoreTables();
+            writer.finish();
+        }
+        state.PauseTiming();
+        QFile::remove(target);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ImportEmptyStore)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The reading half of the import: every value decoded from the row bytes, nothing written.
 void BM_ImportReadOnly(benchmark::State& state)
@@ -87,7 +109,7 @@ void BM_ImportReadOnly(benchmark::State& state)
     }
     report(state, file, rows);
 }
-BENCHMARK(BM_ImportReadOnly)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportReadOnly)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The baseline: libmdb alone, as its own export does it: every column bound as text, long
 // values read whole.
@@ -128,6 +150,6 @@ void BM_LibmdbReadAll(benchmark::State& state)
     }
     report(state, file, rows);
 }
-BENCHMARK(BM_LibmdbReadAll)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LibmdbReadAll)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
