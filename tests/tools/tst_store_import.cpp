@@ -138,6 +138,7 @@ private slots:
     void damagedFilesLeaveNothing_data();
     void damagedFilesLeaveNothing();
     void existingTargetIsRefused();
+    void renameNeverReplaces();
     void commandLine_data();
     void commandLine();
 };
@@ -639,6 +640,30 @@ void TestStoreImport::existingTargetIsRefused()
     QVERIFY(after.open(QIODevice::ReadOnly));
     QCOMPARE(after.readAll(), before);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{u"nowa.db"_s});
+}
+
+void TestStoreImport::renameNeverReplaces()
+{
+    // A NEW that appears while the import runs is not overwritten either.
+    QTemporaryDir dir;
+    const QString from = dir.filePath(u"tymczasowa"_s);
+    const QString to = dir.filePath(u"nowa.db"_s);
+    for (const auto& [path, text] : {std::pair{from, QByteArray("import")}, std::pair{to, QByteArray("czyjaś baza")}}) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+    QString why;
+    QVERIFY(!renameNoReplace(from, to, &why));
+    QVERIFY(!why.isEmpty());
+    QFile target(to);
+    QVERIFY(target.open(QIODevice::ReadOnly));
+    QCOMPARE(target.readAll(), QByteArray("czyjaś baza"));
+    QVERIFY(QFile::exists(from));
+
+    QVERIFY(QFile::remove(to));
+    QVERIFY(renameNoReplace(from, to, &why));
+    QVERIFY(!QFile::exists(from));
 }
 
 void TestStoreImport::commandLine_data()

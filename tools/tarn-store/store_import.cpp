@@ -103,6 +103,12 @@ void copyRows(access::AccessFile& file, const TablePlan& plan, ImportWriter& wri
         for (int i = 0; i < plan.columns.size(); ++i) {
             const ColumnPlan& c = plan.columns[i];
             QVariant v = storeValue(values[c.source], c);
+            // The store would number a row without lp itself, and a later kept lp could then clash.
+            if (v.isNull() && c.def && c.def->kind == data::ColumnKind::Key)
+                throw data::DataError(u"Tabela %1, wiersz %2: kolumna %3 (lp) jest pusta; numeru wiersza nie można "
+                                      u"zachować. Uzupełnij ją w starej bazie; nic nie zapisano."_s.arg(plan.source)
+                                          .arg(table->rowsRead())
+                                          .arg(table->columns()[c.source].name));
             if (options.hashPasswords && isPasswordColumn(plan, c) && !v.toString().isEmpty() &&
                 !data::isPasswordHash(v.toString()))
                 v = data::hashPassword(v.toString());
