@@ -58,7 +58,9 @@ void checkStoreFile(const QString& path, const QString& storeName)
     const QByteArray jet = head.mid(4, 15);
     if (jet == "Standard Jet DB" || jet == "Standard ACE DB")
         throw DataError(u"Plik %1 jest bazą danych Microsoft Access. Ten program nie otwiera takich plików "
-                        u"bezpośrednio: dane trzeba najpierw przenieść do bazy SQLite."_s.arg(label));
+                        u"bezpośrednio. Dane przenosi do nowej bazy polecenie tarn-store: zmień nazwę pliku (np. na "
+                        u"baza_stara.mdb) i uruchom „tarn-store import baza_stara.mdb %2”."_s.arg(
+                            label, QDir::toNativeSeparators(path)));
     if (!head.startsWith(QByteArrayView("SQLite format 3\0", 16)))
         throw DataError(u"Plik %1 nie jest bazą danych tego programu (bazą SQLite)."_s.arg(label));
 }

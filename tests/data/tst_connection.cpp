@@ -183,7 +183,7 @@ private slots:
             << QString() << QByteArray("SQLite format 3\0", 16) + QByteArray(2000, '\x7f') << u"nie jest bazą"_s;
         const QDir legacy(qEnvironmentVariable("TARN_SHARED") + u"/testdata/legacy"_s);
         for (const QString& name : legacy.entryList({u"*.mdb"_s}, QDir::Files))
-            QTest::newRow(qPrintable(name)) << legacy.filePath(name) << QByteArray() << u"Microsoft Access"_s;
+            QTest::newRow(qPrintable(name)) << legacy.filePath(name) << QByteArray() << u"tarn-store import"_s;
     }
 
     void refusesFilesThatAreNotStores()

@@ -1,9 +1,11 @@
+#include "access_values.h"
 #include "console_password.h"
 #include "data_error.h"
 #include "demo_data.h"
 #include "store_backup.h"
 #include "store_builder.h"
 #include "store_export.h"
+#include "store_import.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -38,6 +40,13 @@ const QString kUsage = uR"(Użycie:
       -o           plik wynikowy (domyślnie standardowe wyjście)
       --comma      separator "," zamiast ";"
       --where      warunek jak w filtrach programu, np. "status='Zakończone'"
+  tarn-store import STARA.mdb NOWA [--code-page STRONA] [--mapping PLIK.json] [--hash-passwords]
+      Przenosi dane ze starej bazy Access (Jet 3 lub Jet 4) do nowej bazy programu Tarn w pliku NOWA
+      (plik nie może istnieć). Wszystkie tabele i wiersze albo nic.
+      --code-page STRONA  strona kodowa tekstu baz Jet 3 (Access 97), np. 1250 (domyślna), 1252, GBK
+      --mapping PLIK      plik JSON z nazwami tabel i kolumn, gdy różnią się od nazw programu:
+                          {"tables": {"Kontrahenci": {"table": "klienci", "columns": {"Nazwa": "Pelna_nazwa"}}}}
+      --hash-passwords    zapisuje hasła kont jako skróty PBKDF2 zamiast jawnego tekstu
 )"_s;
 
 /// A command-line mistake: the message is followed by the usage text.
@@ -183,6 +192,42 @@ QString exportCommand(const QString& path, const QStringList& args)
     return u"Zapisano %1 wierszy tabeli %2 w %3."_s.arg(QString::number(rows), args[0], out.fileName());
 }
 
+bool isTerminal(FILE* stream)
+{
+#ifdef Q_OS_WIN
+    return _isatty(_fileno(stream)) != 0;
+#else
+    return isatty(fileno(stream)) != 0;
+#endif
+}
+
+QString importCommand(const QStringList& args)
+{
+    if (args.size() < 3 || args[2].startsWith(u"--"_s))
+        throw UsageError{u"Nie podano pliku nowej bazy danych."_s};
+    const Options options(args.mid(3), {u"--hash-passwords"_s}, {u"--code-page"_s, u"--mapping"_s});
+    ImportOptions importOptions;
+    if (options.has(u"--code-page"_s)) {
+        importOptions.codePage = access::Jet3TextDecoder::parseCodePage(options.value(u"--code-page"_s));
+        if (importOptions.codePage == 0 || !access::Jet3TextDecoder(importOptions.codePage).isValid())
+            throw UsageError{u"Nieznana strona kodowa \"%1\"."_s.arg(options.value(u"--code-page"_s))};
+    }
+    importOptions.mappingFile = options.value(u"--mapping"_s);
+    importOptions.hashPasswords = options.has(u"--hash-passwords"_s);
+
+    ImportProgress progress;
+    if (isTerminal(stdout)) {
+        progress = [](const QString& table, qint64 done, qint64 total) {
+            QTextStream out(stdout);
+            out << u"\r  %1: %2 / %3 wierszy"_s.arg(table).arg(done).arg(total);
+            if (done == total)
+                out << u"\n"_s;
+            out.flush();
+        };
+    }
+    return summaryText(importAccessStore(args[1], args[2], importOptions, progress));
+}
+
 QString run(const QStringList& args)
 {
     if (args.size() < 2 || args[1].startsWith(u"--"_s))
@@ -198,6 +243,8 @@ QString run(const QStringList& args)
         return backupCommand(path, args.mid(2));
     if (command == u"export"_s)
         return exportCommand(path, args.mid(2));
+    if (command == u"import"_s)
+        return importCommand(args);
     throw UsageError{u"Nieznane polecenie: %1"_s.arg(command)};
 }
 

@@ -1,0 +1,97 @@
+#include "import_writer.h"
+
+#include "schema.h"
+#include "sqlite_database.h"
+#include "sqlite_statement.h"
+
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+namespace tarn::storetool {
+
+struct ImportWriter::Private
+{
+    std::optional<data::SqliteDatabase> file;
+    std::optional<data::SqliteStatement> insert;
+};
+
+QString quotedName(const QString& name)
+{
+    QString quoted = name;
+    quoted.replace(u'"', u"\"\""_s);
+    return u"\""_s + quoted + u"\""_s;
+}
+
+ImportWriter::ImportWriter(const QString& path) : d(std::make_unique<Private>())
+{
+    d->file.emplace(path, data::SqliteDatabase::Mode::Existing);
+    // The file is a temporary one that is deleted on any failure, so no rollback journal is
+    // needed; the commit is still synced before the file is renamed into place.
+    d->file->exec(u"PRAGMA journal_mode = OFF; PRAGMA synchronous = FULL"_s);
+    d->file->exec(u"BEGIN"_s);
+}
+
+ImportWriter::~ImportWriter()
+{
+    d->insert.reset();
+    d->file.reset();
+}
+
+void ImportWriter::createStoreTables()
+{
+    for (const QString& statement : data::createStoreStatements())
+        d->file->exec(statement);
+}
+
+void ImportWriter::addColumn(const QString& table, const QString& column, const QString& sqlType)
+{
+    d->file->exec(u"ALTER TABLE %1 ADD COLUMN %2 %3"_s.arg(quotedName(table), quotedName(column), sqlType));
+}
+
+void ImportWriter::createTable(const QString& table, const QList<QPair<QString, QString>>& columns)
+{
+    QStringList defs;
+    for (const auto& [name, type] : columns)
+        defs << quotedName(name) + u" "_s + type;
+    d->file->exec(u"CREATE TABLE %1 (%2)"_s.arg(quotedName(table), defs.join(u", "_s)));
+}
+
+void ImportWriter::startTable(const QString& table, const QStringList& columns)
+{
+    d->insert.reset();
+    QStringList names;
+    QStringList marks;
+    for (const QString& c : columns) {
+        names << quotedName(c);
+        marks << u"?"_s;
+    }
+    const QString sql =
+        columns.isEmpty()
+            ? u"INSERT INTO %1 DEFAULT VALUES"_s.arg(quotedName(table))
+            : u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(quotedName(table), names.join(u", "_s), marks.join(u", "_s));
+    d->insert.emplace(*d->file, sql);
+}
+
+void ImportWriter::insert(const QVariantList& values)
+{
+    for (int i = 0; i < values.size(); ++i)
+        d->insert->bind(i + 1, values[i]);
+    d->insert->run();
+}
+
+qint64 ImportWriter::rowCount(const QString& table)
+{
+    data::SqliteStatement count(*d->file, u"SELECT COUNT(*) FROM %1"_s.arg(quotedName(table)));
+    count.step();
+    return count.column(0).toLongLong();
+}
+
+void ImportWriter::finish()
+{
+    d->insert.reset();
+    d->file->exec(u"COMMIT"_s);
+    d->file.reset();
+}
+
+} // namespace tarn::storetool

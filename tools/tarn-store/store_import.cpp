@@ -1,0 +1,296 @@
+#include "store_import.h"
+
+#include "data_error.h"
+#include "import_plan.h"
+#include "import_writer.h"
+#include "password_hash.h"
+#include "schema.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QTemporaryFile>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+using namespace Qt::StringLiterals;
+
+namespace tarn::storetool {
+
+namespace {
+
+/// Deletes the half-written store unless the import got through.
+class TemporaryStore
+{
+public:
+    explicit TemporaryStore(const QString& newPath)
+    {
+        const QFileInfo target(newPath);
+        QTemporaryFile file(target.absoluteDir().filePath(target.fileName() + u".XXXXXX.import"_s));
+        file.setAutoRemove(false);
+        if (!file.open())
+            throw data::DataError(u"Nie można utworzyć pliku tymczasowego w folderze %1: %2"_s.arg(
+                target.absolutePath(), file.errorString()));
+        m_path = file.fileName();
+        // A temporary file is private to its owner; the store gets a data file's usual rights.
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+                            QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    }
+    ~TemporaryStore()
+    {
+        if (!m_path.isEmpty())
+            QFile::remove(m_path);
+    }
+    const QString& path() const { return m_path; }
+    void release() { m_path.clear(); }
+
+private:
+    QString m_path;
+};
+
+QVariant storeValue(const QVariant& value, const ColumnPlan& column)
+{
+    if (!column.def || value.isNull())
+        return value;
+    switch (column.def->kind) {
+    case data::ColumnKind::Date:
+        // A day column keeps a bare day; a time of day, when the old value has one, is kept too.
+        if (value.typeId() == QMetaType::QDateTime && value.toDateTime().time() == QTime(0, 0))
+            return value.toDateTime().date();
+        return value;
+    case data::ColumnKind::Text:
+    case data::ColumnKind::LongText:
+    case data::ColumnKind::RichText:
+        if (column.type == access::ColumnType::Boolean) // the store's yes/no columns hold words
+            return value.toBool() ? u"Tak"_s : u"Nie"_s;
+        return value;
+    default:
+        return value;
+    }
+}
+
+bool isPasswordColumn(const TablePlan& table, const ColumnPlan& column)
+{
+    return table.target == u"uprawnienia"_s && column.def && column.def->name == u"haslo"_s;
+}
+
+void copyRows(access::AccessFile& file, const TablePlan& plan, ImportWriter& writer, const ImportOptions& options,
+              const ImportProgress& progress, ImportSummary& summary, TableReport& report)
+{
+    const std::unique_ptr<access::AccessTable> table = file.openTable(plan.source);
+    QStringList names;
+    for (const ColumnPlan& c : plan.columns)
+        names << c.target;
+    writer.startTable(plan.target, names);
+    const qint64 stated = table->statedRows();
+    QVariantList row(plan.columns.size());
+    if (progress)
+        progress(plan.target, 0, stated);
+    while (table->next()) {
+        if (table->rowsRead() > stated)
+            break; // reported below with the counts
+        const QVariantList& values = table->values();
+        for (int i = 0; i < plan.columns.size(); ++i) {
+            const ColumnPlan& c = plan.columns[i];
+            QVariant v = storeValue(values[c.source], c);
+            // The store would number a row without lp itself, and a later kept lp could then clash.
+            if (v.isNull() && c.def && c.def->kind == data::ColumnKind::Key)
+                throw data::DataError(u"Tabela %1, wiersz %2: kolumna %3 (lp) jest pusta; numeru wiersza nie można "
+                                      u"zachować. Uzupełnij ją w starej bazie; nic nie zapisano."_s.arg(plan.source)
+                                          .arg(table->rowsRead())
+                                          .arg(table->columns()[c.source].name));
+            if (options.hashPasswords && isPasswordColumn(plan, c) && !v.toString().isEmpty() &&
+                !data::isPasswordHash(v.toString()))
+                v = data::hashPassword(v.toString());
+            row[i] = std::move(v);
+        }
+        try {
+            writer.insert(row);
+        } catch (const data::DataError& e) {
+            throw data::DataError(
+                u"Tabela %1, wiersz %2: %3"_s.arg(plan.source).arg(table->rowsRead()).arg(e.message()));
+        }
+        if (progress && table->rowsRead() % 1000 == 0)
+            progress(plan.target, table->rowsRead(), stated);
+    }
+    if (table->rowsRead() > stated)
+        throw data::DataError(u"Tabela %1 ma więcej wierszy, niż podaje plik (%2). Baza mogła nie zostać poprawnie "
+                              u"zamknięta: otwórz ją w Accessie, wybierz „Kompaktuj i napraw bazę danych” i ponów "
+                              u"import; nic nie zapisano."_s.arg(plan.source)
+                                  .arg(stated));
+    if (table->rowsRead() != stated)
+        throw data::DataError(u"Tabela %1: odczytano %2 wierszy, a plik podaje %3. Plik jest obcięty lub uszkodzony; "
+                              u"nic nie zapisano."_s.arg(plan.source)
+                                  .arg(table->rowsRead())
+                                  .arg(stated));
+    if (progress)
+        progress(plan.target, stated, stated);
+    report.rows = table->rowsRead();
+    summary.rows += report.rows;
+    summary.bytesRead += table->bytesRead();
+}
+
+QString list(const QStringList& items)
+{
+    return items.join(u", "_s);
+}
+
+} // namespace
+
+bool renameNoReplace(const QString& from, const QString& to, QString* error)
+{
+#ifdef Q_OS_WIN
+    // Without MOVEFILE_REPLACE_EXISTING the move fails when the target exists.
+    if (MoveFileExW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(from).utf16()),
+                    reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(to).utf16()), MOVEFILE_WRITE_THROUGH))
+        return true;
+    if (error)
+        *error = u"błąd systemu %1"_s.arg(GetLastError());
+    return false;
+#else
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    // File systems without the no-replace rename: a hard link fails as well when the target exists.
+    if ((errno == EINVAL || errno == ENOSYS) && ::link(source.constData(), target.constData()) == 0) {
+        ::unlink(source.constData());
+        return true;
+    }
+    if (error)
+        *error = QString::fromLocal8Bit(std::strerror(errno));
+    return false;
+#endif
+}
+
+ImportSummary importAccessStore(const QString& oldPath, const QString& newPath, const ImportOptions& options,
+                                const ImportProgress& progress)
+{
+    QElapsedTimer clock;
+    clock.start();
+    if (QFileInfo::exists(newPath) || QFileInfo(newPath).isSymLink())
+        throw data::DataError(u"Plik %1 już istnieje; import nie nadpisuje istniejącego pliku."_s.arg(newPath));
+    const ImportMapping mapping =
+        options.mappingFile.isEmpty() ? ImportMapping() : ImportMapping::load(options.mappingFile);
+
+    access::AccessFile file(oldPath, options.codePage);
+    ImportSummary summary;
+    summary.oldPath = oldPath;
+    summary.newPath = newPath;
+    summary.jetVersion = file.jetVersion();
+
+    QList<SourceTableInfo> sources;
+    for (const QString& name : file.tableNames()) {
+        const auto table = file.openTable(name);
+        sources.append({name, table->columns(), table->statedRows()});
+    }
+    const ImportPlan plan = planImport(sources, mapping);
+    summary.notes = plan.notes;
+    summary.notImported = file.otherObjects();
+
+    TemporaryStore temporary(newPath);
+    {
+        ImportWriter writer(temporary.path());
+        writer.createStoreTables();
+        for (const TablePlan& table : plan.tables) {
+            if (table.storeTable) {
+                for (const ColumnPlan& c : table.columns)
+                    if (!c.def)
+                        writer.addColumn(table.target, c.target, nearestSqlType(c.type));
+            } else {
+                QList<QPair<QString, QString>> columns;
+                for (const ColumnPlan& c : table.columns)
+                    columns.append({c.target, nearestSqlType(c.type)});
+                writer.createTable(table.target, columns);
+            }
+        }
+        for (const TablePlan& table : plan.tables) {
+            TableReport report;
+            report.source = table.source;
+            report.target = table.target;
+            report.storeTable = table.storeTable;
+            report.missingColumns = table.missingColumns;
+            report.extraColumns = table.extraColumns;
+            if (!table.source.isEmpty())
+                copyRows(file, table, writer, options, progress, summary, report);
+            if (writer.rowCount(table.target) != report.rows)
+                throw data::DataError(u"Tabela %1: w nowej bazie jest %2 wierszy zamiast %3; nic nie zapisano."_s.arg(
+                    table.target, QString::number(writer.rowCount(table.target)), QString::number(report.rows)));
+            summary.tables.append(report);
+        }
+        writer.finish();
+    }
+    QString why;
+    if (!renameNoReplace(temporary.path(), newPath, &why))
+        throw data::DataError(u"Nie można zapisać bazy jako %1 (%2); nic nie zapisano."_s.arg(newPath, why));
+    temporary.release();
+    summary.elapsedMs = clock.elapsed();
+    return summary;
+}
+
+QString summaryText(const ImportSummary& s)
+{
+    const QLocale pl(QLocale::Polish, QLocale::Poland);
+    QStringList out;
+    out << u"Zaimportowano %1 (Jet %2) do %3 w %4 s."_s.arg(s.oldPath)
+               .arg(s.jetVersion)
+               .arg(s.newPath, pl.toString(double(s.elapsedMs) / 1000.0, 'f', 1));
+    int copied = 0;
+    for (const TableReport& t : s.tables)
+        copied += t.source.isEmpty() ? 0 : 1;
+    out << u"Tabele: %1, wiersze: %2."_s.arg(copied).arg(s.rows);
+    QStringList missingTables;
+    QStringList others;
+    QStringList missingColumns;
+    QStringList extraColumns;
+    for (const TableReport& t : s.tables) {
+        if (t.source.isEmpty()) {
+            missingTables << t.target;
+            continue;
+        }
+        const QString from = t.source == t.target ? QString() : u" ← %1"_s.arg(t.source);
+        out << u"  %1%2: %3"_s.arg(t.target, from).arg(t.rows);
+        if (!t.storeTable)
+            others << t.target;
+        if (!t.missingColumns.isEmpty())
+            missingColumns << u"%1: %2"_s.arg(t.target, list(t.missingColumns));
+        if (!t.extraColumns.isEmpty())
+            extraColumns << u"%1: %2"_s.arg(t.target, list(t.extraColumns));
+    }
+    if (!missingTables.isEmpty())
+        out << u"Brak tabel w starej bazie (utworzone puste): %1."_s.arg(list(missingTables));
+    if (!missingColumns.isEmpty())
+        out << u"Brak kolumn w starej bazie (pozostają puste) – %1."_s.arg(missingColumns.join(u"; "_s));
+    if (!extraColumns.isEmpty())
+        out << u"Dodatkowe kolumny przeniesione bez zmian – %1."_s.arg(extraColumns.join(u"; "_s));
+    if (!others.isEmpty())
+        out << u"Inne tabele przeniesione bez zmian (program ich nie używa): %1."_s.arg(list(others));
+    for (const QString& note : s.notes)
+        out << u"Uwaga: %1."_s.arg(note);
+    if (!s.notImported.isEmpty()) {
+        out << u"Nie zaimportowano (to nie są dane):"_s;
+        for (const auto kind : {access::ObjectKind::LinkedTable, access::ObjectKind::Query, access::ObjectKind::Form,
+                                access::ObjectKind::Report, access::ObjectKind::Macro, access::ObjectKind::Module,
+                                access::ObjectKind::Page}) {
+            QStringList names;
+            for (const auto& o : s.notImported)
+                if (o.kind == kind)
+                    names << o.name;
+            if (!names.isEmpty())
+                out << u"  %1: %2"_s.arg(access::kindName(kind), list(names));
+        }
+    }
+    return out.join(u'\n');
+}
+
+} // namespace tarn::storetool

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "access_file.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// Moving an office in: its old Access store becomes a new store of the program, all or nothing.
+namespace tarn::storetool {
+
+struct ImportOptions
+{
+    int codePage = 1250;        ///< Windows code page of Jet 3 text; Jet 4 text is Unicode
+    QString mappingFile;        ///< JSON file of the office's own table and column names; empty: none
+    bool hashPasswords = false; ///< store the accounts' passwords as salted hashes
+};
+
+struct TableReport
+{
+    QString source; ///< empty when the old file lacks the table
+    QString target;
+    bool storeTable = false;
+    qint64 rows = 0;
+    QStringList missingColumns;
+    QStringList extraColumns;
+};
+
+struct ImportSummary
+{
+    QString oldPath;
+    QString newPath;
+    int jetVersion = 0;
+    QList<TableReport> tables;
+    QList<access::SourceObject> notImported; ///< linked tables, queries, forms, reports …
+    QStringList notes;
+    qint64 rows = 0;
+    qint64 bytesRead = 0; ///< row and long-value bytes read from the old file
+    qint64 elapsedMs = 0;
+};
+
+/// Called as rows are copied: the store's name of the table, rows done, rows the old file states.
+using ImportProgress = std::function<void(const QString& table, qint64 done, qint64 total)>;
+
+/// Reads every table of the old Access file and writes the new store: in a temporary file in
+/// NEW's folder, in one transaction, renamed to NEW only when each table has as many rows as the
+/// old file states. Throws DataError, leaving no file behind, when anything fails; never
+/// overwrites an existing NEW.
+ImportSummary importAccessStore(const QString& oldPath, const QString& newPath, const ImportOptions& options,
+                                const ImportProgress& progress = {});
+
+/// The summary printed after an import, in Polish.
+QString summaryText(const ImportSummary& summary);
+
+/// Renames a file unless the target exists; false (errno-style reason in *error) otherwise.
+bool renameNoReplace(const QString& from, const QString& to, QString* error);
+
+} // namespace tarn::storetool
