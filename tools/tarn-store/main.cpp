@@ -86,20 +86,21 @@ private:
     QHash<QString, QString> m_values;
 };
 
+
 // Progress is drawn only for a person watching, never into a file or a pipe.
-bool stderrIsTerminal()
+bool isTerminal(FILE* stream)
 {
 #ifdef Q_OS_WIN
-    return _isatty(_fileno(stderr)) != 0;
+    return _isatty(_fileno(stream)) != 0;
 #else
-    return isatty(STDERR_FILENO) != 0;
+    return isatty(fileno(stream)) != 0;
 #endif
 }
 
 // One line rewritten in place: "Zadania: 42% (420000 z 1000000)".
 TaskProgress terminalProgress()
 {
-    if (!stderrIsTerminal())
+    if (!isTerminal(stderr))
         return {};
     return [last = -1](qint64 done, qint64 total) mutable {
         const int percent = total > 0 ? int(done * 100 / total) : 100;
@@ -192,14 +193,6 @@ QString exportCommand(const QString& path, const QStringList& args)
     return u"Zapisano %1 wierszy tabeli %2 w %3."_s.arg(QString::number(rows), args[0], out.fileName());
 }
 
-bool isTerminal(FILE* stream)
-{
-#ifdef Q_OS_WIN
-    return _isatty(_fileno(stream)) != 0;
-#else
-    return isatty(fileno(stream)) != 0;
-#endif
-}
 
 QString importCommand(const QStringList& args)
 {
