@@ -45,9 +45,9 @@ qint64 TempStore::insert(const QString& table, const QVariantMap& values) const
 
 QVariant TempStore::value(const QString& table, qint64 lp, const QString& column) const
 {
-    data::SqliteStatement select(database(), u"SELECT \"%1\" FROM \"%2\" WHERE lp = ?"_s.arg(
-                                                 storetool::schemaColumnName(table, column),
-                                                 storetool::schemaTableName(table)));
+    data::SqliteStatement select(
+        database(), u"SELECT \"%1\" FROM \"%2\" WHERE lp = ?"_s.arg(storetool::schemaColumnName(table, column),
+                                                                    storetool::schemaTableName(table)));
     select.bind(1, lp);
     if (!select.step())
         throw data::DataError(u"Tabela %1 nie ma wiersza lp = %2."_s.arg(table, QString::number(lp)));
@@ -56,8 +56,7 @@ QVariant TempStore::value(const QString& table, qint64 lp, const QString& column
 
 int TempStore::count(const QString& table) const
 {
-    data::SqliteStatement select(database(),
-                                 u"SELECT count(*) FROM \"%1\""_s.arg(storetool::schemaTableName(table)));
+    data::SqliteStatement select(database(), u"SELECT count(*) FROM \"%1\""_s.arg(storetool::schemaTableName(table)));
     select.step();
     return select.column(0).toInt();
 }
