@@ -32,8 +32,11 @@ QString TempStore::connectionString() const
 
 data::SqliteDatabase& TempStore::database() const
 {
-    if (!m_db)
+    if (!m_db) {
         m_db = std::make_unique<data::SqliteDatabase>(m_path, data::SqliteDatabase::Mode::Existing);
+        // Test rows need no durability; without a sync per row many small inserts stay quick.
+        m_db->setPragma(u"synchronous"_s, u"OFF"_s);
+    }
     return *m_db;
 }
 
