@@ -20,6 +20,7 @@ namespace {
 
 const QString kRegister = u"select * from lista_zadan"_s;
 const QString kByClient = u"select * from lista_zadan order by nazwa_klienta"_s;
+const QString kBySubject = u"select * from lista_zadan order by temat"_s;
 const QString kJuly = u"select * from lista_zadan where (z_dnia>=#2024-07-01#) and (z_dnia<=#2024-07-31#)"_s;
 
 int rowsOf(const benchmark::State& state)
@@ -84,6 +85,22 @@ void BM_OpenOrdered(benchmark::State& state)
     }
 }
 TARN_STORE_BENCHMARK(BM_OpenOrdered);
+
+// The same by a text column without an index of its own: the store sorts with the collation.
+void BM_OpenOrderedUnindexed(benchmark::State& state)
+{
+    const QString connectionString = tarn::bench::jetConnectionString(tarn::bench::taskStorePath(rowsOf(state)));
+    for (auto _ : state) {
+        Connection connection;
+        connection.setConnectionString(connectionString);
+        RecordSet records;
+        records.setConnection(&connection);
+        records.setCommandText(kBySubject);
+        records.open();
+        benchmark::DoNotOptimize(records.fieldValue(u"temat"_s));
+    }
+}
+TARN_STORE_BENCHMARK(BM_OpenOrderedUnindexed);
 
 // Every measurement starts from a freshly opened set, as when the user opens the window and
 // jumps: a re-visited row would only measure the record set's cache.

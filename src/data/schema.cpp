@@ -158,7 +158,8 @@ QStringList createStoreStatements()
                 // when it is ordered the same way.
                 const ColumnDef* def = t.column(c);
                 const bool text = def && (def->kind == ColumnKind::Text || def->kind == ColumnKind::LongText);
-                ixCols << u"\"%1\""_s.arg(c) + (text ? u" COLLATE "_s + QLatin1StringView(kPolishCollation) : QString());
+                ixCols << u"\"%1\""_s.arg(c) +
+                              (text ? u" COLLATE "_s + QLatin1StringView(kPolishCollation) : QString());
             }
             out << u"CREATE INDEX \"%1\" ON \"%2\" (%3)"_s.arg(ix.name, t.name, ixCols.join(u", "_s));
         }

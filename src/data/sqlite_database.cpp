@@ -41,8 +41,8 @@ QString label(const QString& path)
 void checkSetting(int rc, const QString& path)
 {
     if (rc != SQLITE_OK)
-        throw DataError(u"Nie można przygotować bazy danych %1: %2"_s.arg(label(path),
-                                                                          QString::fromUtf8(sqlite3_errstr(rc))));
+        throw DataError(
+            u"Nie można przygotować bazy danych %1: %2"_s.arg(label(path), QString::fromUtf8(sqlite3_errstr(rc))));
 }
 
 void configure(sqlite3* db, const QString& path)
@@ -75,8 +75,8 @@ SqliteDatabase::SqliteDatabase(const QString& path, Mode mode) : m_path(path)
     if (!isMemory(path)) {
         const QFileInfo info(path);
         if (mode == Mode::CreateNew && info.exists())
-            throw DataError(u"Plik %1 już istnieje; nowa baza danych nie nadpisuje istniejącego pliku."_s.arg(
-                label(path)));
+            throw DataError(
+                u"Plik %1 już istnieje; nowa baza danych nie nadpisuje istniejącego pliku."_s.arg(label(path)));
         if (mode == Mode::Existing && !info.exists())
             throw DataError(u"Nie znaleziono pliku bazy danych %1."_s.arg(label(path)));
     }
@@ -126,7 +126,7 @@ int SqliteDatabase::changes() const
 void SqliteDatabase::fail(const QString& what) const
 {
     throw DataError(u"Błąd bazy danych %1 (%2): %3"_s.arg(label(m_path), what.simplified().left(200),
-                                                           QString::fromUtf8(sqlite3_errmsg(m_db))));
+                                                          QString::fromUtf8(sqlite3_errmsg(m_db))));
 }
 
 QVariant SqliteDatabase::pragma(const QString& name)
@@ -152,8 +152,8 @@ QVariant SqliteDatabase::pragma(const QString& name)
         case SQLITE_NULL:
             break;
         default:
-            value = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)),
-                                      sqlite3_column_bytes(s, 0));
+            value =
+                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)), sqlite3_column_bytes(s, 0));
         }
     }
     sqlite3_finalize(s);

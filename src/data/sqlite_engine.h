@@ -51,7 +51,7 @@ private:
     QString m_storeName;
     std::unique_ptr<SqliteDatabase> m_db;
     std::unique_ptr<SqliteStatementCache> m_statements; ///< after m_db: finalised before it closes
-    QHash<QString, TableInfo> m_tables; ///< by lower-case name; the schema does not change while open
+    QHash<QString, TableInfo> m_tables;                 ///< by lower-case name; the schema does not change while open
 };
 
 } // namespace tarn::data

@@ -430,8 +430,7 @@ private:
 
     bool isTextColumn(const QString& column) const
     {
-        return !m_collation.name.isEmpty() && m_collation.isTextColumn &&
-               m_collation.isTextColumn(m_table, column);
+        return !m_collation.name.isEmpty() && m_collation.isTextColumn && m_collation.isTextColumn(m_table, column);
     }
 
     QString collateFor(const QString& column) const

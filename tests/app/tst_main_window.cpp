@@ -5,6 +5,7 @@
 #include "schema.h"
 #include "session.h"
 #include "sqlite_database.h"
+#include "store_builder.h"
 #include "window_numbers.h"
 
 #include <QAction>
@@ -24,9 +25,8 @@ namespace {
 /// The store in the working folder, with the given account rows (SQL value lists).
 void makeStore(const QStringList& accounts)
 {
-    tarn::data::SqliteDatabase db(u"baza_access.mdb"_s, tarn::data::SqliteDatabase::Mode::OpenOrCreate);
-    for (const QString& st : tarn::data::createStoreStatements())
-        db.exec(st);
+    tarn::storetool::createStore(u"baza_access.mdb"_s);
+    tarn::data::SqliteDatabase db(u"baza_access.mdb"_s, tarn::data::SqliteDatabase::Mode::Existing);
     for (const QString& a : accounts)
         db.exec(u"INSERT INTO uprawnienia (uzytkownik, haslo, nazwisko, imie) VALUES (%1)"_s.arg(a));
 }

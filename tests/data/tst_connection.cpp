@@ -139,7 +139,8 @@ private slots:
         QVERIFY(select.step());
         QCOMPARE(select.column(0), QVariant(u"Źdźbło"_s));
         // Nothing was made beside it under a mangled name.
-        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{u"Zażółć gęślą jaźń"_s});
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 QStringList{u"Zażółć gęślą jaźń"_s});
     }
 
     void databaseModes()
@@ -212,8 +213,8 @@ private slots:
         QTest::addColumn<QStringList>("dropTables");
         QTest::addColumn<QString>("statement");
         QTest::addColumn<QString>("message");
-        QTest::newRow("table") << QStringList{u"klienci"_s}
-                               << u"select * from Klienci"_s << u"Brak tabeli „Klienci” w bazie danych „%1”."_s;
+        QTest::newRow("table") << QStringList{u"klienci"_s} << u"select * from Klienci"_s
+                               << u"Brak tabeli „Klienci” w bazie danych „%1”."_s;
         QTest::newRow("selected column") << QStringList() << u"select lp, nazwa from klienci"_s
                                          << u"Brak kolumny „nazwa” w tabeli „klienci”."_s;
         QTest::newRow("column of the condition") << QStringList() << u"select * from klienci where nazwa LIKE '%x%'"_s

@@ -195,25 +195,24 @@ private slots:
         QTest::addColumn<QString>("statement");
         QTest::addColumn<QStringList>("names");
         const QString all = u"select * from Slowniki where grupa='jm' "_s;
-        QTest::newRow("order, Null first") << all + u"order by grupa,nazwa"_s
-                                           << QStringList{QString(), u"10"_s, u"9"_s,  u"Ab"_s, u"ąb"_s,
-                                                          u"cal"_s,  u"Ćwierć"_s, u"kg"_s, u"Litr"_s,
-                                                          u"Łokieć"_s, u"łyżka"_s, u"szt"_s, u"zł"_s, u"Żuraw"_s};
+        QTest::newRow("order, Null first")
+            << all + u"order by grupa,nazwa"_s
+            << QStringList{QString(), u"10"_s,   u"9"_s,      u"Ab"_s,    u"ąb"_s,  u"cal"_s, u"Ćwierć"_s,
+                           u"kg"_s,   u"Litr"_s, u"Łokieć"_s, u"łyżka"_s, u"szt"_s, u"zł"_s,  u"Żuraw"_s};
         QTest::newRow("descending") << all + u"and nazwa>='l' order by nazwa desc"_s
                                     << QStringList{u"Żuraw"_s, u"zł"_s, u"szt"_s, u"łyżka"_s, u"Łokieć"_s, u"Litr"_s};
-        QTest::newRow("equal, case aside") << u"select * from Slowniki where nazwa='KG' or nazwa='łOKIEĆ'"_s
-                                           << QStringList{u"kg"_s, u"Łokieć"_s};
+        QTest::newRow("equal, case aside")
+            << u"select * from Slowniki where nazwa='KG' or nazwa='łOKIEĆ'"_s << QStringList{u"kg"_s, u"Łokieć"_s};
         QTest::newRow("ł is not l") << u"select * from Slowniki where nazwa='lokiec'"_s << QStringList();
-        QTest::newRow("range between letters") << all + u"and nazwa between 'C' and 'd' order by nazwa"_s
-                                               << QStringList{u"cal"_s, u"Ćwierć"_s};
+        QTest::newRow("range between letters")
+            << all + u"and nazwa between 'C' and 'd' order by nazwa"_s << QStringList{u"cal"_s, u"Ćwierć"_s};
         QTest::newRow("after z") << all + u"and nazwa > 'Z' order by nazwa"_s << QStringList{u"zł"_s, u"Żuraw"_s};
         QTest::newRow("in list") << u"select * from Slowniki where nazwa in ('SZT', 'żuraw') order by nazwa"_s
                                  << QStringList{u"szt"_s, u"Żuraw"_s};
         QTest::newRow("value first") << u"select * from Slowniki where 'ąB'=nazwa"_s << QStringList{u"ąb"_s};
-        QTest::newRow("numbers stay numbers") << u"select * from Slowniki where Nr < 10 order by Nr"_s
-                                              << QStringList{u"kg"_s, u"Ab"_s};
-        QTest::newRow("LIKE against the key") << u"select * from Slowniki where lp LIKE 12"_s
-                                              << QStringList{u"10"_s};
+        QTest::newRow("numbers stay numbers")
+            << u"select * from Slowniki where Nr < 10 order by Nr"_s << QStringList{u"kg"_s, u"Ab"_s};
+        QTest::newRow("LIKE against the key") << u"select * from Slowniki where lp LIKE 12"_s << QStringList{u"10"_s};
         QTest::newRow("other group") << u"select * from Slowniki where grupa='komórka ZAKŁADOWA'"_s
                                      << QStringList{u"Biuro"_s};
     }
@@ -222,10 +221,12 @@ private slots:
     {
         QFETCH(QString, statement);
         QFETCH(QStringList, names);
-        const QStringList rows = {u"'Jm','kg',2"_s,     u"'Jm','Litr',10"_s, u"'jm','szt',NULL"_s,  u"'JM','Łokieć',100"_s,
-                                  u"'Jm','łyżka',NULL"_s, u"'Jm','Żuraw',NULL"_s, u"'Jm','zł',NULL"_s, u"'Jm','Ćwierć',NULL"_s,
-                                  u"'Jm','cal',NULL"_s, u"'Jm',NULL,NULL"_s,  u"'Jm','9',NULL"_s,    u"'Jm','10',NULL"_s,
-                                  u"'Jm','ąb',NULL"_s,  u"'Jm','Ab',9"_s,     u"'Komórka zakładowa','Biuro',NULL"_s};
+        const QStringList rows = {
+            u"'Jm','kg',2"_s,       u"'Jm','Litr',10"_s,     u"'jm','szt',NULL"_s,
+            u"'JM','Łokieć',100"_s, u"'Jm','łyżka',NULL"_s,  u"'Jm','Żuraw',NULL"_s,
+            u"'Jm','zł',NULL"_s,    u"'Jm','Ćwierć',NULL"_s, u"'Jm','cal',NULL"_s,
+            u"'Jm',NULL,NULL"_s,    u"'Jm','9',NULL"_s,      u"'Jm','10',NULL"_s,
+            u"'Jm','ąb',NULL"_s,    u"'Jm','Ab',9"_s,        u"'Komórka zakładowa','Biuro',NULL"_s};
         for (const QString& row : rows)
             m_store->exec(u"INSERT INTO Slowniki (grupa, nazwa, Nr) VALUES (%1)"_s.arg(row));
         auto rs = openSet(statement);

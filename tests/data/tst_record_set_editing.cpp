@@ -334,7 +334,8 @@ private slots:
             rs.edit();
             rs.setFieldValue(u"Nip"_s, u"ich"_s);
             rs.post();
-        }) << u"zmieniony przez innego użytkownika"_s << u"ich"_s << 2;
+        }) << u"zmieniony przez innego użytkownika"_s
+                                 << u"ich"_s << 2;
         QTest::newRow("deleted") << Action([](RecordSet& rs) { rs.deleteRecord(); })
                                  << u"usunięty przez innego użytkownika"_s << u"N2"_s << 1;
     }

@@ -32,8 +32,11 @@ QString TempStore::connectionString() const
 
 data::SqliteDatabase& TempStore::database() const
 {
-    if (!m_db)
+    if (!m_db) {
         m_db = std::make_unique<data::SqliteDatabase>(m_path, data::SqliteDatabase::Mode::Existing);
+        // Test rows need no durability; without a sync per row many small inserts stay quick.
+        m_db->setPragma(u"synchronous"_s, u"OFF"_s);
+    }
     return *m_db;
 }
 
@@ -45,9 +48,9 @@ qint64 TempStore::insert(const QString& table, const QVariantMap& values) const
 
 QVariant TempStore::value(const QString& table, qint64 lp, const QString& column) const
 {
-    data::SqliteStatement select(database(), u"SELECT \"%1\" FROM \"%2\" WHERE lp = ?"_s.arg(
-                                                 storetool::schemaColumnName(table, column),
-                                                 storetool::schemaTableName(table)));
+    data::SqliteStatement select(
+        database(), u"SELECT \"%1\" FROM \"%2\" WHERE lp = ?"_s.arg(storetool::schemaColumnName(table, column),
+                                                                    storetool::schemaTableName(table)));
     select.bind(1, lp);
     if (!select.step())
         throw data::DataError(u"Tabela %1 nie ma wiersza lp = %2."_s.arg(table, QString::number(lp)));
@@ -56,8 +59,7 @@ QVariant TempStore::value(const QString& table, qint64 lp, const QString& column
 
 int TempStore::count(const QString& table) const
 {
-    data::SqliteStatement select(database(),
-                                 u"SELECT count(*) FROM \"%1\""_s.arg(storetool::schemaTableName(table)));
+    data::SqliteStatement select(database(), u"SELECT count(*) FROM \"%1\""_s.arg(storetool::schemaTableName(table)));
     select.step();
     return select.column(0).toInt();
 }

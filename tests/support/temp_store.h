@@ -21,8 +21,7 @@ class TempStore
 public:
     /// `fileName` as the program names its store; the folder is fresh for every TempStore.
     /// `dropTables` are removed again (a store that lacks a table).
-    explicit TempStore(const QString& fileName = QStringLiteral("baza_access.mdb"),
-                       const QStringList& dropTables = {});
+    explicit TempStore(const QString& fileName = QStringLiteral("baza_access.mdb"), const QStringList& dropTables = {});
     ~TempStore();
 
     const QString& path() const { return m_path; }

@@ -343,8 +343,16 @@ void TestStoreTool::accountStoresVerifiableHash()
 void TestStoreTool::benchmarkTasks()
 {
     testsupport::TempStore store;
-    storetool::fillTasks(store.path(), 700);
+    QList<qint64> reported;
+    storetool::fillTasks(store.path(), 700, [&](qint64 done, qint64 total) {
+        QCOMPARE(total, 700);
+        reported << done;
+    });
     QCOMPARE(store.count(u"lista_zadan"_s), 700);
+    // Progress moves forward in steps and ends with every task written.
+    QVERIFY2(reported.size() > 10, qPrintable(QString::number(reported.size())));
+    QVERIFY(std::is_sorted(reported.cbegin(), reported.cend()));
+    QCOMPARE(reported.last(), 700);
     QCOMPARE(scalar(store.path(), u"SELECT count(*) FROM lista_zadan t LEFT JOIN klienci k ON k.lp = t.id_klienta "
                                   u"WHERE k.Pelna_nazwa IS NOT t.nazwa_klienta"_s),
              0);

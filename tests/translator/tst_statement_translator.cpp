@@ -304,13 +304,13 @@ void TestStatementTranslator::collatesTextColumns_data()
     QTest::newRow("text = column") << from + u"where 'Jm'=[grupa]"_s << u"? = \"grupa\" COLLATE pl"_s << QString();
     QTest::newRow("parenthesised") << from + u"where (nazwa)<>'x'"_s << u"(\"nazwa\") COLLATE pl <> ?"_s << QString();
     QTest::newRow("number column") << from + u"where Nr>=2"_s << u"\"Nr\" >= ?"_s << QString();
-    QTest::newRow("LIKE keeps its own matching") << from + u"where nazwa like 'k%'"_s << u"\"nazwa\" LIKE ?"_s
-                                                 << QString();
+    QTest::newRow("LIKE keeps its own matching")
+        << from + u"where nazwa like 'k%'"_s << u"\"nazwa\" LIKE ?"_s << QString();
     QTest::newRow("IN, BETWEEN") << from + u"where grupa in ('a','b') or nazwa not between 'a' and 'c'"_s
                                  << u"\"grupa\" COLLATE pl IN (?, ?) OR \"nazwa\" COLLATE pl NOT BETWEEN ? AND ?"_s
                                  << QString();
-    QTest::newRow("arithmetic is no text") << from + u"where nazwa + 'x' = 'kgx'"_s << u"\"nazwa\" + ? = ?"_s
-                                           << QString();
+    QTest::newRow("arithmetic is no text")
+        << from + u"where nazwa + 'x' = 'kgx'"_s << u"\"nazwa\" + ? = ?"_s << QString();
     QTest::newRow("order") << from + u"order by grupa, Nr desc, nazwa desc"_s << QString()
                            << u"\"grupa\" COLLATE pl, \"Nr\" DESC, \"nazwa\" COLLATE pl DESC"_s;
 }
