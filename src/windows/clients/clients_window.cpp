@@ -179,7 +179,7 @@ To04::To04(QWidget* parent) : RecordWindow(u"Stałe (Klienci)"_s, {1000, 550}, Q
         c.alignment = align;
         return c;
     };
-    GridColumn lp = column(u"LP"_s, {}, 25, colors::white, Qt::AlignRight | Qt::AlignVCenter);
+    GridColumn lp = column(u"LP"_s, {}, 40, colors::white, Qt::AlignRight | Qt::AlignVCenter);
     lp.titleBackground = colors::fuchsia;
     const QColor tipCells = colors::infoBackground();
     DBGrid1->setColumns({lp, column(u"Pelna_nazwa"_s, u"Pełna nazwa firmy"_s, 301, colors::lime),
