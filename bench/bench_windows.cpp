@@ -60,8 +60,19 @@ QString partiesStorePath(bool offers)
         tarn::storetool::Dice dice(20230708u);
         file.exec(u"BEGIN"_s);
         const auto staff = tarn::storetool::insertStaff(file);
-        const auto clients = tarn::storetool::insertClients(file, dice, offers ? 200 : kClients, QDate(2018, 1, 2),
-                                                            QDate(2018, 12, 28));
+        // The demo's clients are unique names from short lists: enough for the offers, not for the register.
+        const auto clients = tarn::storetool::insertClients(file, dice, 200, QDate(2018, 1, 2), QDate(2018, 12, 28));
+        if (!offers) {
+            tarn::storetool::RowWriter writer(file, u"klienci"_s,
+                                              {u"Pelna_nazwa"_s, u"Skrocona_nazwa"_s, u"Nip"_s, u"Miejscowosc"_s,
+                                               u"Ulica"_s, u"dom"_s, u"Dostawca"_s, u"Odbiorca"_s});
+            for (int i = 200; i < kClients; ++i) {
+                const auto& model = dice.pick(clients);
+                writer.insert({u"%1 %2"_s.arg(model.name).arg(i), u"K%1"_s.arg(i),
+                               u"%1-%2"_s.arg(500 + i % 400).arg(i, 6, 10, QChar(u'0')), u"Miasto %1"_s.arg(i % 97),
+                               u"Ulica %1"_s.arg(i % 53), QString::number(i % 120), u"Nie"_s, u"Tak"_s});
+            }
+        }
         if (offers) {
             tarn::storetool::RowWriter writer(file, u"oferty"_s,
                                               {u"dt"_s, u"z_dnia"_s, u"na_dzien"_s, u"autor"_s, u"id_autora"_s,
@@ -195,9 +206,11 @@ void BM_OffersSearchKey(benchmark::State& state)
     w.show();
     QApplication::processEvents();
     w.ComboBox1->setCurrentIndexQuietly(1);
-    // A period wide enough for every offer, so the text alone narrows the list.
-    w.zow1_ = u"2000-01-01"_s;
-    w.zow2_ = u"2100-12-31"_s;
+    // The period the window shows (the start month) or, with the argument 1, every offer's.
+    if (state.range(0) == 1) {
+        w.zow1_ = u"2000-01-01"_s;
+        w.zow2_ = u"2100-12-31"_s;
+    }
     w.Edit1->setText(u"Hand"_s);
     for (auto _ : state) {
         w.filtr0301_();
@@ -208,6 +221,6 @@ void BM_OffersSearchKey(benchmark::State& state)
     if (!prompt.errors.isEmpty())
         state.SkipWithError(qPrintable(prompt.errors.first()));
 }
-BENCHMARK(BM_OffersSearchKey)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OffersSearchKey)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
