@@ -76,16 +76,15 @@ QString partiesStorePath(bool offers)
         if (offers) {
             tarn::storetool::RowWriter writer(file, u"oferty"_s,
                                               {u"dt"_s, u"z_dnia"_s, u"na_dzien"_s, u"autor"_s, u"id_autora"_s,
-                                               u"temat_oferty"_s, u"pracownik"_s, u"id_pracownika"_s,
-                                               u"id_klienta"_s, u"nazwa_klienta"_s, u"status"_s});
+                                               u"temat_oferty"_s, u"pracownik"_s, u"id_pracownika"_s, u"id_klienta"_s,
+                                               u"nazwa_klienta"_s, u"status"_s});
             const QDate first(2019, 1, 1);
             for (int i = 0; i < kOffers; ++i) {
                 const QDate day = first.addDays(i % 2500);
                 const auto& owner = dice.pick(staff);
                 const auto& client = dice.pick(clients);
-                writer.insert({QDateTime(day, QTime(9, 0)), day, day.addDays(14), owner.name, 1,
-                               u"Oferta %1"_s.arg(i), owner.name, owner.lp, client.lp, client.name,
-                               u"Oczekujące"_s});
+                writer.insert({QDateTime(day, QTime(9, 0)), day, day.addDays(14), owner.name, 1, u"Oferta %1"_s.arg(i),
+                               owner.name, owner.lp, client.lp, client.name, u"Oczekujące"_s});
             }
         }
         file.exec(u"COMMIT"_s);

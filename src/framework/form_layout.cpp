@@ -127,7 +127,7 @@ QWidget* FormLayout::create(const Control& c)
         w = e;
         break;
     }
-    case Kind::DBLookupComboBox: {
+    case Kind::DBLookup: {
         auto* b = bind(new DBLookupComboBox(m_client), c);
         b->setDataReadOnly(c.readOnly);
         w = b;

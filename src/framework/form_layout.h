@@ -27,7 +27,7 @@ enum class Kind {
     DBComboBox,     ///< bound drop-down with free text
     DBRichEdit,     ///< bound rich-text edit
     DBMemo,         ///< bound multi-line plain-text edit
-    DBLookupComboBox, ///< bound lookup list over another data source (set its list afterwards)
+    DBLookup,       ///< bound lookup list over another data source (set its list afterwards)
     DBGrid,         ///< bound grid
     PageControl,    ///< tabs; each page is built by a FormLayout of its own
     DatePicker,     ///< filter bar day picker

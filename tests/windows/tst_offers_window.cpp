@@ -24,17 +24,17 @@ class TestOffersWindow : public QObject
 
     void seedOffers()
     {
-        f.store().insert(u"oferty"_s, {{u"temat_oferty"_s, u"Okna"_s},
-                                       {u"nazwa_klienta"_s, u"Alfa"_s},
-                                       {u"z_dnia"_s, QDate(2023, 7, 3)}});
+        f.store().insert(
+            u"oferty"_s,
+            {{u"temat_oferty"_s, u"Okna"_s}, {u"nazwa_klienta"_s, u"Alfa"_s}, {u"z_dnia"_s, QDate(2023, 7, 3)}});
         f.store().insert(u"oferty"_s, {{u"temat_oferty"_s, u"Dach"_s},
                                        {u"nazwa_klienta"_s, u"Beta"_s},
                                        {u"z_dnia"_s, QDate(2023, 7, 20)},
                                        {u"pracownik"_s, u"Nowak Jan"_s},
                                        {u"id_pracownika"_s, 2}});
-        f.store().insert(u"oferty"_s, {{u"temat_oferty"_s, u"Drzwi"_s},
-                                       {u"nazwa_klienta"_s, u"Abba"_s},
-                                       {u"z_dnia"_s, QDate(2023, 6, 1)}});
+        f.store().insert(
+            u"oferty"_s,
+            {{u"temat_oferty"_s, u"Drzwi"_s}, {u"nazwa_klienta"_s, u"Abba"_s}, {u"z_dnia"_s, QDate(2023, 6, 1)}});
     }
     void seedEmployees()
     {
@@ -105,7 +105,7 @@ void TestOffersWindow::addCarriesTheAuthor()
 
 void TestOffersWindow::confirmCopiesTheEmployeeShown_data()
 {
-    QTest::addColumn<int>("offer");     ///< row number of the offer edited
+    QTest::addColumn<int>("offer");      ///< row number of the offer edited
     QTest::addColumn<QString>("choose"); ///< employee chosen in the lookup list; empty: none
     QTest::addColumn<QVariant>("name");
     QTest::addColumn<QVariant>("id");

@@ -184,8 +184,7 @@ To04::To04(QWidget* parent) : RecordWindow(u"Stałe (Klienci)"_s, {1000, 550}, Q
     const QColor tipCells = colors::infoBackground();
     DBGrid1->setColumns({lp, column(u"Pelna_nazwa"_s, u"Pełna nazwa firmy"_s, 301, colors::lime),
                          column(u"Skrocona_nazwa"_s, u"Skrócona nazwa"_s, 186, colors::lime),
-                         column(u"Kod"_s, {}, -1, tipCells),
-                         column(u"Miejscowosc"_s, u"Miejscowość"_s, 165, tipCells),
+                         column(u"Kod"_s, {}, -1, tipCells), column(u"Miejscowosc"_s, u"Miejscowość"_s, 165, tipCells),
                          column(u"Ulica"_s, {}, 179, tipCells),
                          column(u"dom"_s, {}, -1, tipCells, Qt::AlignRight | Qt::AlignVCenter),
                          column(u"lokal"_s, {}, -1, tipCells, Qt::AlignRight | Qt::AlignVCenter),
@@ -212,12 +211,10 @@ To04::To04(QWidget* parent) : RecordWindow(u"Stałe (Klienci)"_s, {1000, 550}, Q
         ADODataSet1.setFieldValue(u"Kara"_s, u"0"_s);
     };
 
-    m_bar = std::make_unique<FilterBar>(FilterBar::Parts{.searchBy = ComboBox1,
-                                                         .search = Edit1,
-                                                         .clearSearch = SpeedButton1,
-                                                         .grid = DBGrid1,
-                                                         .keyLabel = DBText2},
-                                        *m_protocol, FilterBar::SearchKeys::OnEnter);
+    m_bar = std::make_unique<FilterBar>(
+        FilterBar::Parts{
+            .searchBy = ComboBox1, .search = Edit1, .clearSearch = SpeedButton1, .grid = DBGrid1, .keyLabel = DBText2},
+        *m_protocol, FilterBar::SearchKeys::OnEnter);
     m_bar->filterRun = [this] { filtr0401_(); };
 
     connect(StaticText1, &StaticText::clicked, this, guarded([this] { StaticText1Click(); }));

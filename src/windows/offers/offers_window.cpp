@@ -51,7 +51,8 @@ To03::To03(QWidget* parent) : RecordWindow(u"Oferty"_s, {1000, 500}, QFont(u"Tah
     const QColor blue = colors::blue;
     const QColor tip = colors::infoBackground();
 
-    form().build({{.name = u"PageControl1"_s, .kind = Kind::PageControl, .at = {0, 0, 997, 407}, .anchors = kAllSides}});
+    form().build(
+        {{.name = u"PageControl1"_s, .kind = Kind::PageControl, .at = {0, 0, 997, 407}, .anchors = kAllSides}});
     PageControl1 = form().get<QTabWidget>(u"PageControl1"_s);
     auto* list = new QWidget;
     list->setObjectName(u"TabSheet1"_s);
@@ -84,7 +85,7 @@ To03::To03(QWidget* parent) : RecordWindow(u"Oferty"_s, {1000, 500}, QFont(u"Tah
         {.name = u"DBEdit1"_s, .kind = Kind::DBEdit, .at = {307, 277, 402, 24}, .field = u"nazwa_klienta"_s, .source = ds, .color = colors::lime, .tab = 3, .anchors = kBottomLeft},
         {.name = u"SpeedButton5"_s, .kind = Kind::SpeedButton, .at = {715, 277, 23, 22}, .caption = u"?"_s, .textColor = colors::green, .font = {u"Times New Roman"_s, 12, true}, .anchors = kBottomLeft},
         {.name = u"Label9"_s, .kind = Kind::Label, .at = {744, 259, 237, 17}, .caption = u"Przydzielony pracownik"_s, .textColor = blue, .anchors = kBottomLeft},
-        {.name = u"DBLookupComboBox1"_s, .kind = Kind::DBLookupComboBox, .at = {744, 277, 237, 24}, .field = u"pracownik"_s, .source = ds, .color = colors::skyBlue, .tab = 4, .anchors = kBottomLeft},
+        {.name = u"DBLookupComboBox1"_s, .kind = Kind::DBLookup, .at = {744, 277, 237, 24}, .field = u"pracownik"_s, .source = ds, .color = colors::skyBlue, .tab = 4, .anchors = kBottomLeft},
         {.name = u"Label10"_s, .kind = Kind::Label, .at = {3, 303, 741, 17}, .caption = u"Temat Oferty"_s, .textColor = blue, .anchors = kBottomLeft},
         {.name = u"DBEdit2"_s, .kind = Kind::DBEdit, .at = {3, 321, 741, 24}, .field = u"temat_oferty"_s, .source = ds, .color = tip, .tab = 5, .anchors = kBottomLeft},
         {.name = u"Label11"_s, .kind = Kind::Label, .at = {756, 303, 145, 17}, .caption = u"Status"_s, .textColor = blue, .anchors = kBottomLeft},
@@ -142,8 +143,7 @@ To03::To03(QWidget* parent) : RecordWindow(u"Oferty"_s, {1000, 500}, QFont(u"Tah
     DBText2->setAlignment(Qt::AlignCenter);
 
     const GridColumn base{.titleColor = blue, .titleAlignment = Qt::AlignCenter};
-    auto column = [&](const QString& field, const QString& title, int width, const QColor& color,
-                      bool visible = true) {
+    auto column = [&](const QString& field, const QString& title, int width, const QColor& color, bool visible = true) {
         GridColumn c = base;
         c.field = field;
         c.title = title;
@@ -152,15 +152,14 @@ To03::To03(QWidget* parent) : RecordWindow(u"Oferty"_s, {1000, 500}, QFont(u"Tah
         c.visible = visible;
         return c;
     };
-    DBGrid1->setColumns({column(u"lp"_s, u"Lp"_s, 45, tip), column(u"dt"_s, {}, -1, {}, false),
-                         column(u"z_dnia"_s, u"Z dnia"_s, 77, colors::yellow),
-                         column(u"na_dzien"_s, u"Na dzien"_s, 77, colors::yellow),
-                         column(u"id_autora"_s, {}, -1, {}, false),
-                         column(u"autor"_s, u"Wprowadził"_s, 121, colors::lime),
-                         column(u"temat_oferty"_s, u"Temat"_s, 201, colors::aqua),
-                         column(u"pracownik"_s, u"P.Pracownik"_s, 101, colors::skyBlue),
-                         column(u"nazwa_klienta"_s, u"Klient"_s, 401, colors::lime),
-                         column(u"status"_s, u"Status"_s, 77, colors::moneyGreen)});
+    DBGrid1->setColumns(
+        {column(u"lp"_s, u"Lp"_s, 45, tip), column(u"dt"_s, {}, -1, {}, false),
+         column(u"z_dnia"_s, u"Z dnia"_s, 77, colors::yellow), column(u"na_dzien"_s, u"Na dzien"_s, 77, colors::yellow),
+         column(u"id_autora"_s, {}, -1, {}, false), column(u"autor"_s, u"Wprowadził"_s, 121, colors::lime),
+         column(u"temat_oferty"_s, u"Temat"_s, 201, colors::aqua),
+         column(u"pracownik"_s, u"P.Pracownik"_s, 101, colors::skyBlue),
+         column(u"nazwa_klienta"_s, u"Klient"_s, 401, colors::lime),
+         column(u"status"_s, u"Status"_s, 77, colors::moneyGreen)});
 
     m_protocol = std::make_unique<EditProtocol>(EditProtocol::Parts{.indicator = Shape1,
                                                                     .records = &ADODataSet1,

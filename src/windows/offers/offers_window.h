@@ -59,7 +59,7 @@ public:
     widgets::DBEdit* DBEdit1; ///< client name
     framework::SpeedButton* SpeedButton5;
     widgets::DBLookupComboBox* DBLookupComboBox1;
-    widgets::DBEdit* DBEdit2; ///< subject
+    widgets::DBEdit* DBEdit2;         ///< subject
     widgets::DBComboBox* DBComboBox1; ///< status
     widgets::Shape* Shape1;
     framework::SpeedButton* SpeedButton1;

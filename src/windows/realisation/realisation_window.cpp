@@ -46,7 +46,8 @@ To07::To07(QWidget* parent) : RecordWindow(u"Realizacja"_s, {906, 556}, QFont(u"
     const QColor blue = colors::blue;
     const QFont windowFont(u"MS Sans Serif"_s, 8);
 
-    form().build({{.name = u"PageControl1"_s, .kind = Kind::PageControl, .at = {0, 0, 908, 461}, .anchors = kAllSides}});
+    form().build(
+        {{.name = u"PageControl1"_s, .kind = Kind::PageControl, .at = {0, 0, 908, 461}, .anchors = kAllSides}});
     PageControl1 = form().get<QTabWidget>(u"PageControl1"_s);
     auto* waiting = new QWidget;
     waiting->setObjectName(u"TabSheet1"_s);
@@ -153,12 +154,10 @@ To07::To07(QWidget* parent) : RecordWindow(u"Realizacja"_s, {906, 556}, QFont(u"
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
 
     // Only the indicator is shared: this window's steps work on two record sets and are its own.
-    m_protocol = std::make_unique<EditProtocol>(EditProtocol::Parts{.indicator = Shape1,
-                                                                    .records = &ADODataSet2,
-                                                                    .keyLabel = DBText2,
-                                                                    .entry = DBComboBox1,
-                                                                    .grid = DBGrid1},
-                                                ProtocolSteps{});
+    m_protocol = std::make_unique<EditProtocol>(
+        EditProtocol::Parts{
+            .indicator = Shape1, .records = &ADODataSet2, .keyLabel = DBText2, .entry = DBComboBox1, .grid = DBGrid1},
+        ProtocolSteps{});
 
     connect(PageControl1, &QTabWidget::currentChanged, this, guarded([this] { PageControl1Change(); }));
     connect(SpeedButton12, &QAbstractButton::clicked, this, guarded([this] { SpeedButton12Click(); }));
