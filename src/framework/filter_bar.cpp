@@ -44,6 +44,14 @@ FilterBar::FilterBar(const Parts& parts, EditProtocol& protocol, SearchKeys keys
         connect(m.search, &SearchEdit::entered, this, cancelIfEditing);
     }
     connect(m.search, &SearchEdit::keyDown, this, [this](QKeyEvent* e) { session::guard([&] { searchKeyDown(e); }); });
+    if (m_keys == SearchKeys::EveryKey) {
+        // The list follows the text as it stands after each key; keys that leave it alone re-run nothing.
+        connect(m.search, &SearchEdit::textEdited, this, guarded([this] {
+                    if (periodTexts)
+                        periodTexts();
+                    filterRun();
+                }));
+    }
 }
 
 void FilterBar::focusGrid()
@@ -98,12 +106,6 @@ void FilterBar::searchByChanged()
 
 void FilterBar::searchKeyDown(QKeyEvent* event)
 {
-    if (m_keys == SearchKeys::EveryKey) {
-        // The text is still the one from before this key.
-        if (periodTexts)
-            periodTexts();
-        filterRun();
-    }
     if (event->key() == Qt::Key_Escape) {
         clearSearchAction();
     } else if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {

@@ -28,7 +28,7 @@ class FilterBar : public QObject
 public:
     enum class SearchKeys {
         OnEnter,  ///< Task register, Clients: the search text runs the filter on Enter
-        EveryKey, ///< Offers: every key runs the filter with the text from before the key
+        EveryKey, ///< Offers: every change of the text runs the filter with the text after the key
     };
 
     struct Parts

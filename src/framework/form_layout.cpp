@@ -5,6 +5,8 @@
 #include "db_date_edit.h"
 #include "db_edit.h"
 #include "db_grid.h"
+#include "db_lookup_combo_box.h"
+#include "db_memo.h"
 #include "db_rich_edit.h"
 #include "db_text.h"
 #include "filter_controls.h"
@@ -12,6 +14,8 @@
 
 #include <QEvent>
 #include <QLabel>
+#include <QTabBar>
+#include <QTabWidget>
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -118,11 +122,29 @@ QWidget* FormLayout::create(const Control& c)
         w = e;
         break;
     }
+    case Kind::DBMemo: {
+        auto* e = bind(new DBMemo(m_client), c);
+        e->setDataReadOnly(c.readOnly);
+        w = e;
+        break;
+    }
+    case Kind::DBLookup: {
+        auto* b = bind(new DBLookupComboBox(m_client), c);
+        b->setDataReadOnly(c.readOnly);
+        w = b;
+        break;
+    }
     case Kind::DBGrid: {
         auto* g = new DBGrid(m_client);
         g->setDataSource(c.source);
         g->setReadOnly(c.readOnly);
         w = g;
+        break;
+    }
+    case Kind::PageControl: {
+        auto* tabs = new QTabWidget(m_client);
+        tabs->tabBar()->setFocusPolicy(Qt::NoFocus);
+        w = tabs;
         break;
     }
     case Kind::DatePicker:
@@ -149,7 +171,7 @@ QWidget* FormLayout::create(const Control& c)
     setColors(w, c);
     // Labels and flat buttons never take the focus; the rest take it by click, and by Tab when listed.
     if (c.kind != Kind::Label && c.kind != Kind::StaticText && c.kind != Kind::SpeedButton && c.kind != Kind::Shape &&
-        c.kind != Kind::DBText)
+        c.kind != Kind::DBText && c.kind != Kind::PageControl)
         w->setFocusPolicy(c.tab == kNoTab ? Qt::ClickFocus : Qt::StrongFocus);
     w->setGeometry(c.at);
     w->setVisible(c.visible);

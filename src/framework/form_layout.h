@@ -26,7 +26,10 @@ enum class Kind {
     DBDateEdit,     ///< bound date edit that may be left empty
     DBComboBox,     ///< bound drop-down with free text
     DBRichEdit,     ///< bound rich-text edit
+    DBMemo,         ///< bound multi-line plain-text edit
+    DBLookup,       ///< bound lookup list over another data source (set its list afterwards)
     DBGrid,         ///< bound grid
+    PageControl,    ///< tabs; each page is built by a FormLayout of its own
     DatePicker,     ///< filter bar day picker
     FilterComboBox, ///< filter bar drop-down
     SearchEdit,     ///< filter bar search text

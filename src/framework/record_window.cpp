@@ -41,7 +41,16 @@ void RecordWindow::showEvent(QShowEvent* event)
 
 void RecordWindow::closeEvent(QCloseEvent* event)
 {
-    session::guard([this] { FormClose(); });
+    // A close handling stopped by an error leaves the window open, as it was.
+    bool closed = false;
+    session::guard([&] {
+        FormClose();
+        closed = true;
+    });
+    if (!closed) {
+        event->ignore();
+        return;
+    }
     setAttribute(Qt::WA_DeleteOnClose);
     QMdiSubWindow::closeEvent(event);
 }

@@ -1,0 +1,225 @@
+// Opening the Realisation, Offers and Clients windows on large stores, and one run of the Clients
+// and Offers searches, each beside a raw full read of the same table in the same run.
+#include "bench_stores.h"
+
+#include "clients_window.h"
+#include "demo_parties.h"
+#include "dice.h"
+#include "filter_controls.h"
+#include "offers_window.h"
+#include "prompt.h"
+#include "realisation_window.h"
+#include "row_writer.h"
+#include "session.h"
+#include "sqlite_file.h"
+#include "store_builder.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <sqlite3.h>
+
+using namespace Qt::StringLiterals;
+namespace s = tarn::session;
+
+namespace {
+
+constexpr int kOffers = 1'000'000;
+constexpr int kClients = 100'000;
+
+/// Errors end the case instead of waiting for a box nobody answers.
+class BenchPrompt final : public s::Prompt
+{
+public:
+    void error(const QString& message) override { errors << message; }
+    void information(const QString&, const QString&) override {}
+    bool confirm(const QString&, const QString&) override { return false; }
+    int exec(QDialog&) override { return 0; }
+    QStringList errors;
+};
+
+QString storeBesideTasks(const QString& name)
+{
+    return QFileInfo(tarn::bench::taskStorePath(10000)).dir().filePath(name);
+}
+
+/// A store of `count` offers, or of `count` clients, built once beside the task registers.
+QString partiesStorePath(bool offers)
+{
+    const QString path = storeBesideTasks(offers ? u"offers-%1.mdb"_s.arg(kOffers) : u"clients-%1.mdb"_s.arg(kClients));
+    if (QFile::exists(path))
+        return path;
+    const QString building = path + u".building"_s;
+    QFile::remove(building);
+    tarn::storetool::createStore(building);
+    {
+        tarn::storetool::SqliteFile file(building, tarn::storetool::SqliteFile::Mode::Existing);
+        file.exec(u"PRAGMA synchronous=OFF; PRAGMA journal_mode=OFF"_s);
+        tarn::storetool::Dice dice(20230708u);
+        file.exec(u"BEGIN"_s);
+        const auto staff = tarn::storetool::insertStaff(file);
+        // The demo's clients are unique names from short lists: enough for the offers, not for the register.
+        const auto clients = tarn::storetool::insertClients(file, dice, 200, QDate(2018, 1, 2), QDate(2018, 12, 28));
+        if (!offers) {
+            tarn::storetool::RowWriter writer(file, u"klienci"_s,
+                                              {u"Pelna_nazwa"_s, u"Skrocona_nazwa"_s, u"Nip"_s, u"Miejscowosc"_s,
+                                               u"Ulica"_s, u"dom"_s, u"Dostawca"_s, u"Odbiorca"_s});
+            for (int i = 200; i < kClients; ++i) {
+                const auto& model = dice.pick(clients);
+                writer.insert({u"%1 %2"_s.arg(model.name).arg(i), u"K%1"_s.arg(i),
+                               u"%1-%2"_s.arg(500 + i % 400).arg(i, 6, 10, QChar(u'0')), u"Miasto %1"_s.arg(i % 97),
+                               u"Ulica %1"_s.arg(i % 53), QString::number(i % 120), u"Nie"_s, u"Tak"_s});
+            }
+        }
+        if (offers) {
+            tarn::storetool::RowWriter writer(file, u"oferty"_s,
+                                              {u"dt"_s, u"z_dnia"_s, u"na_dzien"_s, u"autor"_s, u"id_autora"_s,
+                                               u"temat_oferty"_s, u"pracownik"_s, u"id_pracownika"_s, u"id_klienta"_s,
+                                               u"nazwa_klienta"_s, u"status"_s});
+            const QDate first(2019, 1, 1);
+            for (int i = 0; i < kOffers; ++i) {
+                const QDate day = first.addDays(i % 2500);
+                const auto& owner = dice.pick(staff);
+                const auto& client = dice.pick(clients);
+                writer.insert({QDateTime(day, QTime(9, 0)), day, day.addDays(14), owner.name, 1, u"Oferta %1"_s.arg(i),
+                               owner.name, owner.lp, client.lp, client.name, u"Oczekujące"_s});
+            }
+        }
+        file.exec(u"COMMIT"_s);
+    }
+    if (!QFile::rename(building, path))
+        qFatal("Cannot rename %s", qPrintable(building));
+    return path;
+}
+
+void useStore(const QString& path)
+{
+    s::setStartDate(QDate(2023, 7, 8));
+    s::adocon = tarn::bench::jetConnectionString(path);
+}
+
+qint64 rawRead(const QString& path, const char* statement)
+{
+    const QByteArray file = path.toUtf8();
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db, statement, -1, &stmt, nullptr);
+    const int columns = sqlite3_column_count(stmt);
+    qint64 bytes = 0;
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        for (int c = 0; c < columns; ++c) {
+            benchmark::DoNotOptimize(sqlite3_column_text(stmt, c));
+            bytes += sqlite3_column_bytes(stmt, c);
+        }
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return bytes;
+}
+
+template <typename Window>
+void openWindow(benchmark::State& state, const QString& path)
+{
+    useStore(path);
+    BenchPrompt prompt;
+    s::setPrompt(&prompt);
+    for (auto _ : state) {
+        auto* w = new Window;
+        w->resize(1100, 555);
+        w->show();
+        QApplication::processEvents();
+        state.PauseTiming();
+        delete w;
+        state.ResumeTiming();
+    }
+    s::setPrompt(nullptr);
+    if (!prompt.errors.isEmpty())
+        state.SkipWithError(qPrintable(prompt.errors.first()));
+}
+
+void BM_OpenRealisation(benchmark::State& state)
+{
+    openWindow<tarn::windows::To07>(state, tarn::bench::taskStorePath(int(state.range(0))));
+}
+TARN_STORE_BENCHMARK(BM_OpenRealisation);
+
+void BM_OpenOffers(benchmark::State& state)
+{
+    openWindow<tarn::windows::To03>(state, partiesStorePath(true));
+}
+BENCHMARK(BM_OpenOffers)->Unit(benchmark::kMillisecond);
+
+void BM_RawReadOffers(benchmark::State& state)
+{
+    const QString path = partiesStorePath(true);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(rawRead(path, "select * from oferty"));
+}
+BENCHMARK(BM_RawReadOffers)->Unit(benchmark::kMillisecond);
+
+void BM_OpenClients(benchmark::State& state)
+{
+    openWindow<tarn::windows::To04>(state, partiesStorePath(false));
+}
+BENCHMARK(BM_OpenClients)->Unit(benchmark::kMillisecond);
+
+void BM_RawReadClients(benchmark::State& state)
+{
+    const QString path = partiesStorePath(false);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(rawRead(path, "select * from klienci"));
+}
+BENCHMARK(BM_RawReadClients)->Unit(benchmark::kMillisecond);
+
+/// One run of the search as the user starts it: "Pełna nazwa" and Enter in the Clients window.
+void BM_ClientsSearch(benchmark::State& state)
+{
+    useStore(partiesStorePath(false));
+    BenchPrompt prompt;
+    s::setPrompt(&prompt);
+    tarn::windows::To04 w;
+    w.show();
+    QApplication::processEvents();
+    w.Edit1->setText(u"Hand"_s);
+    for (auto _ : state) {
+        w.filtr0401_();
+        benchmark::DoNotOptimize(w.ADODataSet1.recordCount());
+    }
+    state.counters["rows"] = w.ADODataSet1.recordCount();
+    s::setPrompt(nullptr);
+    if (!prompt.errors.isEmpty())
+        state.SkipWithError(qPrintable(prompt.errors.first()));
+}
+BENCHMARK(BM_ClientsSearch)->Unit(benchmark::kMillisecond);
+
+/// One key of the Offers search by "Klient": every key re-runs the statement with the text so far.
+void BM_OffersSearchKey(benchmark::State& state)
+{
+    useStore(partiesStorePath(true));
+    BenchPrompt prompt;
+    s::setPrompt(&prompt);
+    tarn::windows::To03 w;
+    w.show();
+    QApplication::processEvents();
+    w.ComboBox1->setCurrentIndexQuietly(1);
+    // The period the window shows (the start month) or, with the argument 1, every offer's.
+    if (state.range(0) == 1) {
+        w.zow1_ = u"2000-01-01"_s;
+        w.zow2_ = u"2100-12-31"_s;
+    }
+    w.Edit1->setText(u"Hand"_s);
+    for (auto _ : state) {
+        w.filtr0301_();
+        benchmark::DoNotOptimize(w.ADODataSet1.recordCount());
+    }
+    state.counters["rows"] = w.ADODataSet1.recordCount();
+    s::setPrompt(nullptr);
+    if (!prompt.errors.isEmpty())
+        state.SkipWithError(qPrintable(prompt.errors.first()));
+}
+BENCHMARK(BM_OffersSearchKey)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,317 @@
+#include "clients_window.h"
+
+#include "action_controls.h"
+#include "colors.h"
+#include "db_combo_box.h"
+#include "db_edit.h"
+#include "db_grid.h"
+#include "db_lookup_combo_box.h"
+#include "db_memo.h"
+#include "db_text.h"
+#include "filter_controls.h"
+#include "guard.h"
+#include "offers_window.h"
+#include "print_actions.h"
+#include "session.h"
+#include "shape.h"
+#include "statements.h"
+#include "task_register_window.h"
+#include "window_registry.h"
+
+#include <QAbstractButton>
+#include <QDateTime>
+#include <QKeyEvent>
+#include <QMdiArea>
+
+using namespace Qt::StringLiterals;
+
+namespace tarn::windows {
+
+using namespace tarn::framework;
+using session::guarded;
+using widgets::GridColumn;
+
+QPointer<To04> o04;
+
+namespace {
+
+const Font kAction{u"MS Sans Serif"_s, 8, true};
+const Font kX{u"MS Sans Serif"_s, 10, true};
+
+/// One edit of the detail block: its caption, field, where it stands and its tab stop.
+struct Detail
+{
+    QString name;
+    QString caption;
+    QString field;
+    QRect at;
+    QColor color;
+    int tab;
+};
+
+bool isGreen(const widgets::Shape* indicator)
+{
+    return indicator->brushColor() == EditProtocol::kEdit;
+}
+
+/// Puts the focus on a control of another record window, bringing that window to the front.
+void focusIn(RecordWindow* window, QWidget* control)
+{
+    if (auto* area = session::registry::mdiArea())
+        area->setActiveSubWindow(window);
+    control->setFocus(Qt::OtherFocusReason);
+}
+
+} // namespace
+
+To04::To04(QWidget* parent) : RecordWindow(u"Stałe (Klienci)"_s, {1000, 550}, QFont(u"MS Sans Serif"_s, 8), parent)
+{
+    o04 = this;
+    setObjectName(u"To04"_s);
+    ADODataSet1.setConnection(&ADOConnection1);
+    ADODataSet1.setCommandText(u"select * from klienci"_s);
+    DataSource1.setDataSet(&ADODataSet1);
+    auto* ds = &DataSource1;
+    const QColor blue = colors::blue;
+    const QColor tip = colors::infoBackground();
+
+    // clang-format off
+    QList<Control> table{
+        {.name = u"Label1"_s, .kind = Kind::Label, .at = {2, 1, 138, 13}, .caption = u"Szukaj wg"_s, .textColor = blue},
+        {.name = u"ComboBox1"_s, .kind = Kind::FilterComboBox, .at = {2, 15, 138, 21}, .color = colors::lime},
+        {.name = u"Label2"_s, .kind = Kind::Label, .at = {146, 1, 145, 13}, .caption = u"Szukany ciąg znaków"_s, .textColor = blue},
+        {.name = u"Edit1"_s, .kind = Kind::SearchEdit, .at = {146, 15, 145, 21}, .color = colors::lime},
+        {.name = u"SpeedButton1"_s, .kind = Kind::SpeedButton, .at = {297, 14, 23, 22}, .caption = u"X"_s, .textColor = colors::red, .font = kX},
+        {.name = u"DBGrid1"_s, .kind = Kind::DBGrid, .at = {2, 42, 996, 170}, .source = ds, .color = colors::buttonFace(), .anchors = kAllSides, .readOnly = true},
+    };
+    const Detail details[] = {
+        {u"DBEdit1"_s, u"Pełna nazwa Klienta"_s, u"Pelna_nazwa"_s, {2, 230, 381, 21}, colors::lime, 0},
+        {u"DBEdit2"_s, u"Skrócona nazwa"_s, u"Skrocona_nazwa"_s, {389, 230, 200, 21}, colors::lime, 1},
+        {u"DBEdit3"_s, u"NIP"_s, u"Nip"_s, {595, 230, 110, 21}, tip, 2},
+        {u"DBEdit4"_s, u"Regon"_s, u"Regon"_s, {711, 230, 110, 21}, tip, 3},
+        {u"DBComboBox1"_s, u"Dostawca"_s, u"Dostawca"_s, {827, 230, 80, 21}, tip, 4},
+        {u"DBComboBox2"_s, u"Odbiorca"_s, u"Odbiorca"_s, {913, 230, 80, 21}, tip, 5},
+        {u"DBEdit11"_s, u"Państwo"_s, u"Panstwo"_s, {2, 268, 200, 21}, tip, 7},
+        {u"DBEdit12"_s, u"Województwo"_s, u"Wojewodztwo"_s, {208, 268, 200, 21}, tip, 8},
+        {u"DBEdit13"_s, u"Powiat"_s, u"Powiat"_s, {414, 268, 200, 21}, tip, 18},
+        {u"DBEdit14"_s, u"Gmina"_s, u"Gmina"_s, {620, 268, 200, 21}, tip, 21},
+        {u"DBEdit15"_s, u"Kod"_s, u"Kod"_s, {2, 306, 70, 21}, tip, 9},
+        {u"DBEdit16"_s, u"Miejscowość"_s, u"Miejscowosc"_s, {78, 306, 200, 21}, tip, 10},
+        {u"DBEdit17"_s, u"Ulica"_s, u"Ulica"_s, {284, 306, 220, 21}, tip, 11},
+        {u"DBEdit18"_s, u"Nr domu"_s, u"dom"_s, {510, 306, 50, 21}, tip, 12},
+        {u"DBEdit19"_s, u"Lokal"_s, u"lokal"_s, {574, 306, 50, 21}, tip, 13},
+        {u"DBEdit10"_s, u"Nr konta rozliczeń"_s, u"Nr_konta"_s, {630, 306, 300, 21}, colors::moneyGreen, 6},
+        {u"DBEdit20"_s, u"Tel. 1"_s, u"Tel_1"_s, {2, 344, 145, 21}, tip, 14},
+        {u"DBEdit21"_s, u"Tel. 2"_s, u"Tel_2"_s, {153, 344, 145, 21}, tip, 15},
+        {u"DBEdit22"_s, u"Fax"_s, u"Fax"_s, {304, 344, 145, 21}, tip, 16},
+        {u"DBEdit23"_s, u"XXXXX"_s, u"XXXXX"_s, {455, 344, 200, 21}, tip, 17},
+        {u"DBEdit24"_s, u"www"_s, u"Www"_s, {2, 382, 300, 21}, tip, 19},
+        {u"DBEdit25"_s, u"e-mail"_s, u"E_mail"_s, {308, 382, 300, 21}, tip, 20},
+    };
+    // clang-format on
+    for (const Detail& d : details) {
+        const bool list = d.name.startsWith(u"DBComboBox"_s);
+        table.append({.name = u"Label_"_s + d.name,
+                      .kind = Kind::Label,
+                      .at = {d.at.left(), d.at.top() - 14, d.at.width(), 13},
+                      .caption = d.caption,
+                      .textColor = blue,
+                      .anchors = kBottomLeft});
+        table.append({.name = d.name,
+                      .kind = list ? Kind::DBComboBox : Kind::DBEdit,
+                      .at = d.at,
+                      .field = d.field,
+                      .source = ds,
+                      .color = d.color,
+                      .tab = d.tab,
+                      .anchors = kBottomLeft});
+    }
+    // clang-format off
+    table.append({
+        {.name = u"Label3"_s, .kind = Kind::Label, .at = {562, 306, 10, 21}, .caption = u"/"_s, .font = {u"MS Sans Serif"_s, 10, true}, .anchors = kBottomLeft},
+        {.name = u"Label4"_s, .kind = Kind::Label, .at = {2, 406, 100, 13}, .caption = u"Uwagi:"_s, .textColor = blue, .anchors = kBottomLeft},
+        {.name = u"DBMemo1"_s, .kind = Kind::DBMemo, .at = {2, 420, 773, 91}, .field = u"uwagi"_s, .source = ds, .tab = 22, .anchors = kBottomLeft},
+        {.name = u"Shape1"_s, .kind = Kind::Shape, .at = {3, 523, 20, 20}, .anchors = kBottomLeft},
+        {.name = u"StaticText1"_s, .kind = Kind::StaticText, .at = {28, 522, 77, 22}, .caption = u"Dodaj"_s, .textColor = colors::green, .font = kAction, .anchors = kBottomLeft},
+        {.name = u"StaticText2"_s, .kind = Kind::StaticText, .at = {111, 522, 77, 22}, .caption = u"Edycja"_s, .textColor = colors::green, .font = kAction, .anchors = kBottomLeft},
+        {.name = u"StaticText3"_s, .kind = Kind::StaticText, .at = {194, 522, 77, 22}, .caption = u"Cofnij"_s, .textColor = colors::olive, .font = kAction, .anchors = kBottomLeft},
+        {.name = u"StaticText4"_s, .kind = Kind::StaticText, .at = {277, 522, 77, 22}, .caption = u"Zatwierdź"_s, .textColor = colors::red, .font = kAction, .anchors = kBottomLeft},
+        {.name = u"SpeedButton9"_s, .kind = Kind::SpeedButton, .at = {373, 522, 89, 22}, .caption = u"Drukuj"_s, .textColor = colors::fuchsia, .font = {u"Tahoma"_s, 9, true}, .anchors = kBottomLeft},
+        {.name = u"DBText2"_s, .kind = Kind::DBText, .at = {470, 524, 60, 17}, .field = u"LP"_s, .source = ds, .anchors = kBottomLeft, .visible = false},
+    });
+    // clang-format on
+    form().build(table);
+
+    ComboBox1 = form().get<FilterComboBox>(u"ComboBox1"_s);
+    Edit1 = form().get<SearchEdit>(u"Edit1"_s);
+    SpeedButton1 = form().get<SpeedButton>(u"SpeedButton1"_s);
+    DBGrid1 = form().get<widgets::DBGrid>(u"DBGrid1"_s);
+    DBEdit1 = form().get<widgets::DBEdit>(u"DBEdit1"_s);
+    DBEdit2 = form().get<widgets::DBEdit>(u"DBEdit2"_s);
+    DBEdit3 = form().get<widgets::DBEdit>(u"DBEdit3"_s);
+    DBEdit4 = form().get<widgets::DBEdit>(u"DBEdit4"_s);
+    DBComboBox1 = form().get<widgets::DBComboBox>(u"DBComboBox1"_s);
+    DBComboBox2 = form().get<widgets::DBComboBox>(u"DBComboBox2"_s);
+    DBMemo1 = form().get<widgets::DBMemo>(u"DBMemo1"_s);
+    DBText2 = form().get<widgets::DBText>(u"DBText2"_s);
+    Shape1 = form().get<widgets::Shape>(u"Shape1"_s);
+    StaticText1 = form().get<StaticText>(u"StaticText1"_s);
+    StaticText2 = form().get<StaticText>(u"StaticText2"_s);
+    StaticText3 = form().get<StaticText>(u"StaticText3"_s);
+    StaticText4 = form().get<StaticText>(u"StaticText4"_s);
+    SpeedButton9 = form().get<SpeedButton>(u"SpeedButton9"_s);
+
+    ComboBox1->addItems({u"Pełna nazwa"_s, u"NIP"_s, u"Lp"_s});
+    DBComboBox1->addItems({u"Tak"_s, u"Nie"_s});
+    DBComboBox2->addItems({u"Nie"_s, u"Tak"_s});
+    DBComboBox1->setFixedList(true);
+    DBComboBox2->setFixedList(true);
+    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+
+    const GridColumn base{.titleColor = blue, .titleAlignment = Qt::AlignCenter};
+    auto column = [&](const QString& field, const QString& title, int width, const QColor& color,
+                      Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter) {
+        GridColumn c = base;
+        c.field = field;
+        c.title = title;
+        c.width = width;
+        c.color = color;
+        c.alignment = align;
+        return c;
+    };
+    GridColumn lp = column(u"LP"_s, {}, 40, colors::white, Qt::AlignRight | Qt::AlignVCenter);
+    lp.titleBackground = colors::fuchsia;
+    const QColor tipCells = colors::infoBackground();
+    DBGrid1->setColumns({lp, column(u"Pelna_nazwa"_s, u"Pełna nazwa firmy"_s, 301, colors::lime),
+                         column(u"Skrocona_nazwa"_s, u"Skrócona nazwa"_s, 186, colors::lime),
+                         column(u"Kod"_s, {}, -1, tipCells), column(u"Miejscowosc"_s, u"Miejscowość"_s, 165, tipCells),
+                         column(u"Ulica"_s, {}, 179, tipCells),
+                         column(u"dom"_s, {}, -1, tipCells, Qt::AlignRight | Qt::AlignVCenter),
+                         column(u"lokal"_s, {}, -1, tipCells, Qt::AlignRight | Qt::AlignVCenter),
+                         column(u"Tel_1"_s, u"Tel. 1"_s, 145, tipCells)});
+
+    m_protocol = std::make_unique<EditProtocol>(EditProtocol::Parts{.indicator = Shape1,
+                                                                    .records = &ADODataSet1,
+                                                                    .keyLabel = DBText2,
+                                                                    .entry = DBEdit1,
+                                                                    .grid = DBGrid1,
+                                                                    .search = Edit1,
+                                                                    .connection = &ADOConnection1},
+                                                ProtocolSteps{.add = ProtocolSteps::Add::GreenFocusAppend,
+                                                              .edit = ProtocolSteps::Edit::GreenFocusEdit,
+                                                              .refresh = ProtocolSteps::Refresh::Reconnect,
+                                                              .applyBatch = true,
+                                                              .redAfterRefresh = true});
+    m_protocol->cancel = [this] { C_(); };
+    m_protocol->initialValues = [this] {
+        ADODataSet1.setFieldValue(u"dt"_s, QDateTime::currentDateTime());
+        ADODataSet1.setFieldValue(u"Dostawca"_s, u"Nie"_s);
+        ADODataSet1.setFieldValue(u"Odbiorca"_s, u"Nie"_s);
+        ADODataSet1.setFieldValue(u"Rabat"_s, u"0"_s);
+        ADODataSet1.setFieldValue(u"Kara"_s, u"0"_s);
+    };
+
+    m_bar = std::make_unique<FilterBar>(
+        FilterBar::Parts{
+            .searchBy = ComboBox1, .search = Edit1, .clearSearch = SpeedButton1, .grid = DBGrid1, .keyLabel = DBText2},
+        *m_protocol, FilterBar::SearchKeys::OnEnter);
+    m_bar->filterRun = [this] { filtr0401_(); };
+
+    connect(StaticText1, &StaticText::clicked, this, guarded([this] { StaticText1Click(); }));
+    connect(StaticText2, &StaticText::clicked, this, guarded([this] { StaticText2Click(); }));
+    connect(StaticText3, &StaticText::clicked, this, guarded([this] { StaticText3Click(); }));
+    connect(StaticText4, &StaticText::clicked, this, guarded([this] { StaticText4Click(); }));
+    connect(SpeedButton9, &QAbstractButton::clicked, this, guarded([this] { SpeedButton9Click(); }));
+    connect(DBGrid1, &widgets::DBGrid::keyDown, this, &To04::DBGrid1KeyDown);
+    for (const Detail& d : details) {
+        if (auto* edit = form().get<widgets::DBEdit>(d.name))
+            connect(edit, &widgets::DBEdit::keyDown, this, &To04::DBGrid1KeyDown);
+    }
+    for (auto* list : {DBComboBox1, DBComboBox2})
+        connect(list, &widgets::DBComboBox::keyDown, this, &To04::DBGrid1KeyDown);
+    // Leaving the detail block for the grid gives up the pending change.
+    auto cancelIfEditing = guarded([this] { m_protocol->cancelIfEditing(); });
+    connect(DBGrid1, &widgets::DBGrid::entered, this, cancelIfEditing);
+    connect(DBGrid1, &widgets::DBGrid::columnEntered, this, cancelIfEditing);
+    connect(DBGrid1, &widgets::DBGrid::cellClicked, this, cancelIfEditing);
+}
+
+void To04::FormShow()
+{
+    o04->move(0, 0);
+    ComboBox1->setCurrentIndexQuietly(0);
+    ADOConnection1.close();
+    ADOConnection1.setConnectionString(session::adocon);
+    ADODataSet1.open();
+    DBGrid1->setFocus();
+}
+
+void To04::FormClose()
+{
+    C_();
+    const QString lp = DBText2->text();
+    if (session::o6_klient == u"Tak"_s && session::ok06 != 0 && o06 && isGreen(o06->Shape1) && !lp.isEmpty()) {
+        o06->ADODataSet1.setFieldValue(u"id_klienta"_s, lp);
+        o06->ADODataSet1.setFieldValue(u"nazwa_klienta"_s, ADODataSet1.fieldValue(u"Pelna_nazwa"_s));
+        session::o6_klient.clear();
+        focusIn(o06, o06->DBComboBox1);
+    }
+    if (session::o3_klient == u"Tak"_s && session::ok03 != 0 && o03 && isGreen(o03->Shape1) && !lp.isEmpty()) {
+        o03->ADODataSet1.setFieldValue(u"id_klienta"_s, lp);
+        o03->ADODataSet1.setFieldValue(u"nazwa_klienta"_s, ADODataSet1.fieldValue(u"Pelna_nazwa"_s));
+        session::o3_klient.clear();
+        focusIn(o03, o03->DBLookupComboBox1);
+    }
+    session::ok04 = 0;
+}
+
+void To04::filtr0401_()
+{
+    // Compose first: a refused search text leaves the list as it was.
+    const auto statement = clientsStatement(ComboBox1->currentText(), Edit1->text());
+    // Re-running drops a pending row; the indicator must say so.
+    m_protocol->cancelIfEditing();
+    ADODataSet1.close();
+    if (statement)
+        ADODataSet1.setCommandText(*statement);
+    ADODataSet1.open();
+}
+
+void To04::C_()
+{
+    ADODataSet1.cancel();
+    ADODataSet1.cancelUpdates();
+    m_protocol->setGreen(false);
+}
+
+void To04::StaticText1Click()
+{
+    m_protocol->add();
+}
+
+void To04::StaticText2Click()
+{
+    m_protocol->edit();
+}
+
+void To04::StaticText3Click()
+{
+    m_protocol->cancelControl();
+}
+
+void To04::StaticText4Click()
+{
+    m_protocol->confirm();
+}
+
+void To04::SpeedButton9Click()
+{
+    reports::printClients(ADODataSet1);
+}
+
+void To04::DBGrid1KeyDown(QKeyEvent* event)
+{
+    m_protocol->keyDown(event);
+}
+
+} // namespace tarn::windows

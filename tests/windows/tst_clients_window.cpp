@@ -1,0 +1,362 @@
+#include "clients_window.h"
+#include "db_combo_box.h"
+#include "db_edit.h"
+#include "db_grid.h"
+#include "db_lookup_combo_box.h"
+#include "db_memo.h"
+#include "db_text.h"
+#include "filter_controls.h"
+#include "offers_window.h"
+#include "session.h"
+#include "task_register_window.h"
+#include "window_fixture.h"
+#include "window_numbers.h"
+
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+namespace s = tarn::session;
+using namespace tarn::windows;
+
+class TestClientsWindow : public QObject
+{
+    Q_OBJECT
+    WindowFixture f;
+
+    void seedClients()
+    {
+        f.store().insert(u"klienci"_s, {{u"Pelna_nazwa"_s, u"Alfa Kowalski"_s}, {u"Nip"_s, u"521-00-11"_s}});
+        f.store().insert(u"klienci"_s, {{u"Pelna_nazwa"_s, u"Beta sp. z o.o."_s}, {u"Nip"_s, u"777-12-34"_s}});
+        f.store().insert(u"klienci"_s, {{u"Pelna_nazwa"_s, u"Gamma Kowalska"_s}, {u"Nip"_s, u"521-99-00"_s}});
+    }
+    To04* openClients() { return qobject_cast<To04*>(f.open(tarn::app::kClients)); }
+    To06* openTasks() { return qobject_cast<To06*>(f.open(tarn::app::kTaskRegister)); }
+    To03* openOffers() { return qobject_cast<To03*>(f.open(tarn::app::kOffers)); }
+
+private slots:
+    void initTestCase() { WindowFixture::setUpOnce(); }
+    void init()
+    {
+        f.setUp();
+        s::o3_klient.clear();
+    }
+    void cleanup() { f.tearDown(); }
+
+    void showListsAllClients();
+    void addPresetsAndConfirmReloads();
+    void confirmWithEmptyNameSavesLikeAnyOther();
+    void enterInTheNotesMakesANewLine();
+    void search_data();
+    void search();
+    void choosingASearchByItemShowsAllClients();
+    void leavingTheDetailBlockCancels_data();
+    void leavingTheDetailBlockCancels();
+    void noDeletion();
+
+    void clientPick_data();
+    void clientPick();
+    void requestKeptUntilALaterClose();
+    void handBackIntoARowNoLongerEditedKeepsTheWindowOpen();
+};
+
+void TestClientsWindow::showListsAllClients()
+{
+    seedClients();
+    To04* w = openClients();
+    QCOMPARE(w->windowTitle(), u"Stałe (Klienci)"_s);
+    QCOMPARE(w->ComboBox1->currentText(), u"Pełna nazwa"_s);
+    QCOMPARE(w->ADODataSet1.recordCount(), 3);
+    QCOMPARE(w->DBText2->text(), u"1"_s);
+    QCOMPARE(f.focused(), w->DBGrid1);
+    QVERIFY(f.prompt().errors().isEmpty());
+}
+
+void TestClientsWindow::addPresetsAndConfirmReloads()
+{
+    seedClients();
+    To04* w = openClients();
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+    f.key(w, u"DBGrid1"_s, Qt::Key_Insert);
+    QVERIFY(f.isGreen(w));
+    QCOMPARE(f.focused(), w->DBEdit1);
+    QCOMPARE(w->ADODataSet1.fieldText(u"Dostawca"_s), u"Nie"_s);
+    QCOMPARE(w->ADODataSet1.fieldText(u"Odbiorca"_s), u"Nie"_s);
+    QCOMPARE(w->ADODataSet1.fieldText(u"Rabat"_s), u"0"_s);
+    QCOMPARE(w->ADODataSet1.fieldText(u"Kara"_s), u"0"_s);
+    QVERIFY(w->ADODataSet1.fieldValue(u"dt"_s).toDateTime() >= before);
+    QCOMPARE(w->DBText2->text(), QString());
+    QTest::keyClicks(w->DBEdit1, u"Delta"_s);
+    QTest::keyClicks(w->findChild<tarn::widgets::DBEdit*>(u"DBEdit16"_s), u"Torun"_s);
+    f.key(w, u"DBEdit1"_s, Qt::Key_Return);
+    QVERIFY(!f.isGreen(w));
+    QCOMPARE(f.focused(), w->DBGrid1);
+    QCOMPARE(w->ADODataSet1.recNo(), 4);
+    QCOMPARE(w->DBText2->text(), u"4"_s); // read back by the reload
+    QCOMPARE(f.store().value(u"klienci"_s, 4, u"Miejscowosc"_s).toString(), u"Torun"_s);
+    QCOMPARE(f.store().value(u"klienci"_s, 4, u"Dostawca"_s).toString(), u"Nie"_s);
+    QVERIFY(w->ADOConnection1.isConnected());
+    QVERIFY(f.prompt().errors().isEmpty());
+}
+
+void TestClientsWindow::confirmWithEmptyNameSavesLikeAnyOther()
+{
+    seedClients();
+    To04* w = openClients();
+    w->ADODataSet1.setRecNo(2);
+    f.click(w, u"StaticText2"_s);
+    w->DBEdit1->selectAll();
+    QTest::keyClick(w->DBEdit1, Qt::Key_Delete);
+    f.click(w, u"StaticText4"_s);
+    QVERIFY(!f.isGreen(w));
+    QCOMPARE(w->ADODataSet1.recNo(), 2);
+    QCOMPARE(f.store().value(u"klienci"_s, 2, u"Pelna_nazwa"_s).toString(), QString());
+    QVERIFY(f.prompt().errors().isEmpty());
+}
+
+void TestClientsWindow::enterInTheNotesMakesANewLine()
+{
+    seedClients();
+    To04* w = openClients();
+    f.click(w, u"StaticText2"_s);
+    w->DBMemo1->setFocus();
+    QTest::keyClicks(w->DBMemo1, u"raz"_s);
+    QTest::keyClick(w->DBMemo1, Qt::Key_Return);
+    QTest::keyClicks(w->DBMemo1, u"dwa"_s);
+    QVERIFY(f.isGreen(w));
+    QVERIFY(w->ADODataSet1.isEditing());
+    f.click(w, u"StaticText4"_s);
+    QCOMPARE(f.store().value(u"klienci"_s, 1, u"uwagi"_s).toString(), u"raz\ndwa"_s);
+}
+
+void TestClientsWindow::search_data()
+{
+    QTest::addColumn<QString>("by");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("found");
+    QTest::newRow("full name, any case") << u"Pełna nazwa"_s << u"kowal"_s
+                                         << QStringList{u"Alfa Kowalski"_s, u"Gamma Kowalska"_s};
+    QTest::newRow("NIP") << u"NIP"_s << u"521"_s << QStringList{u"Alfa Kowalski"_s, u"Gamma Kowalska"_s};
+    QTest::newRow("Lp") << u"Lp"_s << u"2"_s << QStringList{u"Beta sp. z o.o."_s};
+    QTest::newRow("a quote is only a value") << u"Pełna nazwa"_s << u"o'"_s << QStringList{};
+    QTest::newRow("nothing found") << u"Pełna nazwa"_s << u"Omega"_s << QStringList{};
+    QTest::newRow("empty text: all") << u"NIP"_s << QString()
+                                     << QStringList{u"Alfa Kowalski"_s, u"Beta sp. z o.o."_s, u"Gamma Kowalska"_s};
+}
+
+void TestClientsWindow::search()
+{
+    QFETCH(QString, by);
+    QFETCH(QString, text);
+    QFETCH(QStringList, found);
+    seedClients();
+    To04* w = openClients();
+    w->ComboBox1->setCurrentIndexQuietly(w->ComboBox1->findText(by));
+    w->Edit1->setFocus();
+    QTest::keyClicks(w->Edit1, text);
+    QTest::keyClick(w->Edit1, Qt::Key_Return);
+    QVERIFY2(f.prompt().errors().isEmpty(), qPrintable(f.prompt().errors().join(u'\n')));
+    QStringList got;
+    for (w->ADODataSet1.first(); !w->ADODataSet1.eof(); w->ADODataSet1.next())
+        got << w->ADODataSet1.fieldText(u"Pelna_nazwa"_s);
+    got.sort();
+    QCOMPARE(got, found);
+    const bool toGrid = !text.isEmpty() && !found.isEmpty();
+    QCOMPARE(f.focused(), toGrid ? static_cast<QWidget*>(w->DBGrid1) : w->Edit1);
+}
+
+void TestClientsWindow::choosingASearchByItemShowsAllClients()
+{
+    seedClients();
+    To04* w = openClients();
+    w->Edit1->setFocus();
+    QTest::keyClicks(w->Edit1, u"Beta"_s);
+    QTest::keyClick(w->Edit1, Qt::Key_Return);
+    QCOMPARE(w->ADODataSet1.recordCount(), 1);
+    w->ComboBox1->setFocus();
+    w->ComboBox1->setCurrentIndex(1);
+    emit w->ComboBox1->activated(1); // the user's choice
+    QCOMPARE(w->Edit1->text(), QString());
+    QCOMPARE(f.focused(), w->Edit1); // leaving the list ran the filter with the empty text
+    QCOMPARE(w->ADODataSet1.recordCount(), 3);
+    QVERIFY(f.prompt().errors().isEmpty());
+}
+
+void TestClientsWindow::leavingTheDetailBlockCancels_data()
+{
+    QTest::addColumn<QString>("event");
+    QTest::newRow("grid click") << u"grid click"_s;
+    QTest::newRow("typing a search") << u"typing a search"_s;
+    QTest::newRow("search-by click") << u"search-by click"_s;
+    QTest::newRow("clear search") << u"clear search"_s;
+}
+
+void TestClientsWindow::leavingTheDetailBlockCancels()
+{
+    QFETCH(QString, event);
+    seedClients();
+    To04* w = openClients();
+    f.click(w, u"StaticText1"_s);
+    QTest::keyClicks(w->DBEdit1, u"porzucony"_s);
+    if (event == u"grid click"_s)
+        QTest::mouseClick(w->DBGrid1->viewport(), Qt::LeftButton, {},
+                          w->DBGrid1->visualRect(w->DBGrid1->model()->index(0, 1)).center());
+    else if (event == u"typing a search"_s)
+        QTest::keyClicks(w->Edit1, u"x"_s);
+    else if (event == u"search-by click"_s)
+        QTest::mouseClick(w->ComboBox1, Qt::LeftButton);
+    else
+        f.click(w, u"SpeedButton1"_s);
+    QVERIFY(!f.isGreen(w));
+    QVERIFY(!w->ADODataSet1.isEditing());
+    QCOMPARE(f.store().count(u"klienci"_s), 3);
+}
+
+void TestClientsWindow::noDeletion()
+{
+    seedClients();
+    To04* w = openClients();
+    f.prompt().scriptConfirm(true);
+    f.key(w, u"DBGrid1"_s, Qt::Key_Delete, Qt::ControlModifier);
+    QCOMPARE(f.store().count(u"klienci"_s), 3);
+    QVERIFY(f.prompt().calls().isEmpty());
+}
+
+// --- the client pick ---------------------------------------------------------------------------
+
+void TestClientsWindow::clientPick_data()
+{
+    QTest::addColumn<bool>("fromTasks");
+    QTest::addColumn<bool>("fromOffers");
+    QTest::addColumn<QString>("meanwhile"); ///< what happens before the Clients window closes
+    QTest::addColumn<QString>("handed");    ///< the full name handed back; empty: nothing
+    QTest::newRow("Task register") << true << false << QString() << u"Beta sp. z o.o."_s;
+    QTest::newRow("Offers") << false << true << QString() << u"Beta sp. z o.o."_s;
+    QTest::newRow("both") << true << true << QString() << u"Beta sp. z o.o."_s;
+    QTest::newRow("requester back in browse") << true << true << u"cancel requesters"_s << QString();
+    QTest::newRow("requester closed") << true << false << u"close requesters"_s << QString();
+    QTest::newRow("no clients") << true << true << u"no clients"_s << QString();
+    QTest::newRow("unconfirmed new client") << true << true << u"new client"_s << u"Beta sp. z o.o."_s;
+}
+
+void TestClientsWindow::clientPick()
+{
+    QFETCH(bool, fromTasks);
+    QFETCH(bool, fromOffers);
+    QFETCH(QString, meanwhile);
+    QFETCH(QString, handed);
+    if (meanwhile != u"no clients"_s)
+        seedClients();
+    QPointer<To06> tasks;
+    QPointer<To03> offers;
+    if (fromTasks) {
+        tasks = openTasks();
+        f.click(tasks, u"SpeedButton1"_s);
+        QTest::keyClicks(tasks->DBEdit3, u"Naprawa"_s);
+        f.click(tasks, u"SpeedButton6"_s);
+        QCOMPARE(s::o6_klient, u"Tak"_s);
+    }
+    if (fromOffers) {
+        offers = openOffers();
+        f.click(offers, u"SpeedButton1"_s);
+        f.click(offers, u"SpeedButton5"_s);
+        QCOMPARE(s::o3_klient, u"Tak"_s);
+    }
+    auto* clients = qobject_cast<To04*>(o04.data());
+    QVERIFY(clients);
+    QCOMPARE(s::ok04, 1);
+    s::registry::openOrRaise(tarn::app::kClients); // the user brings it to the front
+    QTest::keyClick(clients->DBGrid1, Qt::Key_Down);
+    if (meanwhile == u"new client"_s) {
+        f.click(clients, u"StaticText1"_s);
+        QTest::keyClicks(clients->DBEdit1, u"Nowy"_s);
+    } else if (meanwhile == u"cancel requesters"_s) {
+        f.click(tasks, u"SpeedButton3"_s);
+        f.click(offers, u"SpeedButton3"_s);
+    } else if (meanwhile == u"close requesters"_s) {
+        WindowFixture::close(tasks);
+    }
+
+    WindowFixture::close(clients);
+    QVERIFY2(f.prompt().errors().isEmpty(), qPrintable(f.prompt().errors().join(u'\n')));
+    QCOMPARE(s::ok04, 0);
+    QCOMPARE(f.store().count(u"klienci"_s), meanwhile == u"no clients"_s ? 0 : 3);
+    const bool delivered = !handed.isEmpty();
+    if (fromTasks && tasks) {
+        QCOMPARE(s::o6_klient, delivered ? QString() : u"Tak"_s);
+        QCOMPARE(tasks->ADODataSet1.fieldText(u"nazwa_klienta"_s), handed);
+        QCOMPARE(tasks->DBEdit4->text(), handed);
+    }
+    if (fromTasks && !tasks)
+        QCOMPARE(s::o6_klient, u"Tak"_s);
+    if (fromOffers) {
+        QCOMPARE(s::o3_klient, delivered ? QString() : u"Tak"_s);
+        QCOMPARE(offers->ADODataSet1.fieldText(u"nazwa_klienta"_s), handed);
+    }
+    if (!delivered)
+        return;
+    // The focus ends in the last window served; nothing is posted until the requester confirms.
+    if (fromOffers)
+        QCOMPARE(f.focused(), offers->DBLookupComboBox1);
+    else
+        QCOMPARE(f.focused(), tasks->DBComboBox1);
+    if (fromTasks) {
+        QCOMPARE(f.store().count(u"lista_zadan"_s), 0);
+        f.click(tasks, u"SpeedButton4"_s);
+        QCOMPARE(f.store().value(u"lista_zadan"_s, 1, u"id_klienta"_s).toLongLong(), 2);
+        QCOMPARE(f.store().value(u"lista_zadan"_s, 1, u"nazwa_klienta"_s).toString(), handed);
+    }
+    if (fromOffers) {
+        f.click(offers, u"SpeedButton4"_s);
+        QCOMPARE(f.store().value(u"oferty"_s, 1, u"id_klienta"_s).toLongLong(), 2);
+        QCOMPARE(f.store().value(u"oferty"_s, 1, u"nazwa_klienta"_s).toString(), handed);
+    }
+    QVERIFY(f.prompt().errors().isEmpty());
+}
+
+void TestClientsWindow::requestKeptUntilALaterClose()
+{
+    seedClients();
+    To06* tasks = openTasks();
+    f.click(tasks, u"SpeedButton1"_s);
+    f.click(tasks, u"SpeedButton6"_s);
+    f.click(tasks, u"SpeedButton3"_s); // back to browse before the Clients window closes
+    WindowFixture::close(o04);
+    QCOMPARE(s::o6_klient, u"Tak"_s);
+    QCOMPARE(tasks->ADODataSet1.recordCount(), 0);
+
+    // Later, opened from the menu, its close serves the order then being added.
+    f.click(tasks, u"SpeedButton1"_s);
+    auto* clients = qobject_cast<To04*>(f.open(tarn::app::kClients));
+    clients->ADODataSet1.setRecNo(3);
+    WindowFixture::close(clients);
+    QCOMPARE(s::o6_klient, QString());
+    QCOMPARE(tasks->ADODataSet1.fieldText(u"id_klienta"_s), u"3"_s);
+    QCOMPARE(tasks->ADODataSet1.fieldText(u"nazwa_klienta"_s), u"Gamma Kowalska"_s);
+    QVERIFY(f.prompt().errors().isEmpty());
+}
+
+void TestClientsWindow::handBackIntoARowNoLongerEditedKeepsTheWindowOpen()
+{
+    seedClients();
+    f.store().insert(u"lista_zadan"_s, {{u"temat"_s, u"stare"_s}});
+    To06* tasks = openTasks();
+    f.click(tasks, u"SpeedButton1"_s);
+    f.click(tasks, u"SpeedButton6"_s);
+    QTest::keyClick(tasks->DBGrid1, Qt::Key_Up); // moving off the new row settles it; the indicator stays green
+    QVERIFY(f.isGreen(tasks));
+    QVERIFY(!tasks->ADODataSet1.isEditing());
+    QPointer<To04> clients = o04.data();
+    clients->close();
+    QCOMPARE(f.prompt().errors().size(), 1);
+    QVERIFY(clients);
+    QCOMPARE(s::ok04, 1);
+    QCOMPARE(s::o6_klient, u"Tak"_s);
+
+    f.click(tasks, u"SpeedButton3"_s);
+    WindowFixture::close(clients);
+    QVERIFY(!clients);
+    QCOMPARE(s::ok04, 0);
+}
+
+QTEST_MAIN(TestClientsWindow)
+#include "tst_clients_window.moc"
