@@ -107,7 +107,7 @@ private slots:
         QVERIFY2(before <= copied && copied <= after, qPrintable(u"%1 %2 %3"_s.arg(before).arg(copied).arg(after)));
         QCOMPARE(scalar(copy, u"SELECT coalesce(max(lp), 0) FROM Slowniki"_s), copied);
         QVERIFY(QString::fromUtf8(run.out).contains(u"Slowniki: %1"_s.arg(copied)));
-        QCOMPARE(QDir(store.directory()).entryList({u"*.part*"_s}, QDir::Files | QDir::Hidden), QStringList());
+        QCOMPARE(QDir(store.directory()).entryList({u"*.backup*"_s}, QDir::Files | QDir::Hidden), QStringList());
     }
 
     void backupNeverOverwritesWithoutForce()
@@ -133,6 +133,42 @@ private slots:
         const ToolRun noStore = runTool({u"backup"_s, store.path() + u".brak"_s, copy + u"2"_s});
         QCOMPARE(noStore.exitCode, 1);
         QVERIFY(!QFile::exists(copy + u"2"_s));
+    }
+
+    void createInterruptedLeavesNoStore_data()
+    {
+        QTest::addColumn<int>("afterMs");
+        QTest::addColumn<bool>("hardKill"); // SIGKILL: nothing can tidy up, the next create does
+        QTest::newRow("at the start") << 30 << false;
+        QTest::newRow("while filling") << 600 << false;
+        QTest::newRow("killed hard while filling") << 600 << true;
+    }
+    void createInterruptedLeavesNoStore()
+    {
+        QFETCH(int, afterMs);
+        QFETCH(bool, hardKill);
+        QTemporaryDir dir;
+        const QString path = QDir(dir.path()).filePath(u"baza_access.mdb"_s);
+        QProcess create;
+        create.start(QString::fromUtf8(TARN_STORE_EXE), {u"create"_s, path, u"--tasks"_s, u"300000"_s});
+        QVERIFY(create.waitForStarted());
+        QTest::qWait(afterMs);
+        QCOMPARE(create.state(), QProcess::Running);
+        if (hardKill)
+            create.kill();
+        else
+            create.terminate();
+        QVERIFY(create.waitForFinished(30000));
+
+        QVERIFY(!QFile::exists(path));
+        const QStringList everything = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+        if (!hardKill)
+            QCOMPARE(everything, QStringList());
+
+        const ToolRun again = runTool({u"create"_s, path});
+        QVERIFY2(again.exitCode == 0, qPrintable(again.err));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"baza_access.mdb"_s});
+        QCOMPARE(scalar(path, u"SELECT count(*) FROM sqlite_master WHERE name = 'lista_zadan'"_s), 1);
     }
 
     void exportReadsBackInASpreadsheetReader_data()

@@ -4,6 +4,7 @@
 #include "password_hash.h"
 #include "sqlite_database.h"
 #include "sqlite_statement.h"
+#include "store_file.h"
 #include "store_import.h"
 
 #include <QDir>

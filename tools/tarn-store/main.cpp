@@ -129,16 +129,12 @@ QString create(const QString& path, const Options& options)
     if (options.has(u"--demo"_s) && options.has(u"--tasks"_s))
         throw UsageError{u"Opcji --demo i --tasks nie można łączyć."_s};
     const int tasks = options.has(u"--tasks"_s) ? positiveCount(options.value(u"--tasks"_s)) : 0;
-    createStore(path);
-    try {
+    createStore(path, [&](const QString& building) {
         if (options.has(u"--demo"_s))
-            fillDemo(path);
+            fillDemo(building);
         else if (tasks > 0)
-            fillTasks(path, tasks, terminalProgress());
-    } catch (...) {
-        QFile::remove(path); // a half-filled store is of no use
-        throw;
-    }
+            fillTasks(building, tasks, terminalProgress());
+    });
     return u"Utworzono bazę danych %1."_s.arg(path);
 }
 

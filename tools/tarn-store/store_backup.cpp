@@ -3,20 +3,12 @@
 #include "data_error.h"
 #include "sqlite_database.h"
 #include "sqlite_statement.h"
+#include "store_file.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QUuid>
 #include <sqlite3.h>
-
-#ifdef Q_OS_WIN
-#include <io.h>
-#include <windows.h>
-#else
-#include <cstdio>
-#include <unistd.h>
-#endif
 
 using namespace Qt::StringLiterals;
 
@@ -45,45 +37,6 @@ QList<TableCount> countRows(SqliteDatabase& file)
     return counts;
 }
 
-/// Puts `from` in place of `to` in one step, so a crash leaves either the old file or the new one.
-bool replaceFile(const QString& from, const QString& to)
-{
-#ifdef Q_OS_WIN
-    return MoveFileExW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(from).utf16()),
-                       reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(to).utf16()),
-                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-#else
-    return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
-#endif
-}
-
-/// Forces a finished file onto the disk before it is put in place.
-bool flushToDisk(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadWrite))
-        return false;
-#ifdef Q_OS_WIN
-    return FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(file.handle()))) != 0;
-#else
-    return ::fsync(file.handle()) == 0;
-#endif
-}
-
-/// Removes the unfinished copy unless it was renamed into place.
-struct PartialFile
-{
-    QString path;
-    bool kept = false;
-    ~PartialFile()
-    {
-        if (!kept) {
-            QFile::remove(path);
-            QFile::remove(path + u"-journal"_s);
-        }
-    }
-};
-
 } // namespace
 
 QList<TableCount> countRows(const QString& path)
@@ -105,13 +58,13 @@ BackupResult backupStore(const QString& source, const QString& destination, bool
     if (!target.absoluteDir().exists())
         throw data::DataError(u"Folder %1 nie istnieje."_s.arg(QDir::toNativeSeparators(target.absolutePath())));
 
-    PartialFile partial{target.absoluteDir().filePath(
-        u".%1.%2.part"_s.arg(target.fileName(), QUuid::createUuid().toString(QUuid::WithoutBraces)))};
+    removeLeftovers(destination, u"backup"_s);
+    TemporaryStore partial(destination, u"backup"_s);
 
     BackupResult result;
     {
         SqliteDatabase from(source, SqliteDatabase::Mode::Existing);
-        SqliteDatabase to(partial.path, SqliteDatabase::Mode::CreateNew);
+        SqliteDatabase to(partial.path(), SqliteDatabase::Mode::Existing);
         // The copy is not in place until it checks out, so it needs no journal; one flush at the end.
         to.exec(u"PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF"_s);
         // One step over all pages copies a single snapshot: the read lock is held for the whole copy,
@@ -142,9 +95,7 @@ BackupResult backupStore(const QString& source, const QString& destination, bool
         result.counts = countRows(to);
     }
 
-    if (!flushToDisk(partial.path) || !replaceFile(partial.path, destination))
-        throw data::DataError(u"Nie można zapisać kopii jako %1."_s.arg(destination));
-    partial.kept = true;
+    partial.putInPlace(overwrite);
     result.bytes = QFileInfo(destination).size();
     return result;
 }

@@ -5,6 +5,7 @@
 #include "polish_collation.h"
 #include "row_writer.h"
 #include "schema.h"
+#include "store_file.h"
 #include "sqlite_database.h"
 #include "sqlite_statement.h"
 
@@ -15,20 +16,22 @@ using namespace Qt::StringLiterals;
 
 namespace tarn::storetool {
 
-void createStore(const QString& path)
+void createStore(const QString& path, const std::function<void(const QString& buildingPath)>& fill)
 {
-    if (QFileInfo::exists(path))
+    if (QFileInfo::exists(path) || QFileInfo(path).isSymLink())
         throw data::DataError(u"Plik %1 już istnieje; nowy magazyn nie nadpisuje istniejącego pliku."_s.arg(path));
-    try {
-        data::SqliteDatabase file(path, data::SqliteDatabase::Mode::CreateNew);
+    removeLeftovers(path, u"create"_s);
+    TemporaryStore building(path, u"create"_s);
+    {
+        data::SqliteDatabase file(building.path(), data::SqliteDatabase::Mode::Existing);
         data::SqliteTransaction transaction(file);
         for (const QString& statement : data::createStoreStatements())
             file.exec(statement);
         transaction.commit();
-    } catch (...) {
-        QFile::remove(path);
-        throw;
     }
+    if (fill)
+        fill(building.path());
+    building.putInPlace();
 }
 
 qint64 addAccount(data::SqliteDatabase& file, const QString& user, const QString& password, const QString& surname,

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
+#include <functional>
 
 namespace tarn::data {
 class SqliteDatabase;
@@ -10,9 +11,11 @@ class SqliteDatabase;
 
 namespace tarn::storetool {
 
-/// Creates an empty main store (every table and index) in a new file. Throws DataError when the
-/// file already exists, so an existing store is never overwritten.
-void createStore(const QString& path);
+/// Creates a new main store (every table and index) at `path`, then lets `fill` put rows into it.
+/// The store is built in a temporary file beside `path` and takes its name only when all of that is
+/// done, so an interrupted or failed create leaves nothing under that name. Throws DataError when
+/// the file already exists: an existing store is never overwritten.
+void createStore(const QString& path, const std::function<void(const QString& buildingPath)>& fill = {});
 
 /// Adds a sign-in account to `uprawnienia`; the password is stored as a salted hash. Throws
 /// DataError when the user name is already taken (sign-in takes the first matching row).

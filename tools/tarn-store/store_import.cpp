@@ -5,58 +5,19 @@
 #include "import_writer.h"
 #include "password_hash.h"
 #include "schema.h"
+#include "store_file.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QTemporaryFile>
-
-#ifdef Q_OS_WIN
-#include <windows.h>
-#else
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
-#endif
 
 using namespace Qt::StringLiterals;
 
 namespace tarn::storetool {
 
 namespace {
-
-/// Deletes the half-written store unless the import got through.
-class TemporaryStore
-{
-public:
-    explicit TemporaryStore(const QString& newPath)
-    {
-        const QFileInfo target(newPath);
-        QTemporaryFile file(target.absoluteDir().filePath(target.fileName() + u".XXXXXX.import"_s));
-        file.setAutoRemove(false);
-        if (!file.open())
-            throw data::DataError(u"Nie można utworzyć pliku tymczasowego w folderze %1: %2"_s.arg(
-                target.absolutePath(), file.errorString()));
-        m_path = file.fileName();
-        // A temporary file is private to its owner; the store gets a data file's usual rights.
-        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
-                            QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::ReadOther);
-    }
-    ~TemporaryStore()
-    {
-        if (!m_path.isEmpty())
-            QFile::remove(m_path);
-    }
-    const QString& path() const { return m_path; }
-    void release() { m_path.clear(); }
-
-private:
-    QString m_path;
-};
 
 QVariant storeValue(const QVariant& value, const ColumnPlan& column)
 {
@@ -147,32 +108,6 @@ QString list(const QStringList& items)
 
 } // namespace
 
-bool renameNoReplace(const QString& from, const QString& to, QString* error)
-{
-#ifdef Q_OS_WIN
-    // Without MOVEFILE_REPLACE_EXISTING the move fails when the target exists.
-    if (MoveFileExW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(from).utf16()),
-                    reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(to).utf16()), MOVEFILE_WRITE_THROUGH))
-        return true;
-    if (error)
-        *error = u"błąd systemu %1"_s.arg(GetLastError());
-    return false;
-#else
-    const QByteArray source = QFile::encodeName(from);
-    const QByteArray target = QFile::encodeName(to);
-    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
-        return true;
-    // File systems without the no-replace rename: a hard link fails as well when the target exists.
-    if ((errno == EINVAL || errno == ENOSYS) && ::link(source.constData(), target.constData()) == 0) {
-        ::unlink(source.constData());
-        return true;
-    }
-    if (error)
-        *error = QString::fromLocal8Bit(std::strerror(errno));
-    return false;
-#endif
-}
-
 ImportSummary importAccessStore(const QString& oldPath, const QString& newPath, const ImportOptions& options,
                                 const ImportProgress& progress)
 {
@@ -198,7 +133,8 @@ ImportSummary importAccessStore(const QString& oldPath, const QString& newPath, 
     summary.notes = plan.notes;
     summary.notImported = file.otherObjects();
 
-    TemporaryStore temporary(newPath);
+    removeLeftovers(newPath, u"import"_s);
+    TemporaryStore temporary(newPath, u"import"_s);
     {
         ImportWriter writer(temporary.path());
         writer.createStoreTables();
@@ -230,10 +166,7 @@ ImportSummary importAccessStore(const QString& oldPath, const QString& newPath, 
         }
         writer.finish();
     }
-    QString why;
-    if (!renameNoReplace(temporary.path(), newPath, &why))
-        throw data::DataError(u"Nie można zapisać bazy jako %1 (%2); nic nie zapisano."_s.arg(newPath, why));
-    temporary.release();
+    temporary.putInPlace();
     summary.elapsedMs = clock.elapsed();
     return summary;
 }

@@ -54,7 +54,4 @@ ImportSummary importAccessStore(const QString& oldPath, const QString& newPath, 
 /// The summary printed after an import, in Polish.
 QString summaryText(const ImportSummary& summary);
 
-/// Renames a file unless the target exists; false (errno-style reason in *error) otherwise.
-bool renameNoReplace(const QString& from, const QString& to, QString* error);
-
 } // namespace tarn::storetool

@@ -1,0 +1,172 @@
+#include "store_file.h"
+
+#include "data_error.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+#include <csignal>
+#include <cstring>
+
+#ifdef Q_OS_WIN
+#include <io.h>
+#include <windows.h>
+#else
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+using namespace Qt::StringLiterals;
+
+namespace tarn::storetool {
+
+namespace {
+
+// The files an interrupted tool must remove (the store and its journal), kept where a signal handler
+// can reach them safely.
+char g_interruptedFile[4096] = {};
+char g_interruptedJournal[4096] = {};
+
+extern "C" void removeOnInterrupt(int signal)
+{
+    for (const char* file : {g_interruptedFile, g_interruptedJournal}) {
+        if (!file[0])
+            continue;
+#ifdef Q_OS_WIN
+        _unlink(file);
+#else
+        ::unlink(file);
+#endif
+    }
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+void watchInterrupts(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const QByteArray journal = QFile::encodeName(path + u"-journal"_s);
+    if (journal.size() >= qsizetype(sizeof g_interruptedJournal))
+        return;
+    std::memcpy(g_interruptedFile, name.constData(), size_t(name.size()) + 1);
+    std::memcpy(g_interruptedJournal, journal.constData(), size_t(journal.size()) + 1);
+    for (const int s : {SIGINT, SIGTERM
+#ifndef Q_OS_WIN
+                        ,
+                        SIGHUP
+#endif
+         })
+        std::signal(s, removeOnInterrupt);
+}
+
+void stopWatching()
+{
+    g_interruptedFile[0] = '\0';
+    g_interruptedJournal[0] = '\0';
+}
+
+QString leftoverPattern(const QFileInfo& target, const QString& kind)
+{
+    return target.fileName() + u".??????."_s + kind;
+}
+
+} // namespace
+
+TemporaryStore::TemporaryStore(const QString& finalPath, const QString& kind) : m_finalPath(finalPath)
+{
+    const QFileInfo target(finalPath);
+    QTemporaryFile file(target.absoluteDir().filePath(target.fileName() + u".XXXXXX."_s + kind));
+    file.setAutoRemove(false);
+    if (!file.open())
+        throw data::DataError(
+            u"Nie można utworzyć pliku tymczasowego w folderze %1: %2"_s.arg(target.absolutePath(), file.errorString()));
+    m_path = file.fileName();
+    // A temporary file is private to its owner; the store gets a data file's usual rights.
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+                        QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    watchInterrupts(m_path);
+}
+
+TemporaryStore::~TemporaryStore()
+{
+    stopWatching();
+    if (!m_path.isEmpty()) {
+        QFile::remove(m_path);
+        QFile::remove(m_path + u"-journal"_s);
+    }
+}
+
+void TemporaryStore::putInPlace(bool replace)
+{
+    if (!flushToDisk(m_path))
+        throw data::DataError(u"Nie można zapisać pliku %1 na dysku."_s.arg(m_path));
+    QString why = u"nie można zastąpić pliku"_s;
+    if (replace ? !replaceFile(m_path, m_finalPath) : !renameNoReplace(m_path, m_finalPath, &why))
+        throw data::DataError(
+            u"Nie można zapisać bazy danych jako %1 (%2); nic nie zmieniono."_s.arg(m_finalPath, why));
+    stopWatching();
+    m_path.clear();
+}
+
+void removeLeftovers(const QString& finalPath, const QString& kind)
+{
+    const QFileInfo target(finalPath);
+    QDir dir = target.absoluteDir();
+    const QString pattern = leftoverPattern(target, kind);
+    for (const QString& name : dir.entryList({pattern, pattern + u"-journal"_s}, QDir::Files | QDir::Hidden))
+        dir.remove(name);
+}
+
+bool renameNoReplace(const QString& from, const QString& to, QString* error)
+{
+#ifdef Q_OS_WIN
+    // Without MOVEFILE_REPLACE_EXISTING the move fails when the target exists.
+    if (MoveFileExW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(from).utf16()),
+                    reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(to).utf16()), MOVEFILE_WRITE_THROUGH))
+        return true;
+    if (error)
+        *error = u"błąd systemu %1"_s.arg(GetLastError());
+    return false;
+#else
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    // File systems without the no-replace rename: a hard link fails as well when the target exists.
+    if ((errno == EINVAL || errno == ENOSYS) && ::link(source.constData(), target.constData()) == 0) {
+        ::unlink(source.constData());
+        return true;
+    }
+    if (error)
+        *error = QString::fromLocal8Bit(std::strerror(errno));
+    return false;
+#endif
+}
+
+bool replaceFile(const QString& from, const QString& to)
+{
+#ifdef Q_OS_WIN
+    return MoveFileExW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(from).utf16()),
+                       reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(to).utf16()),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+#else
+    return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+#endif
+}
+
+bool flushToDisk(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        return false;
+#ifdef Q_OS_WIN
+    return FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(file.handle()))) != 0;
+#else
+    return ::fsync(file.handle()) == 0;
+#endif
+}
+
+} // namespace tarn::storetool

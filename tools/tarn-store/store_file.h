@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+
+namespace tarn::storetool {
+
+/// A store being written in a temporary file beside its final name ("NAME.XXXXXX.<kind>"), so a
+/// failed or interrupted job never leaves a half store under that name. The file is deleted when
+/// this object goes, and when the tool is interrupted (Ctrl+C, a plain kill), unless release() was
+/// called after it was put in place. One a process at a time.
+class TemporaryStore
+{
+public:
+    TemporaryStore(const QString& finalPath, const QString& kind);
+    ~TemporaryStore();
+    TemporaryStore(const TemporaryStore&) = delete;
+    TemporaryStore& operator=(const TemporaryStore&) = delete;
+
+    const QString& path() const { return m_path; }
+    /// Renames the finished file to the final name, which must not exist unless `replace`; throws
+    /// DataError. The file is on the disk before it takes the name.
+    void putInPlace(bool replace = false);
+
+private:
+    QString m_finalPath;
+    QString m_path;
+};
+
+/// Removes what a killed job of this kind left beside `finalPath` (its temporary files).
+void removeLeftovers(const QString& finalPath, const QString& kind);
+
+/// Renames a file unless the target exists; false (errno-style reason in *error) otherwise.
+bool renameNoReplace(const QString& from, const QString& to, QString* error);
+
+/// Puts `from` in place of `to` in one step, so a crash leaves either the old file or the new one.
+bool replaceFile(const QString& from, const QString& to);
+
+/// Forces a finished file onto the disk before it is put in place.
+bool flushToDisk(const QString& path);
+
+} // namespace tarn::storetool
