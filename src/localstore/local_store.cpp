@@ -1,6 +1,7 @@
 #include "local_store.h"
 
 #include "data_error.h"
+#include "record_set.h"
 #include "sqlite_statement.h"
 
 #include <QDateTime>
@@ -96,9 +97,25 @@ QVariantMap akcjeRowFromTask(const QVariantMap& task)
     for (auto it = fallback.cbegin(); it != fallback.cend(); ++it) {
         bool own = false;
         const QVariant value = taskValue(task, it.key(), &own);
-        row.insert(it.key(), own ? value : it.value());
+        row.insert(it.key(), own && !value.isNull() ? value : it.value());
     }
     return row;
+}
+
+QList<QVariantMap> storedRowsOf(const data::RecordSet& records)
+{
+    if (records.isEditing())
+        throw data::DataError(u"Najpierw zatwierdź lub anuluj zmiany bieżącego zadania."_s);
+    const QStringList fields = records.fieldNames();
+    QList<QVariantMap> rows;
+    for (int row = 0; row < records.recordCount(); ++row) {
+        QVariantMap values;
+        for (int field = 0; field < fields.size(); ++field)
+            if (!records.isLongField(field))
+                values.insert(fields.at(field), records.valueAt(row, field));
+        rows.append(values);
+    }
+    return rows;
 }
 
 QString localNowText()

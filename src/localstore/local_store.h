@@ -11,6 +11,10 @@
 
 #include <memory>
 
+namespace tarn::data {
+class RecordSet;
+}
+
 namespace tarn::localstore {
 
 /// Rows read by a statement, with the column names the engine gives them.
@@ -37,11 +41,17 @@ QString defaultAkcjePath();
 QString akcjePath();
 
 /// The values a task row gives a new `akcje` row, keyed by the `akcje` column names.
-/// A task column of the same name wins; a task has none in the usual store, so: the responsible
+/// A task's own value in a column of the same name wins; the store may carry such columns but
+/// nothing fills them, so where they are empty: the responsible
 /// person's display name ("Surname First name") split at its first blank into `nazwisko` and
 /// `imie`, the client's name as `adres`, the task number as `seria_a`; `seria_b` and `razem` stay
 /// empty. Column names of the task are matched without regard to case.
 QVariantMap akcjeRowFromTask(const QVariantMap& task);
+
+/// The stored rows of an open record set, each as column name → value, read without moving its
+/// current row (long rich-text columns are left out). Refused while a row is being added or
+/// edited, so that a pending change is neither posted nor lost by the copy.
+QList<QVariantMap> storedRowsOf(const data::RecordSet& records);
 
 /// The store behind the Realisation window's maintenance buttons. The file is opened on first
 /// use, created when missing (UTF-8), and held exclusively until this object goes: once read, no

@@ -2,7 +2,10 @@
 #include "akcje_controls.h"
 #include "local_fixture.h"
 #include "local_store.h"
+#include "connection.h"
 #include "prompt_double.h"
+#include "record_set.h"
+#include "temp_store.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
@@ -162,7 +165,14 @@ private slots:
         QVariantMap own = task(7, u"Nowak Jan"_s, u"Firma"_s);
         own.insert(u"NAZWISKO"_s, u"Kowalska"_s);
         own.insert(u"razem"_s, 12);
-        QTest::newRow("a task's own columns win, any case")
+        QVariantMap empty = task(8, u"Nowak Jan"_s, u"Firma"_s);
+        empty.insert(u"nazwisko"_s, QVariant());
+        empty.insert(u"adres"_s, QVariant());
+        QTest::newRow("the store's own columns left empty")
+            << empty
+            << QVariantMap{{u"nazwisko"_s, u"Nowak"_s}, {u"imie"_s, u"Jan"_s}, {u"adres"_s, u"Firma"_s},
+                           {u"seria_a"_s, 8}, {u"seria_b"_s, null}, {u"razem"_s, null}};
+        QTest::newRow("a task's own values win, any case")
             << own
             << QVariantMap{{u"nazwisko"_s, u"Kowalska"_s}, {u"imie"_s, u"Jan"_s}, {u"adres"_s, u"Firma"_s},
                            {u"seria_a"_s, 7}, {u"seria_b"_s, null}, {u"razem"_s, 12}};
@@ -197,6 +207,33 @@ private slots:
         QCOMPARE(rows.rows.at(3).value(3).toString(), u"B"_s);
         QCOMPARE(rows.rows.at(3).value(4).toLongLong(), 2);
         QVERIFY(!rows.rows.at(3).value(5).toString().isEmpty());
+    }
+
+    void taskRowsAreReadWithoutMovingTheTaskRecordSet()
+    {
+        tarn::testsupport::TempStore main;
+        main.insert(u"lista_zadan"_s, {{u"odpowiedzialny"_s, u"Nowak Jan"_s}, {u"nazwa_klienta"_s, u"A"_s}});
+        main.insert(u"lista_zadan"_s, {{u"odpowiedzialny"_s, u"Lis Ewa"_s}, {u"nazwa_klienta"_s, u"B"_s}});
+        tarn::data::Connection connection;
+        connection.setConnectionString(main.connectionString());
+        tarn::data::RecordSet tasks;
+        tasks.setConnection(&connection);
+        tasks.setCommandText(u"select * from lista_zadan"_s);
+        tasks.open();
+        tasks.setRecNo(2);
+
+        const QList<QVariantMap> rows = storedRowsOf(tasks);
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(akcjeRowFromTask(rows.at(0)).value(u"nazwisko"_s).toString(), u"Nowak"_s);
+        QCOMPARE(akcjeRowFromTask(rows.at(1)).value(u"adres"_s).toString(), u"B"_s);
+        QCOMPARE(tasks.recNo(), 2);
+
+        // A pending change is neither posted nor dropped by a copy.
+        tasks.edit();
+        tasks.setFieldValue(u"temat"_s, u"w toku"_s);
+        QVERIFY_THROWS_EXCEPTION(tarn::data::DataError, storedRowsOf(tasks));
+        QVERIFY(tasks.isEditing());
+        QCOMPARE(tasks.fieldValue(u"temat"_s).toString(), u"w toku"_s);
     }
 
     void copyIsAllOrNothing()
