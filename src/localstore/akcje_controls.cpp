@@ -43,9 +43,9 @@ AkcjeControls::AkcjeControls(QWidget* host, std::function<QList<QVariantMap>()> 
 {
     setObjectName(u"FDConnection1"_s);
     // `a`, `b` and `r` are no columns of `akcje`: their cells stay empty.
-    m_byGrid2 = new LocalRowsModel({u"lp"_s, u"nazwisko"_s, u"imie"_s, u"a"_s, u"b"_s, u"r"_s, u"adres"_s,
-                                    u"seria_a"_s, u"seria_b"_s, u"razem"_s},
-                                   this);
+    m_byGrid2 = new LocalRowsModel(
+        {u"lp"_s, u"nazwisko"_s, u"imie"_s, u"a"_s, u"b"_s, u"r"_s, u"adres"_s, u"seria_a"_s, u"seria_b"_s, u"razem"_s},
+        this);
     m_byGrid3 = new LocalRowsModel(
         {u"lp"_s, u"dt"_s, u"nazwisko"_s, u"imie"_s, u"seria_a"_s, u"seria_b"_s, u"razem"_s, u"adres"_s}, this);
 

@@ -4,8 +4,7 @@ namespace tarn::localstore {
 
 LocalRowsModel::LocalRowsModel(QStringList shown, QObject* parent)
     : QAbstractTableModel(parent), m_shown(std::move(shown))
-{
-}
+{}
 
 QStringList LocalRowsModel::shownColumns() const
 {

@@ -78,11 +78,10 @@ TestGrid::TestGrid(QWidget* host, QString path) : QObject(host), m_store(std::mo
     connect(SpeedButton4, &QAbstractButton::clicked, this, guarded([this] { SpeedButton4Click(); }));
     connect(SpeedButton5, &QAbstractButton::clicked, this, guarded([this] { SpeedButton5Click(); }));
     DBGrid1->installEventFilter(this);
-    connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& now) {
-                if (now.isValid() && now.row() != m_current)
-                    setCurrentRow(now.row());
-            });
+    connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& now) {
+        if (now.isValid() && now.row() != m_current)
+            setCurrentRow(now.row());
+    });
 }
 
 bool TestGrid::editing() const

@@ -42,7 +42,7 @@ public:
     framework::SpeedButton* SpeedButton3; ///< "Cofnij"
     framework::SpeedButton* SpeedButton4; ///< "Zatwierdź"
     framework::SpeedButton* SpeedButton5; ///< "?"
-    int b = 0; ///< a remembered row position
+    int b = 0;                            ///< a remembered row position
 
     void SpeedButton1Click();
     void SpeedButton2Click();

@@ -144,7 +144,8 @@ private slots:
         QCOMPARE(rows.rows.size(), 3);
         QCOMPARE(rows.rows.last().value(0).toLongLong(), 4);
         const QString dt = rows.rows.last().value(1).toString();
-        QVERIFY2(QRegularExpression(u"^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$"_s).match(dt).hasMatch(), qPrintable(dt));
+        QVERIFY2(QRegularExpression(u"^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$"_s).match(dt).hasMatch(),
+                 qPrintable(dt));
         const QDateTime stored = QDateTime::fromString(dt, u"yyyy-MM-dd HH:mm:ss"_s);
         QVERIFY2(stored >= before && stored <= QDateTime::currentDateTime().addSecs(2), qPrintable(dt));
     }
@@ -157,11 +158,11 @@ private slots:
         QTest::newRow("display name split at the first blank")
             << task(5, u"Nowak Jan Maria"_s, u"Firma ABC"_s)
             << QVariantMap{{u"nazwisko"_s, u"Nowak"_s}, {u"imie"_s, u"Jan Maria"_s}, {u"adres"_s, u"Firma ABC"_s},
-                           {u"seria_a"_s, 5}, {u"seria_b"_s, null}, {u"razem"_s, null}};
+                           {u"seria_a"_s, 5},           {u"seria_b"_s, null},        {u"razem"_s, null}};
         QTest::newRow("one word, no client")
             << task(6, u"Nowak"_s, QString())
-            << QVariantMap{{u"nazwisko"_s, u"Nowak"_s}, {u"imie"_s, null}, {u"adres"_s, null},
-                           {u"seria_a"_s, 6}, {u"seria_b"_s, null}, {u"razem"_s, null}};
+            << QVariantMap{{u"nazwisko"_s, u"Nowak"_s}, {u"imie"_s, null},    {u"adres"_s, null},
+                           {u"seria_a"_s, 6},           {u"seria_b"_s, null}, {u"razem"_s, null}};
         QVariantMap own = task(7, u"Nowak Jan"_s, u"Firma"_s);
         own.insert(u"NAZWISKO"_s, u"Kowalska"_s);
         own.insert(u"razem"_s, 12);
@@ -169,13 +170,12 @@ private slots:
         empty.insert(u"nazwisko"_s, QVariant());
         empty.insert(u"adres"_s, QVariant());
         QTest::newRow("the store's own columns left empty")
-            << empty
-            << QVariantMap{{u"nazwisko"_s, u"Nowak"_s}, {u"imie"_s, u"Jan"_s}, {u"adres"_s, u"Firma"_s},
-                           {u"seria_a"_s, 8}, {u"seria_b"_s, null}, {u"razem"_s, null}};
+            << empty << QVariantMap{{u"nazwisko"_s, u"Nowak"_s}, {u"imie"_s, u"Jan"_s}, {u"adres"_s, u"Firma"_s},
+                                    {u"seria_a"_s, 8},           {u"seria_b"_s, null},  {u"razem"_s, null}};
         QTest::newRow("a task's own values win, any case")
-            << own
-            << QVariantMap{{u"nazwisko"_s, u"Kowalska"_s}, {u"imie"_s, u"Jan"_s}, {u"adres"_s, u"Firma"_s},
-                           {u"seria_a"_s, 7}, {u"seria_b"_s, null}, {u"razem"_s, 12}};
+            << own << QVariantMap{{u"nazwisko"_s, u"Kowalska"_s}, {u"imie"_s, u"Jan"_s},
+                                  {u"adres"_s, u"Firma"_s},       {u"seria_a"_s, 7},
+                                  {u"seria_b"_s, null},           {u"razem"_s, 12}};
     }
 
     void taskRowMapping()
@@ -195,7 +195,8 @@ private slots:
         QWidget host;
         tarn::testsupport::PromptDouble prompt;
         QList<QVariantMap> tasks{task(1, u"Nowak Jan"_s, u"A"_s), task(2, u"Lis Ewa"_s, u"B"_s)};
-        AkcjeControls controls(&host, [&] { return tasks; }, m_path);
+        AkcjeControls controls(
+            &host, [&] { return tasks; }, m_path);
         controls.SpeedButton4->click();
         controls.SpeedButton5->click();
         controls.SpeedButton5->click();
@@ -242,7 +243,8 @@ private slots:
         tarn::testsupport::PromptDouble prompt;
         QList<QVariantMap> tasks{task(1, u"Nowak Jan"_s, u"A"_s), task(2, u"Zły Adam"_s, u"B"_s),
                                  task(3, u"Lis Ewa"_s, u"C"_s)};
-        AkcjeControls controls(&host, [&] { return tasks; }, m_path);
+        AkcjeControls controls(
+            &host, [&] { return tasks; }, m_path);
         controls.SpeedButton4->click();
         auto& db = controls.store().database();
         db.exec(u"INSERT INTO akcje (nazwisko) VALUES ('Stary');"
@@ -265,7 +267,8 @@ private slots:
     {
         QWidget host;
         tarn::testsupport::PromptDouble prompt;
-        AkcjeControls controls(&host, [] { return QList<QVariantMap>{task(1, u"A B"_s, u"C"_s)}; }, m_path);
+        AkcjeControls controls(
+            &host, [] { return QList<QVariantMap>{task(1, u"A B"_s, u"C"_s)}; }, m_path);
         controls.SpeedButton5->click();
         QCOMPARE(prompt.errors().size(), 1);
         QVERIFY2(prompt.errors().first().contains(u"no such table: akcje"_s), qPrintable(prompt.errors().first()));
@@ -329,7 +332,8 @@ private slots:
         AkcjeControls controls(&host, {}, path);
         controls.SpeedButton4->click();
         QCOMPARE(prompt.errors().size(), 1);
-        QVERIFY2(prompt.errors().first().contains(u"unable to open database file"_s), qPrintable(prompt.errors().first()));
+        QVERIFY2(prompt.errors().first().contains(u"unable to open database file"_s),
+                 qPrintable(prompt.errors().first()));
         QVERIFY(!QDir(m_dir.filePath(u"brak"_s)).exists());
         // The next press tries again and says the same.
         controls.SpeedButton6->click();
