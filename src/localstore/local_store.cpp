@@ -107,8 +107,13 @@ QList<QVariantMap> storedRowsOf(const data::RecordSet& records)
     if (records.isEditing())
         throw data::DataError(u"Najpierw zatwierdź lub anuluj zmiany bieżącego zadania."_s);
     const QStringList fields = records.fieldNames();
+    const int key = records.fieldIndex(u"lp"_s);
     QList<QVariantMap> rows;
     for (int row = 0; row < records.recordCount(); ++row) {
+        // Row access gives an unreadable row as empty; copying it so would pass a failure as done.
+        if (key >= 0 && records.valueAt(row, key).isNull())
+            throw data::DataError(
+                u"Nie można odczytać zadania w wierszu %1; spróbuj ponownie po odświeżeniu listy."_s.arg(row + 1));
         QVariantMap values;
         for (int field = 0; field < fields.size(); ++field)
             if (!records.isLongField(field))
