@@ -4,10 +4,16 @@
 #include "db_text.h"
 #include "realisation_window.h"
 #include "session.h"
+#include "sqlite_database.h"
+#include "sqlite_statement.h"
 #include "window_fixture.h"
 #include "window_numbers.h"
 
+#include <QAbstractButton>
+#include <QDir>
+#include <QSettings>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -53,6 +59,7 @@ private slots:
     void noSecondRecordThroughTabChanges_data();
     void noSecondRecordThroughTabChanges();
     void editChangesTheRecordShown();
+    void hiddenMaintenanceCopiesTheListedTasks();
 };
 
 void TestRealisationWindow::showListsEveryTask()
@@ -263,6 +270,31 @@ void TestRealisationWindow::editChangesTheRecordShown()
     QCOMPARE(f.store().value(u"realizacje"_s, 1, u"pracownik_2"_s).toString(), u"Adamska Ewa"_s);
     QCOMPARE(f.store().count(u"realizacje"_s), 1);
     QVERIFY(f.prompt().errors().isEmpty());
+}
+
+void TestRealisationWindow::hiddenMaintenanceCopiesTheListedTasks()
+{
+    seedTasks();
+    QTemporaryDir local;
+    const QString file = QDir(local.path()).filePath(u"BAZA_sqlite.db"_s);
+    QSettings().setValue(u"localstore/path"_s, file);
+    To07* w = openRealisation();
+    QSettings().remove(u"localstore/path"_s);
+
+    // Out of the user's reach, driven by name as the maintenance does.
+    auto* create = w->findChild<QAbstractButton*>(u"SpeedButton4"_s);
+    auto* copy = w->findChild<QAbstractButton*>(u"SpeedButton5"_s);
+    QVERIFY(create && copy);
+    QVERIFY(!create->isVisible() && !copy->isVisible());
+    create->click();
+    copy->click();
+    QVERIFY(f.prompt().errors().isEmpty());
+    QCOMPARE(w->ADODataSet1.recNo(), 1); // the copy leaves the list where it was
+
+    tarn::data::SqliteDatabase akcje(file, tarn::data::SqliteDatabase::Mode::Existing);
+    tarn::data::SqliteStatement count(akcje, u"SELECT count(*) FROM akcje"_s);
+    QVERIFY(count.step());
+    QCOMPARE(count.column(0).toInt(), 3);
 }
 
 QTEST_MAIN(TestRealisationWindow)

@@ -9,6 +9,7 @@
 #include "guard.h"
 #include "session.h"
 #include "shape.h"
+#include "test_grid.h"
 
 #include <QKeyEvent>
 #include <QAbstractButton>
@@ -98,6 +99,8 @@ To05::To05(QWidget* parent) : RecordWindow(u"Pracownicy"_s, {1000, 450}, QFont(u
         ADODataSet1.setFieldValue(u"pracownik"_s, DBEdit1->text() + u' ' + DBEdit2->text());
         return true;
     };
+
+    testGrid = new localstore::TestGrid(DBGrid2->parentWidget());
 
     connect(SpeedButton6, &QAbstractButton::clicked, this, guarded([this] { SpeedButton6Click(); }));
     connect(SpeedButton7, &QAbstractButton::clicked, this, guarded([this] { SpeedButton7Click(); }));

@@ -22,6 +22,10 @@ namespace tarn::framework {
 class SpeedButton;
 }
 
+namespace tarn::localstore {
+class TestGrid;
+}
+
 namespace tarn::windows {
 
 /// The Employees window "Pracownicy": the employees and the display name the other windows offer.
@@ -54,6 +58,9 @@ public:
     void SpeedButton9Click();
     void DBGrid2KeyDown(QKeyEvent* event);
     void c_();
+
+    /// The hidden grid over the local table `test` and its own buttons.
+    localstore::TestGrid* testGrid;
 
 protected:
     void FormShow() override;

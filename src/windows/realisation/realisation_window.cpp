@@ -1,5 +1,7 @@
 #include "realisation_window.h"
 
+#include "akcje_controls.h"
+
 #include "action_controls.h"
 #include "colors.h"
 #include "db_combo_box.h"
@@ -126,6 +128,8 @@ To07::To07(QWidget* parent) : RecordWindow(u"Realizacja"_s, {906, 556}, QFont(u"
     SpeedButton13 = workForm->get<SpeedButton>(u"SpeedButton13"_s);
     DBText1 = workForm->get<widgets::DBText>(u"DBText1"_s);
     DBText2 = workForm->get<widgets::DBText>(u"DBText2"_s);
+    akcje = new localstore::AkcjeControls(PageControl1->parentWidget(),
+                                          [this] { return localstore::storedRowsOf(ADODataSet1); });
     SpeedButton9->setCursor(Qt::ArrowCursor);
 
     const QStringList ratings{u"0"_s,  u"10"_s, u"20"_s, u"30"_s, u"40"_s, u"50"_s,

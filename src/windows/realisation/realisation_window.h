@@ -23,6 +23,10 @@ namespace tarn::framework {
 class SpeedButton;
 } // namespace tarn::framework
 
+namespace tarn::localstore {
+class AkcjeControls;
+} // namespace tarn::localstore
+
 namespace tarn::windows {
 
 /// The Realisation window "Realizacja": how each task of `lista_zadan` was carried out, in its one
@@ -67,6 +71,8 @@ public:
     framework::SpeedButton* SpeedButton13;
     widgets::DBText* DBText1; ///< the current task's number; empty when there is none
     widgets::DBText* DBText2; ///< the realisation record's number; empty for none or an unsaved one
+    /// The hidden maintenance controls over the local `akcje` table, fed with the task rows.
+    localstore::AkcjeControls* akcje;
 
     void PageControl1Change();
     void SpeedButton12Click();
