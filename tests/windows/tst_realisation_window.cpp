@@ -291,6 +291,10 @@ void TestRealisationWindow::hiddenMaintenanceCopiesTheListedTasks()
     QVERIFY(f.prompt().errors().isEmpty());
     QCOMPARE(w->ADODataSet1.recNo(), 1); // the copy leaves the list where it was
 
+    // The local store is held exclusively while the window lives.
+    QPointer<To07> closing = w;
+    w->close();
+    QTRY_VERIFY(closing.isNull());
     tarn::data::SqliteDatabase akcje(file, tarn::data::SqliteDatabase::Mode::Existing);
     tarn::data::SqliteStatement count(akcje, u"SELECT count(*) FROM akcje"_s);
     QVERIFY(count.step());
