@@ -83,17 +83,12 @@ QString taskStorePath(int rows)
     const QString path = QDir(storeDirectory()).filePath(u"tasks-%1.mdb"_s.arg(rows));
     if (QFile::exists(path))
         return path;
-    // Built under another name, so that an interrupted build is never taken for a store.
-    const QString building = path + u".building"_s;
-    QFile::remove(building);
     QTextStream err(stderr);
     err << u"Budowanie rejestru %1 zadań w %2…"_s.arg(rows).arg(path) << Qt::flush;
     QElapsedTimer timer;
     timer.start();
-    storetool::createStore(building);
-    storetool::fillTasks(building, rows);
-    if (!QFile::rename(building, path))
-        qFatal("Cannot rename %s", qPrintable(building));
+    // Takes its name only when filled, so an interrupted build is never taken for a store.
+    storetool::createStore(path, [rows](const QString& building) { storetool::fillTasks(building, rows); });
     err << u" %1 s\n"_s.arg(double(timer.elapsed()) / 1000.0, 0, 'f', 1) << Qt::flush;
     return path;
 }
