@@ -12,7 +12,7 @@
 // statements, what a person types, and how dates are shown.
 //
 // Date-times are the office's wall-clock readings, as the store has always kept them, and are
-// never converted through UTC or seconds since the epoch. They travel as a QDateTime whose time spec
+// never converted through UTC or seconds since the epoch. They travel as a QDateTime whose time kind
 // is Qt::UTC, used only as a carrier of the (day, time of day) pair: a local-time QDateTime would
 // move 2023-03-26 02:30 (inside the spring clock change) to 03:30 and could not hold both 02:30s of
 // the autumn change apart. Build them with wallClock(); a local-time value (the clock's "now") is
@@ -25,7 +25,7 @@ inline constexpr auto kDateTimeFormat = "yyyy-MM-dd HH:mm:ss";
 
 /// The date-time carrier for a wall-clock reading; invalid when the day or time is invalid.
 QDateTime wallClock(const QDate& day, const QTime& time = QTime(0, 0));
-/// The same reading (its date() and time()) on the carrier, whatever the given time spec.
+/// The same reading (its date() and time()) on the carrier, whatever the given time kind.
 QDateTime wallClock(const QDateTime& reading);
 
 /// The program's short date format: dates are shown, typed and put into statements this way.
