@@ -98,6 +98,15 @@ void EditProtocol::cancelIfEditing()
         runCancel();
 }
 
+void EditProtocol::rerun(const std::optional<QString>& statement)
+{
+    cancelIfEditing();
+    m.records->close();
+    if (statement)
+        m.records->setCommandText(*statement);
+    m.records->open();
+}
+
 void EditProtocol::confirm()
 {
     if (!isGreen())

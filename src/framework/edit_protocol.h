@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QPointer>
 #include <functional>
+#include <optional>
 
 class QKeyEvent;
 class QLineEdit;
@@ -87,6 +88,10 @@ public:
     void confirm();
     /// The window's cancel routine, only in the edit state (the cancelling events).
     void cancelIfEditing();
+    /// A filter run: reopens the main record set with `statement`, or with the statement in force
+    /// when there is none. Reopening drops a pending row, so the cancel routine runs first and the
+    /// indicator tells the truth.
+    void rerun(const std::optional<QString>& statement);
 
     /// The key handler. Never consumes the key.
     void keyDown(QKeyEvent* event);

@@ -269,12 +269,7 @@ void To04::filtr0401_()
 {
     // Compose first: a refused search text leaves the list as it was.
     const auto statement = clientsStatement(ComboBox1->currentText(), Edit1->text());
-    // Re-running drops a pending row; the indicator must say so.
-    m_protocol->cancelIfEditing();
-    ADODataSet1.close();
-    if (statement)
-        ADODataSet1.setCommandText(*statement);
-    ADODataSet1.open();
+    m_protocol->rerun(statement);
 }
 
 void To04::C_()

@@ -156,11 +156,7 @@ void To02::FormClose()
 
 void To02::filtr_0101()
 {
-    // Reopening drops a pending entry; the indicator must say so.
-    m_protocol->cancelIfEditing();
-    ADODataSet1.close();
-    ADODataSet1.setCommandText(dictionaryStatement(ComboBox1->currentText()));
-    ADODataSet1.open();
+    m_protocol->rerun(dictionaryStatement(ComboBox1->currentText()));
 }
 
 void To02::c_()

@@ -246,12 +246,7 @@ void To03::filtr0301_()
     // Compose first: a refused search text leaves the list as it was. A search-by text that is none
     // of the items keeps the statement in force, so the list is never left closed.
     const auto statement = offersStatement(ComboBox1->currentText(), Edit1->text(), zow1_, zow2_);
-    // Re-running drops a pending row; the indicator must say so.
-    m_protocol->cancelIfEditing();
-    ADODataSet1.close();
-    if (statement)
-        ADODataSet1.setCommandText(*statement);
-    ADODataSet1.open();
+    m_protocol->rerun(statement);
 }
 
 void To03::C_()

@@ -221,12 +221,7 @@ void To06::filtr0601_()
 {
     // Compose first: a refused search text leaves the list as it was.
     const auto statement = taskRegisterStatement(ComboBox1->currentText(), Edit1->text(), zow1_, zow2_);
-    // Re-running drops a pending row; the indicator must say so.
-    m_protocol->cancelIfEditing();
-    ADODataSet1.close();
-    if (statement)
-        ADODataSet1.setCommandText(*statement);
-    ADODataSet1.open();
+    m_protocol->rerun(statement);
 }
 
 void To06::c_()
