@@ -1,6 +1,7 @@
 // The trigram index behind LIKE '%…%' searches: the rows a window finds with it are exactly the rows
 // the Polish-aware LIKE finds by reading the whole table, and the index follows every write.
 #include "connection.h"
+#include "data_error.h"
 #include "engine.h"
 #include "record_set.h"
 #include "record_set_fixture.h"
@@ -159,6 +160,29 @@ private slots:
 
         rs->deleteRecord();
         QVERIFY(found(where).isEmpty());
+    }
+
+    void foreignTriggerStopsIndexedWrites()
+    {
+        // A store whose schema holds a trigger this program did not make runs none of the file's
+        // triggers that write the index: the write fails with a message and changes nothing.
+        m_store->exec(u"CREATE TABLE zapisy (n INTEGER); "
+                      u"CREATE TRIGGER obcy AFTER INSERT ON pracownicy BEGIN INSERT INTO zapisy VALUES (1); END"_s);
+        Connection connection;
+        connection.setConnectionString(m_store->connectionString());
+        auto rs = openSet(u"select * from lista_zadan where nazwa_klienta LIKE '%łódź%'"_s, &connection);
+        const int before = m_store->count(u"lista_zadan"_s);
+        rs->append();
+        rs->setFieldValue(u"nazwa_klienta"_s, u"Łódź"_s);
+        try {
+            rs->post();
+            QFAIL("the post should have failed");
+        } catch (const DataError& e) {
+            QVERIFY2(e.message().contains(u"lista_zadan"_s), qPrintable(e.message()));
+        }
+        rs->cancel();
+        QCOMPARE(m_store->count(u"lista_zadan"_s), before);
+        QCOMPARE(found(u"nazwa_klienta LIKE '%łódź%'"_s), scanned(u"nazwa_klienta LIKE '%łódź%'"_s));
     }
 
     void followsDirectWrites()
