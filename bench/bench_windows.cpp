@@ -11,7 +11,7 @@
 #include "realisation_window.h"
 #include "row_writer.h"
 #include "session.h"
-#include "sqlite_file.h"
+#include "sqlite_database.h"
 #include "store_builder.h"
 
 #include <QApplication>
@@ -55,7 +55,7 @@ QString partiesStorePath(bool offers)
     QFile::remove(building);
     tarn::storetool::createStore(building);
     {
-        tarn::storetool::SqliteFile file(building, tarn::storetool::SqliteFile::Mode::Existing);
+        tarn::data::SqliteDatabase file(building, tarn::data::SqliteDatabase::Mode::Existing);
         file.exec(u"PRAGMA synchronous=OFF; PRAGMA journal_mode=OFF"_s);
         tarn::storetool::Dice dice(20230708u);
         file.exec(u"BEGIN"_s);
