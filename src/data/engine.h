@@ -19,6 +19,8 @@ struct TableInfo
     QStringList declaredTypes; ///< parallel to columns; "" when the store declares none
     QString keyColumn;         ///< the auto-numbered key that identifies a row ("lp")
     QString keyIndex;          ///< a narrow index on the key alone; empty when there is none
+    QString searchIndex;       ///< trigram index over searchColumns; empty when the store has none
+    QStringList searchColumns; ///< columns that index holds, as it names them
 
     /// Position of a column, without regard to case; -1 when absent.
     int columnIndex(QStringView column) const

@@ -65,7 +65,17 @@ void RecordSet::open()
                                                                            info->declaredTypes.at(i), false);
                                 return kind == ColumnKind::Text || kind == ColumnKind::LongText;
                             }};
-    SelectStatement statement = translateStatement(d->commandText, collation);
+    const SearchIndexes indexes{[&engine](const QString& tableName,
+                                          const QString& column) -> std::optional<SubstringIndex> {
+        const std::optional<TableInfo> info = engine.table(tableName);
+        if (!info || info->searchIndex.isEmpty())
+            return std::nullopt;
+        for (const QString& c : info->searchColumns)
+            if (c.compare(column, Qt::CaseInsensitive) == 0)
+                return SubstringIndex{info->searchIndex, c, info->keyColumn};
+        return std::nullopt;
+    }};
+    SelectStatement statement = translateStatement(d->commandText, collation, indexes);
     const std::optional<TableInfo> table = engine.table(statement.table);
     if (!table)
         throw DataError(u"Brak tabeli „%1” w bazie danych „%2”."_s.arg(statement.table, engine.storeName()));

@@ -1,6 +1,7 @@
 #include "schema.h"
 
 #include "polish_collation.h"
+#include "unicode_like.h"
 
 using namespace Qt::StringLiterals;
 
@@ -58,7 +59,8 @@ QList<TableDef> buildTables()
                col(u"dt"_s, K::DateTime),
                col(u"Rabat"_s, K::Number),
                col(u"Kara"_s, K::Number)},
-              {{u"ix_klienci_lp"_s, {u"lp"_s}}}});
+              {{u"ix_klienci_lp"_s, {u"lp"_s}}},
+              {u"Pelna_nazwa"_s, u"Nip"_s}});
 
     t.append({u"pracownicy"_s,
               {col(u"lp"_s, K::Key), col(u"nazwisko"_s, K::Text, 50), col(u"imie"_s, K::Text, 50),
@@ -73,7 +75,8 @@ QList<TableDef> buildTables()
           col(u"nazwa_klienta"_s, K::Text, 255), col(u"status"_s, K::Text, 20), col(u"opis_oferty"_s, K::RichText)},
          {{u"ix_oferty_lp"_s, {u"lp"_s}},
           {u"ix_oferty_z_dnia"_s, {u"z_dnia"_s}},
-          {u"ix_oferty_id_klienta"_s, {u"id_klienta"_s}}}});
+          {u"ix_oferty_id_klienta"_s, {u"id_klienta"_s}}},
+         {u"nazwa_klienta"_s, u"temat_oferty"_s}});
 
     // nazwisko … razem are read only by the local store's copy action; kept so that action finds them.
     t.append({u"lista_zadan"_s,
@@ -86,7 +89,8 @@ QList<TableDef> buildTables()
               {{u"ix_lista_zadan_lp"_s, {u"lp"_s}},
                {u"ix_lista_zadan_z_dnia"_s, {u"z_dnia"_s}},
                {u"ix_lista_zadan_id_klienta"_s, {u"id_klienta"_s}},
-               {u"ix_lista_zadan_nazwa_klienta"_s, {u"nazwa_klienta"_s}}}});
+               {u"ix_lista_zadan_nazwa_klienta"_s, {u"nazwa_klienta"_s}}},
+              {u"nazwa_klienta"_s, u"temat"_s}});
 
     t.append(
         {u"realizacje"_s,
@@ -143,6 +147,60 @@ const TableDef* findTable(QStringView name)
     return nullptr;
 }
 
+QString searchIndexName(const TableDef& table)
+{
+    return table.searchedColumns.isEmpty() ? QString() : table.name + u"_fts"_s;
+}
+
+namespace {
+
+struct SearchIndexParts
+{
+    QString fts, columns, folded, oldFolded, touched;
+};
+
+SearchIndexParts searchIndexParts(const TableDef& t)
+{
+    SearchIndexParts p{searchIndexName(t), {}, {}, {}, {}};
+    QStringList cols, folded, oldFolded, touched{u"\"lp\""_s};
+    for (const auto& c : t.searchedColumns) {
+        cols << u"\"%1\""_s.arg(c);
+        folded << u"%1(new.\"%2\")"_s.arg(QLatin1StringView(kSearchFoldFunction), c);
+        oldFolded << u"%1(old.\"%2\")"_s.arg(QLatin1StringView(kSearchFoldFunction), c);
+        touched << cols.last();
+    }
+    p.columns = cols.join(u", "_s);
+    p.folded = folded.join(u", "_s);
+    p.oldFolded = oldFolded.join(u", "_s);
+    p.touched = touched.join(u", "_s);
+    return p;
+}
+
+// The index holds the case-folded text and no copy of the row (content=''): rows are read from the
+// table itself, and folding with the same function as LIKE makes every row LIKE finds a candidate.
+// A program without that function cannot write these tables, rather than leave the index behind.
+QStringList searchIndexStatements(const TableDef& t)
+{
+    if (t.searchedColumns.isEmpty())
+        return {};
+    const SearchIndexParts p = searchIndexParts(t);
+    const QString add = u"INSERT INTO \"%1\" (rowid, %2) VALUES (new.\"lp\", %3);"_s.arg(p.fts, p.columns, p.folded);
+    // A row leaves a contentless index only when given exactly the values it was indexed with.
+    const QString remove = u"INSERT INTO \"%1\" (\"%1\", rowid, %2) VALUES ('delete', old.\"lp\", %3);"_s.arg(
+        p.fts, p.columns, p.oldFolded);
+    return {
+        u"CREATE VIRTUAL TABLE \"%1\" USING fts5(%2, content='', tokenize='trigram case_sensitive 0')"_s.arg(
+            p.fts, p.columns),
+        u"CREATE TRIGGER \"%1_ai\" AFTER INSERT ON \"%2\" BEGIN %3 END"_s.arg(p.fts, t.name, add),
+        u"CREATE TRIGGER \"%1_ad\" AFTER DELETE ON \"%2\" BEGIN %3 END"_s.arg(p.fts, t.name, remove),
+        // Only writes that touch the searched text re-index the row.
+        u"CREATE TRIGGER \"%1_au\" AFTER UPDATE OF %2 ON \"%3\" BEGIN %4 %5 END"_s.arg(p.fts, p.touched, t.name,
+                                                                                        remove, add),
+    };
+}
+
+} // namespace
+
 QStringList createStoreStatements()
 {
     QStringList out;
@@ -163,6 +221,7 @@ QStringList createStoreStatements()
             }
             out << u"CREATE INDEX \"%1\" ON \"%2\" (%3)"_s.arg(ix.name, t.name, ixCols.join(u", "_s));
         }
+        out << searchIndexStatements(t);
     }
     return out;
 }

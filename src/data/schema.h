@@ -36,6 +36,8 @@ struct TableDef
     QString name;
     QList<ColumnDef> columns;
     QList<IndexDef> indexes;
+    /// Text columns searched with LIKE '%…%': a trigram index over them finds the candidate rows.
+    QStringList searchedColumns = {};
 
     /// Column by name, without regard to case; null when absent.
     const ColumnDef* column(QStringView columnName) const;
@@ -47,7 +49,11 @@ const QList<TableDef>& storeTables();
 /// Table by name, without regard to case; null when absent.
 const TableDef* findTable(QStringView name);
 
-/// Statements that create the empty store (tables and indexes).
+/// Name of the trigram index over a table's searched columns; empty when it has none.
+QString searchIndexName(const TableDef& table);
+
+/// Statements that create the empty store (tables, indexes, and the search indexes with the
+/// triggers that keep them up to date).
 QStringList createStoreStatements();
 
 namespace vocab {

@@ -2,6 +2,7 @@
 
 #include "data_error.h"
 #include "polish_collation.h"
+#include "schema.h"
 #include "unicode_like.h"
 
 #include <QDir>
@@ -90,11 +91,37 @@ SqliteDatabase::SqliteDatabase(const QString& path, Mode mode) : m_path(path)
     }
     try {
         configure(m_db, path);
+        trustOwnTriggers();
     } catch (...) {
         sqlite3_close(m_db);
         m_db = nullptr;
         throw;
     }
+}
+
+void SqliteDatabase::trustOwnTriggers()
+{
+    // Triggers that write the search indexes, a virtual table, run only with a trusted schema. The
+    // file's schema is trusted only when every trigger and view in it is one this program makes;
+    // otherwise writes to the indexed tables fail rather than run what the file brought.
+    QStringList own;
+    for (const QString& statement : createStoreStatements())
+        if (statement.startsWith(u"CREATE TRIGGER "_s))
+            own << statement;
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(m_db, "SELECT sql FROM sqlite_master WHERE type IN ('trigger', 'view')", -1, &s, nullptr) !=
+        SQLITE_OK) {
+        sqlite3_finalize(s);
+        return; // an unreadable file is reported by its first real read
+    }
+    bool any = false, onlyOwn = true;
+    while (sqlite3_step(s) == SQLITE_ROW) {
+        any = true;
+        const QString sql = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
+        onlyOwn = onlyOwn && own.contains(sql);
+    }
+    sqlite3_finalize(s);
+    checkSetting(sqlite3_db_config(m_db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, any && onlyOwn ? 1 : 0, nullptr), m_path);
 }
 
 SqliteDatabase::~SqliteDatabase()

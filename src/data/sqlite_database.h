@@ -28,6 +28,9 @@ public:
     /// Runs statements without results; several may be separated by ";". Only for text the
     /// caller owns: nothing typed by a user may reach it.
     void exec(const QString& script);
+    /// Lets the file's triggers run (they keep the search indexes) when all of them are this
+    /// program's own. Done on opening; call again after creating the store's tables.
+    void trustOwnTriggers();
     qint64 lastInsertId() const;
     /// Rows changed by the last INSERT, UPDATE or DELETE.
     int changes() const;

@@ -2,6 +2,7 @@
 
 #include "data_error.h"
 #include "polish_collation.h"
+#include "schema.h"
 #include "sqlite_values.h"
 
 #include <sqlite3.h>
@@ -186,7 +187,27 @@ std::optional<TableInfo> SqliteEngine::readTable(const QString& name)
             break;
         }
     }
+    readSearchIndex(info, action);
     return info;
+}
+
+void SqliteEngine::readSearchIndex(TableInfo& info, const QString& action)
+{
+    // A store made before the search index existed has none; its searches scan as before.
+    const TableDef* def = findTable(info.name);
+    const QString fts = def ? searchIndexName(*def) : QString();
+    if (fts.isEmpty() || info.keyColumn.compare(u"lp"_s, Qt::CaseInsensitive) != 0)
+        return;
+    sqlite3_stmt* s = prepare(u"SELECT name FROM sqlite_master WHERE type = 'table' AND name = ?1"_s, action, info.name);
+    ResetOnExit reset{s};
+    bindValue(s, 1, fts);
+    const int rc = sqlite3_step(s);
+    if (rc == SQLITE_ROW) {
+        info.searchIndex = fts;
+        info.searchColumns = def->searchedColumns;
+    } else if (rc != SQLITE_DONE) {
+        fail(action, info.name);
+    }
 }
 
 std::vector<qint64> SqliteEngine::selectKeys(const TableInfo& table, const QString& where, const QVariantList& binds,

@@ -47,6 +47,7 @@ private:
     void step(sqlite3_stmt* statement, const QString& action, const QString& table);
     [[noreturn]] void fail(const QString& action, const QString& table) const;
     std::optional<TableInfo> readTable(const QString& name);
+    void readSearchIndex(TableInfo& info, const QString& action);
 
     QString m_storeName;
     std::unique_ptr<SqliteDatabase> m_db;

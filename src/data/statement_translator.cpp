@@ -1,6 +1,7 @@
 #include "statement_translator.h"
 
 #include "dates.h"
+#include "unicode_like.h"
 
 #include <QRegularExpression>
 
@@ -313,6 +314,13 @@ private:
     qsizetype m_i = 0;
 };
 
+// A restriction of the key to a search index's candidates, implied by a condition.
+struct Narrowing
+{
+    QString sql;
+    QVariant bind;
+};
+
 // A piece of engine SQL; a condition yields true or false, anything else is a value.
 struct Expr
 {
@@ -320,13 +328,37 @@ struct Expr
     bool condition = false;
     bool column = false; // names a column somewhere
     bool text = false;   // is exactly one text column, which then decides how to compare
+    QString columnName = {};           // set when this is a bare column
+    std::optional<QString> literal = {}; // set when this is a text literal
+    QList<Narrowing> narrowings = {};  // hold for every row for which this condition is true
 };
+
+// The text every row matching `pattern` contains, when the pattern is %text% with no other
+// wildcard; an index cannot find shorter text.
+std::optional<QString> containedText(const QString& pattern)
+{
+    if (pattern.size() < 2 || !pattern.startsWith(u'%') || !pattern.endsWith(u'%'))
+        return std::nullopt;
+    qsizetype from = 0, to = pattern.size();
+    while (from < to && pattern.at(from) == u'%')
+        ++from;
+    while (to > from && pattern.at(to - 1) == u'%')
+        --to;
+    const QString inner = pattern.mid(from, to - from);
+    if (inner.contains(u'%') || inner.contains(u'_') || inner.contains(QChar(0)))
+        return std::nullopt;
+    // LIKE compares folded text; so does the index. Three code points make one trigram.
+    const QString folded = foldForSearch(inner);
+    if (folded.toUcs4().size() < 3)
+        return std::nullopt;
+    return folded;
+}
 
 class Parser
 {
 public:
-    Parser(const QString& s, std::vector<Token> tokens, const TextCollation& collation)
-        : m_s(s), m_t(std::move(tokens)), m_collation(collation)
+    Parser(const QString& s, std::vector<Token> tokens, const TextCollation& collation, const SearchIndexes& indexes)
+        : m_s(s), m_t(std::move(tokens)), m_collation(collation), m_indexes(indexes)
     {}
 
     SelectStatement run()
@@ -353,6 +385,13 @@ public:
                 fail(m_s, at, u"oczekiwano warunku"_s);
             st.where = e.sql;
             st.whereBinds = m_binds;
+            if (!e.narrowings.isEmpty()) {
+                st.where = u'(' + st.where + u')';
+                for (const Narrowing& n : e.narrowings) {
+                    st.where += u" AND "_s + n.sql;
+                    st.whereBinds << n.bind;
+                }
+            }
         }
         if (keyword("order"_L1)) {
             ++m_i;
@@ -490,6 +529,11 @@ private:
             const Expr right = (this->*operand)();
             needCondition(right, at);
             left.sql += sql + right.sql;
+            // Both sides of AND hold for its rows; either side of OR may not.
+            if (word == "and"_L1)
+                left.narrowings += right.narrowings;
+            else
+                left.narrowings.clear();
         }
         return left;
     }
@@ -563,7 +607,10 @@ private:
             ++m_i;
             const Expr pattern = valueOperand();
             needColumn(left.column || pattern.column, start);
-            return {prefix + u"LIKE "_s + pattern.sql, true};
+            Expr like{prefix + u"LIKE "_s + pattern.sql, true};
+            if (!negated)
+                like.narrowings = narrowingFor(left, pattern);
+            return like;
         }
         if (keyword("in"_L1)) {
             needValue(left, at);
@@ -658,9 +705,13 @@ private:
         switch (t.kind) {
         case Tok::Text:
         case Tok::Date:
-        case Tok::Number:
+        case Tok::Number: {
             ++m_i;
-            return {bind(t.value), false};
+            Expr e{bind(t.value), false};
+            if (t.kind == Tok::Text)
+                e.literal = t.text;
+            return e;
+        }
         case Tok::LParen: {
             refuseSubquery();
             enter(t.pos);
@@ -668,7 +719,10 @@ private:
             Expr inner = orExpr();
             expect(Tok::RParen, u"oczekiwano nawiasu zamykającego"_s);
             --m_depth;
-            return {u'(' + inner.sql + u')', inner.condition, inner.column, inner.text && !inner.condition};
+            Expr grouped{u'(' + inner.sql + u')', inner.condition, inner.column, inner.text && !inner.condition};
+            if (inner.condition)
+                grouped.narrowings = inner.narrowings;
+            return grouped;
         }
         case Tok::Name:
             if (sameKeyword(t.text, "select"_L1) && !t.bracketed)
@@ -677,13 +731,31 @@ private:
                 if (ahead().kind == Tok::LParen)
                     fail(m_s, t.pos, u"wywołania funkcji są niedozwolone"_s);
                 ++m_i;
-                return {quoted(t.text), false, true, isTextColumn(t.text)};
+                return {quoted(t.text), false, true, isTextColumn(t.text), t.text};
             }
             break;
         default:
             break;
         }
         fail(m_s, t.pos, u"oczekiwano nazwy kolumny albo wartości"_s);
+    }
+
+    QList<Narrowing> narrowingFor(const Expr& column, const Expr& pattern) const
+    {
+        if (!m_indexes.lookup || column.columnName.isEmpty() || column.sql != quoted(column.columnName) ||
+            !pattern.literal)
+            return {};
+        const std::optional<QString> text = containedText(*pattern.literal);
+        if (!text)
+            return {};
+        const std::optional<SubstringIndex> index = m_indexes.lookup(m_table, column.columnName);
+        if (!index)
+            return {};
+        QString phrase = *text;
+        phrase.replace(u'"', u"\"\""_s);
+        const QString table = quoted(index->table);
+        return {{u"%1 IN (SELECT rowid FROM %2 WHERE %2 MATCH ?)"_s.arg(quoted(index->keyColumn), table),
+                 u"{%1} : \"%2\""_s.arg(index->column, phrase)}};
     }
 
     QString bind(const QVariant& v)
@@ -698,16 +770,17 @@ private:
     int m_depth = 0;
     QVariantList m_binds;
     const TextCollation& m_collation;
+    const SearchIndexes& m_indexes;
     QString m_table;
 };
 
 } // namespace
 
-SelectStatement translateStatement(const QString& text, const TextCollation& collation)
+SelectStatement translateStatement(const QString& text, const TextCollation& collation, const SearchIndexes& indexes)
 {
     if (text.trimmed().isEmpty())
         throw DataError(u"Pusta instrukcja SQL."_s);
-    return Parser(text, Lexer(text).run(), collation).run();
+    return Parser(text, Lexer(text).run(), collation, indexes).run();
 }
 
 } // namespace tarn::data

@@ -7,6 +7,7 @@
 #include <QVariantList>
 
 #include <functional>
+#include <optional>
 
 namespace tarn::data {
 
@@ -29,11 +30,29 @@ struct TextCollation
     std::function<bool(const QString& table, const QString& column)> isTextColumn;
 };
 
+/// A trigram index that holds a text column, folded as LIKE folds it.
+struct SubstringIndex
+{
+    QString table;     ///< the index table, whose rowid is the row's key
+    QString column;    ///< the column as the index names it
+    QString keyColumn; ///< the searched table's key
+};
+
+/// The store's search indexes. Without a lookup every LIKE reads the whole table.
+struct SearchIndexes
+{
+    std::function<std::optional<SubstringIndex>(const QString& table, const QString& column)> lookup;
+};
+
 /// Turns the text a window composed ("select * from lista_zadan where (z_dnia>=#2023-07-01#) …")
 /// into engine SQL with bound values. Throws DataError for anything that is not exactly one
 /// SELECT of the accepted shape (a second statement, comments, unknown syntax, a bad literal).
 /// Comparisons (=, <>, <, >, <=, >=, IN, BETWEEN) and ORDER BY terms of a text column get the
 /// collation; numbers and dates keep their own order, LIKE its own matching.
-SelectStatement translateStatement(const QString& text, const TextCollation& collation = {});
+/// A `column LIKE '%text%'` that every row found must satisfy (text of three or more characters
+/// without wildcards, on an indexed column) also restricts the key to the index's candidates, which
+/// LIKE then confirms: the rows are the same, found without reading the whole table.
+SelectStatement translateStatement(const QString& text, const TextCollation& collation = {},
+                                   const SearchIndexes& indexes = {});
 
 } // namespace tarn::data

@@ -21,7 +21,7 @@ using Pattern = std::vector<PatternToken>;
 // Case folding first, then whole code points, so that `_` takes one character even outside the BMP.
 QList<uint> folded(const QString& s)
 {
-    return s.toCaseFolded().toUcs4();
+    return foldForSearch(s).toUcs4();
 }
 
 Pattern compile(const QString& pattern, std::optional<char32_t> escape)
@@ -120,7 +120,22 @@ void likeFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     sqlite3_set_auxdata(ctx, 0, new Pattern(std::move(pattern)), deletePattern);
 }
 
+void foldFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const QByteArray text = foldForSearch(valueText(argv[0])).toUtf8();
+    sqlite3_result_text(ctx, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+}
+
 } // namespace
+
+QString foldForSearch(const QString& text)
+{
+    return text.toCaseFolded();
+}
 
 bool unicodeLike(const QString& text, const QString& pattern, std::optional<char32_t> escape)
 {
@@ -133,6 +148,9 @@ int registerUnicodeLike(sqlite3* db)
     int rc = sqlite3_create_function_v2(db, "like", 2, flags, nullptr, likeFunction, nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK)
         rc = sqlite3_create_function_v2(db, "like", 3, flags, nullptr, likeFunction, nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_create_function_v2(db, kSearchFoldFunction, 1, flags, nullptr, foldFunction, nullptr, nullptr,
+                                        nullptr);
     return rc;
 }
 

@@ -302,26 +302,28 @@ private slots:
     void editWritesOnlyChangedColumns()
     {
         addClients(1);
-        m_store->exec(u"CREATE TABLE zapisy (n INTEGER); "
+        // A trigger of the test's own makes the schema foreign: the searched columns (Pelna_nazwa,
+        // Nip) then cannot be written, so this test writes others.
+        m_store->exec(u"UPDATE klienci SET Miejscowosc = 'M1'; CREATE TABLE zapisy (n INTEGER); "
                       u"CREATE TRIGGER licz AFTER UPDATE ON klienci BEGIN INSERT INTO zapisy VALUES (1); END"_s);
         auto rs = openSet();
         auto other = secondConnection();
         auto theirs = openSet(u"select * from klienci"_s, other.get());
 
         rs->edit();
-        rs->setFieldValue(u"Nip"_s, u"N1"_s); // set, but to the value it had
+        rs->setFieldValue(u"Miejscowosc"_s, u"M1"_s); // set, but to the value it had
         rs->post();
         QCOMPARE(m_store->scalar(u"SELECT count(*) FROM zapisy"_s).toInt(), 0);
 
         // Another user changes a different column meanwhile: both changes survive.
         rs->edit();
         theirs->edit();
-        theirs->setFieldValue(u"Miejscowosc"_s, u"Poznań"_s);
+        theirs->setFieldValue(u"Ulica"_s, u"Długa"_s);
         theirs->post();
-        rs->setFieldValue(u"Nip"_s, u"N1-nowy"_s);
+        rs->setFieldValue(u"Miejscowosc"_s, u"Poznań"_s);
         rs->post();
-        QCOMPARE(stored(u"Nip"_s, 1), QVariant(u"N1-nowy"_s));
         QCOMPARE(stored(u"Miejscowosc"_s, 1), QVariant(u"Poznań"_s));
+        QCOMPARE(stored(u"Ulica"_s, 1), QVariant(u"Długa"_s));
     }
 
     void conflictingUpdateIsRefused_data()

@@ -44,6 +44,8 @@ private slots:
     void selectsRowsInSqlite();
     void collatesTextColumns_data();
     void collatesTextColumns();
+    void narrowsSubstringSearches_data();
+    void narrowsSubstringSearches();
 };
 
 void TestStatementTranslator::translates_data()
@@ -329,6 +331,60 @@ void TestStatementTranslator::collatesTextColumns()
     QCOMPARE(st.orderBy, orderBy);
     // Without a collation the same text translates as before.
     QVERIFY(!translateStatement(text).where.contains(u"COLLATE"_s));
+}
+
+void TestStatementTranslator::narrowsSubstringSearches_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<QStringList>("phrases"); // index queries bound after the condition's own values
+    const QString from = u"select * from lista_zadan where "_s;
+    const QString nameIn = u"\"lp\" IN (SELECT rowid FROM \"ix\" WHERE \"ix\" MATCH ?)"_s;
+    QTest::newRow("window search") << from + u"(Temat  LIKE '%Łódź%')and (lp>=5)"_s
+                                   << u"((\"Temat\" LIKE ?) AND (\"lp\" >= ?)) AND "_s + nameIn
+                                   << QStringList{u"{temat} : \"łódź\""_s};
+    QTest::newRow("double quote doubled")
+        << from + u"nazwa_klienta LIKE '%%a\"b\"%%'"_s << u"(\"nazwa_klienta\" LIKE ?) AND "_s + nameIn
+        << QStringList{u"{nazwa_klienta} : \"a\"\"b\"\"\""_s};
+    QTest::newRow("two terms") << from + u"temat LIKE '%abc%' and not lp=1 and nazwa_klienta LIKE '%xyz%'"_s
+                               << u"(\"temat\" LIKE ? AND NOT \"lp\" = ? AND \"nazwa_klienta\" LIKE ?) AND "_s +
+                                      nameIn + u" AND "_s + nameIn
+                               << QStringList{u"{temat} : \"abc\""_s, u"{nazwa_klienta} : \"xyz\""_s};
+    const auto unchanged = [&](const char* name, const QString& condition, const QString& where) {
+        QTest::newRow(name) << from + condition << where << QStringList();
+    };
+    unchanged("under OR", u"temat LIKE '%abc%' or lp=1"_s, u"\"temat\" LIKE ? OR \"lp\" = ?"_s);
+    unchanged("AND under OR", u"(temat LIKE '%abc%' and lp=1) or lp=2"_s,
+              u"(\"temat\" LIKE ? AND \"lp\" = ?) OR \"lp\" = ?"_s);
+    unchanged("under NOT", u"not temat LIKE '%abc%'"_s, u"NOT \"temat\" LIKE ?"_s);
+    unchanged("NOT LIKE", u"temat not LIKE '%abc%'"_s, u"\"temat\" NOT LIKE ?"_s);
+    unchanged("two characters", u"temat LIKE '%ab%'"_s, u"\"temat\" LIKE ?"_s);
+    unchanged("underscore", u"temat LIKE '%ab_cd%'"_s, u"\"temat\" LIKE ?"_s);
+    unchanged("prefix only", u"temat LIKE 'abcd%'"_s, u"\"temat\" LIKE ?"_s);
+    unchanged("column not indexed", u"status LIKE '%abcd%'"_s, u"\"status\" LIKE ?"_s);
+    unchanged("pattern is a column", u"'%abcd%' LIKE temat"_s, u"? LIKE \"temat\""_s);
+    unchanged("computed text", u"temat + 'x' LIKE '%abcd%'"_s, u"\"temat\" + ? LIKE ?"_s);
+}
+
+void TestStatementTranslator::narrowsSubstringSearches()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, where);
+    QFETCH(QStringList, phrases);
+    const tarn::data::SearchIndexes indexes{
+        [](const QString& table, const QString& column) -> std::optional<tarn::data::SubstringIndex> {
+            for (const QString& c : {u"nazwa_klienta"_s, u"temat"_s})
+                if (table == u"lista_zadan"_s && column.compare(c, Qt::CaseInsensitive) == 0)
+                    return tarn::data::SubstringIndex{u"ix"_s, c, u"lp"_s};
+            return std::nullopt;
+        }};
+    const auto st = translateStatement(text, {}, indexes);
+    QCOMPARE(st.where, where);
+    QStringList bound;
+    for (qsizetype i = st.whereBinds.size() - phrases.size(); i < st.whereBinds.size(); ++i)
+        bound << st.whereBinds.at(i).toString();
+    QCOMPARE(bound, phrases);
+    QCOMPARE(st.whereBinds.size(), st.where.count(u'?'));
 }
 
 QTEST_GUILESS_MAIN(TestStatementTranslator)

@@ -42,6 +42,7 @@ void ImportWriter::createStoreTables()
 {
     for (const QString& statement : data::createStoreStatements())
         d->file->exec(statement);
+    d->file->trustOwnTriggers();
 }
 
 void ImportWriter::addColumn(const QString& table, const QString& column, const QString& sqlType)
