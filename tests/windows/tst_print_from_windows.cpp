@@ -21,29 +21,6 @@ using namespace tarn::windows;
 
 namespace {
 
-/// Takes the preview's report as the user's "save as PDF" would, instead of showing it.
-class PdfPrompt final : public s::Prompt
-{
-public:
-    explicit PdfPrompt(QString path) : m_path(std::move(path)) {}
-    void error(const QString& message) override { errors << message; }
-    void information(const QString&, const QString&) override {}
-    bool confirm(const QString&, const QString&) override { return false; }
-    int exec(QDialog& dialog) override
-    {
-        ++previews;
-        if (auto* preview = qobject_cast<tarn::reports::ReportPreview*>(&dialog))
-            written = tarn::reports::writePdf(preview->report(), m_path);
-        return QDialog::Rejected;
-    }
-    QStringList errors;
-    QString written = u"not written"_s;
-    int previews = 0;
-
-private:
-    QString m_path;
-};
-
 QString pdfText(const QString& path)
 {
     QProcess process;
@@ -113,13 +90,18 @@ void TestPrintFromWindows::printsTheCurrentRow()
         realisation->PageControl1->setCurrentIndex(1);
 
     const QString path = m_dir.filePath(QString::fromLatin1(QTest::currentDataTag()) + u".pdf"_s);
-    PdfPrompt pdf(path);
-    s::setPrompt(&pdf);
+    // The preview's report is taken as the user's "save as PDF" would, instead of being shown.
+    QString written = u"not written"_s;
+    f.prompt().setExecHandler([&](QDialog& dialog) {
+        if (auto* preview = qobject_cast<tarn::reports::ReportPreview*>(&dialog))
+            written = tarn::reports::writePdf(preview->report(), path);
+        return int(QDialog::Rejected);
+    });
     f.click(w, u"SpeedButton9"_s);
-    s::setPrompt(&f.prompt());
-    QVERIFY2(pdf.errors.isEmpty(), qPrintable(pdf.errors.join(u'\n')));
-    QCOMPARE(pdf.previews, 1);
-    QCOMPARE(pdf.written, QString());
+    f.prompt().setExecHandler({});
+    QVERIFY2(f.prompt().errors().isEmpty(), qPrintable(f.prompt().errors().join(u'\n')));
+    QCOMPARE(f.prompt().calls(tarn::testsupport::PromptDouble::Kind::Exec).size(), 1);
+    QCOMPARE(written, QString());
 
     const QString text = pdfText(path);
     for (const QString& expected : printed)
