@@ -51,7 +51,8 @@ void readAllFields(const RecordSet& records)
     }
 }
 
-void BM_Open(benchmark::State& state)
+// Opens the register with a statement on a fresh connection each round, as a window does.
+void openEachRound(benchmark::State& state, const QString& statement, const QString& readField)
 {
     const QString connectionString = tarn::bench::jetConnectionString(tarn::bench::taskStorePath(rowsOf(state)));
     for (auto _ : state) {
@@ -59,46 +60,31 @@ void BM_Open(benchmark::State& state)
         connection.setConnectionString(connectionString);
         RecordSet records;
         records.setConnection(&connection);
-        records.setCommandText(kRegister);
+        records.setCommandText(statement);
         records.open();
-        benchmark::DoNotOptimize(records.fieldValue(u"lp"_s));
+        benchmark::DoNotOptimize(records.fieldValue(readField));
         if (records.recordCount() != rowsOf(state))
             state.SkipWithError("wrong row count");
     }
+}
+
+void BM_Open(benchmark::State& state)
+{
+    openEachRound(state, kRegister, u"lp"_s);
 }
 TARN_STORE_BENCHMARK(BM_Open);
 
 // The register listed by client name: text ordered by the Polish alphabet without regard to case.
 void BM_OpenOrdered(benchmark::State& state)
 {
-    const QString connectionString = tarn::bench::jetConnectionString(tarn::bench::taskStorePath(rowsOf(state)));
-    for (auto _ : state) {
-        Connection connection;
-        connection.setConnectionString(connectionString);
-        RecordSet records;
-        records.setConnection(&connection);
-        records.setCommandText(kByClient);
-        records.open();
-        benchmark::DoNotOptimize(records.fieldValue(u"nazwa_klienta"_s));
-        if (records.recordCount() != rowsOf(state))
-            state.SkipWithError("wrong row count");
-    }
+    openEachRound(state, kByClient, u"nazwa_klienta"_s);
 }
 TARN_STORE_BENCHMARK(BM_OpenOrdered);
 
 // The same by a text column without an index of its own: the store sorts with the collation.
 void BM_OpenOrderedUnindexed(benchmark::State& state)
 {
-    const QString connectionString = tarn::bench::jetConnectionString(tarn::bench::taskStorePath(rowsOf(state)));
-    for (auto _ : state) {
-        Connection connection;
-        connection.setConnectionString(connectionString);
-        RecordSet records;
-        records.setConnection(&connection);
-        records.setCommandText(kBySubject);
-        records.open();
-        benchmark::DoNotOptimize(records.fieldValue(u"temat"_s));
-    }
+    openEachRound(state, kBySubject, u"temat"_s);
 }
 TARN_STORE_BENCHMARK(BM_OpenOrderedUnindexed);
 
