@@ -3,7 +3,9 @@
 #include "data_error.h"
 #include "polish_collation.h"
 #include "schema.h"
+#include "sqlite_statement.h"
 #include "sqlite_values.h"
+#include "statement_translator.h"
 
 #include <sqlite3.h>
 
@@ -68,6 +70,10 @@ void checkStoreFile(const QString& path, const QString& storeName)
 
 } // namespace
 
+namespace {
+constexpr int kCacheKib = -16384; // negative: KiB, as SQLite reads it
+} // namespace
+
 SqliteEngine::SqliteEngine(const QString& filePath, const QString& storeName) : m_storeName(storeName)
 {
     checkStoreFile(filePath, storeName);
@@ -82,6 +88,9 @@ SqliteEngine::SqliteEngine(const QString& filePath, const QString& storeName) : 
         const QString why = QString::fromUtf8(sqlite3_errmsg(m_db->handle()));
         throw DataError(u"Plik %1 nie jest bazą danych tego programu: %2"_s.arg(label, why));
     }
+    // A search re-reads the rows it found each time it runs; SQLite's default 2 MB cache sends a
+    // 100,000-client search back to the file for most of them.
+    m_db->setPragma(u"cache_size"_s, kCacheKib);
     m_statements = std::make_unique<SqliteStatementCache>(m_db->handle());
 }
 
@@ -210,8 +219,73 @@ void SqliteEngine::readSearchIndex(TableInfo& info, const QString& action)
     }
 }
 
+namespace {
+
+// A search index pays when it leaves few candidates, or when nothing else narrows the statement.
+// Otherwise the statement's own index (a month of offers) may find far fewer rows than the text
+// (every tenth offer names "Hand"): that plan is tried first, within a budget of SQLite steps about
+// what reading the candidates would cost, and given up for the search index's plan when it runs over.
+constexpr int kFewCandidates = 2000;
+constexpr int kCountedCandidates = 20000; // counting goes no further: the budget stops growing there
+constexpr int kStepsPerRow = 20;          // SQLite steps to read one row through an index and test it
+constexpr int kStepsPerCheck = 1000;
+
+struct StepBudget
+{
+    int checksLeft;
+    bool spent = false;
+};
+
+int chargeSteps(void* budget)
+{
+    auto* b = static_cast<StepBudget*>(budget);
+    if (--b->checksLeft > 0)
+        return 0;
+    b->spent = true;
+    return 1;
+}
+
+} // namespace
+
 std::vector<qint64> SqliteEngine::selectKeys(const TableInfo& table, const QString& where, const QVariantList& binds,
                                              const QString& orderBy)
+{
+    const NarrowedCondition split = splitNarrowings(where, binds);
+    if (!split.narrowings.isEmpty()) {
+        if (const int budget = plainPlanBudget(table, split); budget > 0) {
+            if (auto keys = readKeys(table, split.where, split.binds, orderBy, budget))
+                return *std::move(keys);
+        }
+    }
+    return *readKeys(table, where, binds, orderBy, 0);
+}
+
+int SqliteEngine::plainPlanBudget(const TableInfo& table, const NarrowedCondition& split)
+{
+    qint64 fewest = kCountedCandidates;
+    for (const IndexNarrowing& n : split.narrowings) {
+        SqliteStatement probe(*m_db, u"SELECT count(*) FROM (%1 LIMIT %2)"_s.arg(n.candidates).arg(kCountedCandidates));
+        probe.bind(1, n.bind);
+        if (!probe.step())
+            return 0;
+        fewest = std::min(fewest, probe.column(0).toLongLong());
+    }
+    if (fewest < kFewCandidates)
+        return 0;
+    // Only a plan that searches the table through an index can beat the candidates.
+    SqliteStatement plan(*m_db, u"EXPLAIN QUERY PLAN SELECT 1 FROM %1 WHERE %2"_s.arg(quoted(table.name), split.where));
+    for (int i = 0; i < split.binds.size(); ++i)
+        plan.bind(i + 1, split.binds.at(i));
+    while (plan.step()) {
+        if (plan.column(3).toString().startsWith(u"SEARCH "_s))
+            return int(fewest * kStepsPerRow / kStepsPerCheck);
+    }
+    return 0;
+}
+
+std::optional<std::vector<qint64>> SqliteEngine::readKeys(const TableInfo& table, const QString& where,
+                                                          const QVariantList& binds, const QString& orderBy,
+                                                          int budgetChecks)
 {
     const QString key = quoted(table.keyColumn);
     QString sql = u"SELECT %1 FROM %2"_s.arg(key, quoted(table.name));
@@ -229,10 +303,17 @@ std::vector<qint64> SqliteEngine::selectKeys(const TableInfo& table, const QStri
     ResetOnExit reset{s};
     for (int i = 0; i < binds.size(); ++i)
         bindValue(s, i + 1, binds.at(i));
+    StepBudget budget{budgetChecks};
+    if (budgetChecks > 0)
+        sqlite3_progress_handler(m_db->handle(), kStepsPerCheck, chargeSteps, &budget);
     std::vector<qint64> keys;
     int rc;
     while ((rc = sqlite3_step(s)) == SQLITE_ROW)
         keys.push_back(sqlite3_column_int64(s, 0));
+    if (budgetChecks > 0)
+        sqlite3_progress_handler(m_db->handle(), 0, nullptr, nullptr);
+    if (budget.spent && rc == SQLITE_INTERRUPT)
+        return std::nullopt;
     if (rc != SQLITE_DONE)
         fail(action, table.name);
     return keys;

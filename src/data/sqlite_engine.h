@@ -15,6 +15,8 @@ namespace tarn::data {
 
 /// The main store as an embedded SQLite database file, shared with other connections and
 /// processes (rollback journal, busy timeout).
+struct NarrowedCondition;
+
 class SqliteEngine final : public Engine
 {
 public:
@@ -48,6 +50,12 @@ private:
     [[noreturn]] void fail(const QString& action, const QString& table) const;
     std::optional<TableInfo> readTable(const QString& name);
     void readSearchIndex(TableInfo& info, const QString& action);
+    /// Progress checks the statement's own plan may take before the search index's plan is used
+    /// instead; 0: use that plan at once.
+    int plainPlanBudget(const TableInfo& table, const NarrowedCondition& split);
+    /// The keys, or nothing when a budget of progress checks was given and ran out.
+    std::optional<std::vector<qint64>> readKeys(const TableInfo& table, const QString& where,
+                                                const QVariantList& binds, const QString& orderBy, int budgetChecks);
 
     QString m_storeName;
     std::unique_ptr<SqliteDatabase> m_db;

@@ -354,6 +354,11 @@ std::optional<QString> containedText(const QString& pattern)
     return folded;
 }
 
+QString candidatesOf(const QString& quotedIndex)
+{
+    return u"SELECT rowid FROM %1 WHERE %1 MATCH ?"_s.arg(quotedIndex);
+}
+
 class Parser
 {
 public:
@@ -754,7 +759,7 @@ private:
         QString phrase = *text;
         phrase.replace(u'"', u"\"\""_s);
         const QString table = quoted(index->table);
-        return {{u"%1 IN (SELECT rowid FROM %2 WHERE %2 MATCH ?)"_s.arg(quoted(index->keyColumn), table),
+        return {{u"%1 IN (%2)"_s.arg(quoted(index->keyColumn), candidatesOf(table)),
                  u"{%1} : \"%2\""_s.arg(index->column, phrase)}};
     }
 
@@ -775,6 +780,24 @@ private:
 };
 
 } // namespace
+
+NarrowedCondition splitNarrowings(const QString& where, const QVariantList& binds)
+{
+    // Narrowings are appended last, each with its value last: " AND key IN (candidates)".
+    static const QRegularExpression last(u" AND \"[^\"]+\" IN \\((SELECT rowid FROM (\"[^\"]+\") WHERE \\2 MATCH \\?)\\)$"_s);
+    NarrowedCondition out{where, binds, {}};
+    for (;;) {
+        const QRegularExpressionMatch m = last.match(out.where);
+        if (!m.hasMatch() || out.binds.isEmpty())
+            break;
+        out.narrowings.prepend({m.captured(1), out.binds.takeLast()});
+        out.where.truncate(m.capturedStart());
+    }
+    // The condition itself was put in parentheses before the first narrowing.
+    if (!out.narrowings.isEmpty() && out.where.startsWith(u'(') && out.where.endsWith(u')'))
+        out.where = out.where.mid(1, out.where.size() - 2);
+    return out;
+}
 
 SelectStatement translateStatement(const QString& text, const TextCollation& collation, const SearchIndexes& indexes)
 {

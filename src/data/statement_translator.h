@@ -55,4 +55,21 @@ struct SearchIndexes
 SelectStatement translateStatement(const QString& text, const TextCollation& collation = {},
                                    const SearchIndexes& indexes = {});
 
+/// One search-index restriction translateStatement appended to a condition.
+struct IndexNarrowing
+{
+    QString candidates; ///< `SELECT rowid FROM index WHERE index MATCH ?`: the candidate keys
+    QVariant bind;      ///< the value of its `?`
+};
+
+/// A translated condition taken apart again: the condition as written, which alone finds the same
+/// rows, and the index restrictions that only make it faster when few rows are candidates.
+struct NarrowedCondition
+{
+    QString where;
+    QVariantList binds;
+    QList<IndexNarrowing> narrowings; ///< empty when the condition had none
+};
+NarrowedCondition splitNarrowings(const QString& where, const QVariantList& binds);
+
 } // namespace tarn::data

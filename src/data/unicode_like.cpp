@@ -48,15 +48,16 @@ Pattern compile(const QString& pattern, std::optional<char32_t> escape)
     return out;
 }
 
-bool matches(const QList<uint>& text, const Pattern& pattern)
+template <typename Text>
+bool matches(const Text& text, const Pattern& pattern)
 {
-    const qsizetype n = text.size();
+    const qsizetype n = qsizetype(text.size());
     const qsizetype m = qsizetype(pattern.size());
     qsizetype t = 0, p = 0;
     qsizetype runAt = -1, runText = 0; // the last `%` seen and where its run started in the text
     while (t < n) {
         if (p < m && (pattern[p].kind == PatternToken::AnyOne ||
-                      (pattern[p].kind == PatternToken::Literal && pattern[p].ch == text.at(t)))) {
+                      (pattern[p].kind == PatternToken::Literal && pattern[p].ch == char32_t(text[t])))) {
             ++p;
             ++t;
         } else if (p < m && pattern[p].kind == PatternToken::AnyRun) {
@@ -73,6 +74,48 @@ bool matches(const QList<uint>& text, const Pattern& pattern)
     while (p < m && pattern[p].kind == PatternToken::AnyRun)
         ++p;
     return p == m;
+}
+
+/// The folded code points of a UTF-8 value, decoded into `out` without a QString per row: the
+/// search re-checks every candidate row, and that allocation was most of its cost. Folding one code
+/// point at a time gives exactly what QString::toCaseFolded gives; a malformed byte reads as U+FFFD.
+void foldUtf8(const unsigned char* s, int size, std::vector<char32_t>& out)
+{
+    out.clear();
+    out.reserve(size_t(size));
+    int i = 0;
+    while (i < size) {
+        const unsigned char b = s[i];
+        if (b < 0x80) {
+            out.push_back(b >= 'A' && b <= 'Z' ? char32_t(b + 32) : char32_t(b));
+            ++i;
+            continue;
+        }
+        int extra = 0;
+        char32_t c = 0;
+        char32_t least = 0;
+        if ((b & 0xE0) == 0xC0) {
+            extra = 1, c = b & 0x1F, least = 0x80;
+        } else if ((b & 0xF0) == 0xE0) {
+            extra = 2, c = b & 0x0F, least = 0x800;
+        } else if ((b & 0xF8) == 0xF0) {
+            extra = 3, c = b & 0x07, least = 0x10000;
+        } else {
+            out.push_back(0xFFFD);
+            ++i;
+            continue;
+        }
+        int k = 1;
+        for (; k <= extra && i + k < size && (s[i + k] & 0xC0) == 0x80; ++k)
+            c = (c << 6) | (s[i + k] & 0x3F);
+        if (k <= extra || c < least || c > 0x10FFFF || (c >= 0xD800 && c < 0xE000)) {
+            out.push_back(0xFFFD);
+            i += k;
+            continue;
+        }
+        out.push_back(QChar::toCaseFolded(c));
+        i += k;
+    }
 }
 
 QString valueText(sqlite3_value* v)
@@ -104,7 +147,10 @@ void likeFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
         }
         escape = e.first();
     }
-    const QList<uint> text = folded(valueText(argv[1]));
+    // The text pointer first: sqlite3_value_bytes is only exact after the conversion to text.
+    const unsigned char* bytes = sqlite3_value_text(argv[1]);
+    thread_local std::vector<char32_t> text;
+    foldUtf8(bytes, sqlite3_value_bytes(argv[1]), text);
     if (escape) {
         sqlite3_result_int(ctx, matches(text, compile(valueText(argv[0]), escape)));
         return;
@@ -139,7 +185,10 @@ QString foldForSearch(const QString& text)
 
 bool unicodeLike(const QString& text, const QString& pattern, std::optional<char32_t> escape)
 {
-    return matches(folded(text), compile(pattern, escape));
+    const QByteArray bytes = text.toUtf8();
+    std::vector<char32_t> folded;
+    foldUtf8(reinterpret_cast<const unsigned char*>(bytes.constData()), int(bytes.size()), folded);
+    return matches(folded, compile(pattern, escape));
 }
 
 int registerUnicodeLike(sqlite3* db)

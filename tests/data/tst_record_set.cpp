@@ -315,6 +315,8 @@ private slots:
         QTest::newRow("underscore needs one") << QString() << u"_"_s << false;
         QTest::newRow("retry after partial match") << u"abcabd"_s << u"%abd"_s << true;
         QTest::newRow("suffix") << u"Zażółć gęślą jaźń"_s << u"%JAŹŃ"_s << true;
+        QTest::newRow("Cyrillic folds") << u"ДОМ Łukasza"_s << u"дом ł%"_s << true;
+        QTest::newRow("three-byte letters") << u"cena 5 €/h"_s << u"%€/H"_s << true;
         QTest::newRow("character outside BMP is one") << u"a😀b"_s << u"a_b"_s << true;
         QTest::newRow("many runs") << QString(40, u'a') << u"%a%a%a%a%a%a%a%a%a%a%a%a%b"_s << false;
         QTest::newRow("literal after runs") << QString(40, u'a') + u'b' << u"%a%a%a%a%b"_s << true;

@@ -5,8 +5,10 @@
 #include "engine.h"
 #include "record_set.h"
 #include "record_set_fixture.h"
+#include "sqlite_database.h"
 #include "sqlite_statement.h"
 
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -111,6 +113,32 @@ private slots:
         const QList<qint64> expected = scanned(where);
         if (rows >= 0)
             QCOMPARE(expected.size(), rows);
+        QCOMPARE(found(where), expected);
+    }
+
+    /// With thousands of candidates the statement's own index may find fewer rows (a month of
+    /// tasks), or give up part way (every month) for the candidates: the rows are the same.
+    void manyCandidates_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::newRow("one month") << u"nazwa_klienta LIKE '%hand%' and z_dnia>=#2021-03-01# and z_dnia<=#2021-03-31#"_s;
+        QTest::newRow("every month") << u"nazwa_klienta LIKE '%hand%' and z_dnia>=#2000-01-01# and z_dnia<=#2100-12-31#"_s;
+        QTest::newRow("no period") << u"nazwa_klienta LIKE '%hand%'"_s;
+        QTest::newRow("two narrowed texts") << u"nazwa_klienta LIKE '%hand%' and temat LIKE '%serwis%' and z_dnia>=#2022-01-01# and z_dnia<=#2022-06-30#"_s;
+    }
+
+    void manyCandidates()
+    {
+        QFETCH(QString, where);
+        // Every 25th row a candidate, dates over four years: a month holds about 1,250 of 60,000 rows.
+        m_store->database().exec(
+            u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 60000) "
+            u"INSERT INTO lista_zadan (nazwa_klienta, temat, z_dnia) "
+            u"SELECT CASE i % 25 WHEN 0 THEN 'Handel ' || i ELSE 'Inny ' || i END, "
+            u"CASE i % 3 WHEN 0 THEN 'Serwis' ELSE 'Montaż' END, date('2020-01-01', '+' || (i % 1460) || ' days') FROM n"_s);
+        // The store keeps days as yyyy-MM-dd text, so SQLite compares the literals' text alike.
+        const QList<qint64> expected = scanned(QString(where).replace(QRegularExpression(u"#([0-9-]+)#"_s), u"'\\1'"_s));
+        QVERIFY(expected.size() > 20);
         QCOMPARE(found(where), expected);
     }
 
