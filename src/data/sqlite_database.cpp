@@ -81,7 +81,9 @@ SqliteDatabase::SqliteDatabase(const QString& path, Mode mode) : m_path(path)
         if (mode == Mode::Existing && !info.exists())
             throw DataError(u"Nie znaleziono pliku bazy danych %1."_s.arg(label(path)));
     }
-    const int flags = SQLITE_OPEN_READWRITE | (mode == Mode::Existing ? 0 : SQLITE_OPEN_CREATE);
+    // No mutex per connection: reading a million keys would take and release it twice a row.
+    const int flags =
+        SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (mode == Mode::Existing ? 0 : SQLITE_OPEN_CREATE);
     const int rc = sqlite3_open_v2(sqliteFileName(path).constData(), &m_db, flags, nullptr);
     if (rc != SQLITE_OK) {
         const QString why = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(rc));

@@ -11,6 +11,8 @@ namespace tarn::data {
 /// program: the path in UTF-8 on every platform, a busy timeout for the other connections sharing
 /// the file, the defensive settings, the Unicode LIKE and the Polish case-insensitive collation.
 /// Every failure throws DataError naming the file.
+/// A connection belongs to one thread at a time (threads open their own), so SQLite does not lock
+/// it around every call.
 class SqliteDatabase
 {
 public:
