@@ -33,6 +33,14 @@ DBGrid::DBGrid(QWidget* parent) : QTableView(parent), m_model(new GridModel(this
     });
 }
 
+void DBGrid::setTitleFont(const QString& family, int points)
+{
+    QFont f = horizontalHeader()->font();
+    f.setFamily(family);
+    f.setPointSize(points);
+    horizontalHeader()->setFont(f);
+}
+
 void DBGrid::setDataSource(DataSource* source)
 {
     if (auto* old = m_model->dataSource())

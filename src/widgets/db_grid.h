@@ -25,6 +25,9 @@ public:
     const QList<GridColumn>& columns() const;
     GridModel* gridModel() const;
 
+    /// The column titles' own font, where a window gives the titles one apart from the cells.
+    void setTitleFont(const QString& family, int points);
+
     void setReadOnly(bool readOnly);
     bool isReadOnly() const;
 

@@ -152,6 +152,7 @@ To03::To03(QWidget* parent) : RecordWindow(u"Oferty"_s, {1000, 500}, QFont(u"Tah
         c.visible = visible;
         return c;
     };
+    DBGrid1->setTitleFont(u"Times New Roman"_s, 10);
     DBGrid1->setColumns(
         {column(u"lp"_s, u"Lp"_s, 45, tip), column(u"dt"_s, {}, -1, {}, false),
          column(u"z_dnia"_s, u"Z dnia"_s, 77, colors::yellow), column(u"na_dzien"_s, u"Na dzien"_s, 77, colors::yellow),

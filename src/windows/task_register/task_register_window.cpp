@@ -126,6 +126,7 @@ To06::To06(QWidget* parent) : RecordWindow(u"Rejestr zleceń"_s, {1000, 461}, QF
         c.alignment = align;
         return c;
     };
+    DBGrid1->setTitleFont(u"Tahoma"_s, 8);
     DBGrid1->setColumns({column(u"lp"_s, {}, -1), column(u"status"_s, u"Status"_s, -1),
                          column(u"Dt"_s, u"data"_s, 101, colors::yellow, Qt::AlignCenter),
                          column(u"z_dnia"_s, u"Z dnia"_s, 101, colors::yellow, Qt::AlignCenter),
