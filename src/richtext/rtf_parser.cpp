@@ -25,9 +25,46 @@ constexpr int kMaxTwips = 31680;
 
 RtfContent RtfParser::parse(QStringView rtf)
 {
+    m_plainOnly = false;
+    read(rtf);
+    return std::move(m_content);
+}
+
+QString RtfParser::plainText(QStringView rtf)
+{
+    m_plainOnly = true;
+    m_plain.resize(0);
+    read(rtf);
+    m_content = {};
+    // The same readable form as QTextDocument::toPlainText().
+    for (QChar& ch : m_plain) {
+        if (ch == QChar::LineSeparator || ch == QChar::ParagraphSeparator)
+            ch = u'\n';
+        else if (ch == QChar::Nbsp)
+            ch = u' ';
+    }
+    return m_plain;
+}
+
+void RtfParser::read(QStringView rtf)
+{
     m_groups.assign(1, Group{});
+    m_overflowDepth = 0;
     m_content = {};
     m_content.paragraphs.emplace_back();
+    m_paragraphPending = false;
+    m_ansiCodePage = 1250;
+    m_ignorable = false;
+    m_skipCount = 0;
+    m_bytes.resize(0);
+    m_bytesCodePage = 0;
+    m_fontOpen = false;
+    m_fontIndex = 0;
+    m_fontCharsetPage = 0;
+    m_fontCodePage = 0;
+    m_fontName.clear();
+    m_red = m_green = m_blue = 0;
+    m_colorSet = false;
 
     RtfTokenizer tokenizer(rtf);
     for (RtfToken token = tokenizer.next(); token.kind != RtfToken::End; token = tokenizer.next()) {
@@ -65,8 +102,7 @@ RtfContent RtfParser::parse(QStringView rtf)
     flushBytes();
     if (m_fontOpen)
         commitFont();
-    m_groups.clear();
-    return std::move(m_content);
+    m_groups.resize(0);
 }
 
 void RtfParser::openGroup()
@@ -344,9 +380,10 @@ void RtfParser::flushBytes()
 {
     if (m_bytes.isEmpty())
         return;
-    const QString decoded = m_decoder.decode(m_bytes, m_bytesCodePage);
-    m_bytes.clear();
-    deliver(decoded);
+    m_decoded.resize(0);
+    m_decoder.decodeAppend(m_bytes, m_bytesCodePage, m_decoded);
+    m_bytes.resize(0); // keeps its room for the next run
+    deliver(m_decoded);
 }
 
 void RtfParser::text(QStringView run)
@@ -406,6 +443,13 @@ void RtfParser::appendRun(QStringView text)
             return;
         text = clean;
     }
+    if (m_plainOnly) {
+        if (m_paragraphPending)
+            m_plain.append(u'\n');
+        m_paragraphPending = false;
+        m_plain.append(text);
+        return;
+    }
     if (m_paragraphPending) {
         m_content.paragraphs.emplace_back();
         m_paragraphPending = false;
@@ -422,6 +466,12 @@ void RtfParser::paragraph()
 {
     // A paragraph mark ends the current paragraph; the next one starts only when something follows,
     // so the closing \par of a document adds no empty line.
+    if (m_plainOnly) {
+        if (m_paragraphPending)
+            m_plain.append(u'\n');
+        m_paragraphPending = true;
+        return;
+    }
     if (m_paragraphPending)
         m_content.paragraphs.emplace_back();
     m_content.paragraphs.back().format = group().paragraph;
