@@ -5,10 +5,15 @@
 #include "rtf.h"
 #include "sqlite_database.h"
 #include "sqlite_statement.h"
+#include "sqlite_values.h"
 #include "statement_translator.h"
 #include "value_conversion.h"
 
+#include <QDate>
 #include <QFileInfo>
+#include <charconv>
+#include <memory>
+#include <sqlite3.h>
 
 using namespace Qt::StringLiterals;
 
@@ -50,6 +55,7 @@ QList<Column> tableColumns(SqliteDatabase& file, const QString& table, QString& 
     return columns;
 }
 
+// The general reading of a value, for everything the fast forms below do not cover.
 QString cellText(const Column& column, const QVariant& stored)
 {
     if (column.kind == data::ColumnKind::RichText)
@@ -57,24 +63,175 @@ QString cellText(const Column& column, const QVariant& stored)
     return data::values::displayText(data::values::toCaller(column.kind, stored));
 }
 
-/// A field by the CSV rules: quoted when it holds the separator, a quote, a line break or edge
-/// blanks (a spreadsheet would drop them), with quotes doubled.
-void appendField(QString& line, const QString& text, QChar separator)
+/// The output in large blocks: one write for many rows instead of one a field or a line.
+class BufferedOut
 {
-    const bool quote = text.contains(separator) || text.contains(u'"') || text.contains(u'\n') ||
-                       text.contains(u'\r') || text.startsWith(u' ') || text.endsWith(u' ');
+public:
+    explicit BufferedOut(QIODevice& out) : m_out(out) { m_bytes.reserve(kBlock + kBlock / 4); }
+
+    QByteArray& bytes() { return m_bytes; }
+    void rowDone()
+    {
+        if (m_bytes.size() >= kBlock)
+            flush();
+    }
+    void flush()
+    {
+        if (m_out.write(m_bytes) != m_bytes.size())
+            throw data::DataError(u"Nie można zapisać eksportu: %1"_s.arg(m_out.errorString()));
+        m_bytes.resize(0);
+    }
+
+private:
+    static constexpr qsizetype kBlock = 1 << 20;
+    QIODevice& m_out;
+    QByteArray m_bytes;
+};
+
+/// A field by the CSV rules: quoted when it holds the separator, a quote, a line break or edge
+/// blanks (a spreadsheet would drop them), with quotes doubled. UTF-8 in, UTF-8 out: the rules only
+/// look at ASCII characters, which never occur inside another character's bytes.
+void appendField(QByteArray& line, QByteArrayView text, QByteArrayView separator)
+{
+    bool quote = !text.isEmpty() && (text.front() == ' ' || text.back() == ' ');
     if (!quote) {
-        line += text;
+        const char sep = separator.size() == 1 ? separator.front() : '"';
+        for (const char c : text) {
+            if (c == sep || c == '"' || c == '\n' || c == '\r') {
+                quote = true;
+                break;
+            }
+        }
+        quote = quote || (separator.size() > 1 && text.contains(separator));
+    }
+    if (!quote) {
+        line.append(text);
         return;
     }
-    line += u'"';
-    for (const QChar c : text) {
-        if (c == u'"')
-            line += u'"';
-        line += c;
+    line.append('"');
+    for (qsizetype from = 0;;) {
+        const qsizetype at = text.indexOf('"', from);
+        if (at < 0) {
+            line.append(text.sliced(from));
+            break;
+        }
+        line.append(text.sliced(from, at + 1 - from)).append('"');
+        from = at + 1;
     }
-    line += u'"';
+    line.append('"');
 }
+
+int twoDigits(const char* p)
+{
+    return p[0] >= '0' && p[0] <= '9' && p[1] >= '0' && p[1] <= '9' ? (p[0] - '0') * 10 + (p[1] - '0') : -1;
+}
+
+/// The text of a day or date-time as the store writes it ("2023-07-01", "2023-07-01 10:15:30"),
+/// cut to what the windows show; empty for any other form, which the general reading takes.
+QByteArrayView storedDateText(QByteArrayView text, data::ColumnKind kind)
+{
+    if (text.size() != 10 && text.size() != 19)
+        return {};
+    const char* p = text.data();
+    const int century = twoDigits(p), year = twoDigits(p + 2), month = twoDigits(p + 5), day = twoDigits(p + 8);
+    // Years before 1000 are left to the general reading, which knows how they are written.
+    if (century < 10 || year < 0 || p[4] != '-' || p[7] != '-' || !QDate::isValid(century * 100 + year, month, day))
+        return {};
+    if (text.size() == 10)
+        return text;
+    const int hour = twoDigits(p + 11), minute = twoDigits(p + 14), second = twoDigits(p + 17);
+    if (p[10] != ' ' || p[13] != ':' || p[16] != ':' || hour < 0 || hour > 23 || minute < 0 || minute > 59 ||
+        second < 0 || second > 59)
+        return {};
+    if (kind == data::ColumnKind::Date || (hour == 0 && minute == 0 && second == 0))
+        return text.first(10);
+    return second == 0 ? text.first(16) : text;
+}
+
+/// Writes the fields of a row, the common forms straight from the store's bytes.
+class RowWriter
+{
+public:
+    RowWriter(const QList<Column>& columns, QChar separator)
+        : m_columns(columns), m_separator(QString(separator).toUtf8())
+    {
+    }
+
+    void header(QByteArray& out) const
+    {
+        out.append("\xEF\xBB\xBF");
+        for (int i = 0; i < m_columns.size(); ++i) {
+            if (i)
+                out.append(m_separator);
+            appendField(out, m_columns[i].name.toUtf8(), m_separator);
+        }
+        out.append("\r\n");
+    }
+
+    void row(sqlite3_stmt* select, QByteArray& out)
+    {
+        for (int i = 0; i < m_columns.size(); ++i) {
+            if (i)
+                out.append(m_separator);
+            field(select, i, out);
+        }
+        out.append("\r\n");
+    }
+
+private:
+    void field(sqlite3_stmt* select, int i, QByteArray& out)
+    {
+        const data::ColumnKind kind = m_columns[i].kind;
+        const int type = sqlite3_column_type(select, i);
+        if (type == SQLITE_NULL)
+            return;
+        if (type == SQLITE_INTEGER && kind != data::ColumnKind::Date && kind != data::ColumnKind::DateTime) {
+            // Whole numbers read the same in every other kind of column.
+            char digits[24];
+            const auto end = std::to_chars(digits, digits + sizeof digits, sqlite3_column_int64(select, i)).ptr;
+            appendField(out, QByteArrayView(digits, end - digits), m_separator);
+            return;
+        }
+        if (type == SQLITE_TEXT) {
+            const QByteArrayView text(reinterpret_cast<const char*>(sqlite3_column_text(select, i)),
+                                      sqlite3_column_bytes(select, i));
+            switch (kind) {
+            case data::ColumnKind::Date:
+            case data::ColumnKind::DateTime:
+                if (const QByteArrayView shown = storedDateText(text, kind); !shown.isEmpty()) {
+                    appendField(out, shown, m_separator);
+                    return;
+                }
+                break;
+            case data::ColumnKind::RichText:
+                if (text.startsWith("{\\rtf")) {
+                    appendField(out, richtext::toPlainText(QString::fromUtf8(text)).toUtf8(), m_separator);
+                    return;
+                }
+                [[fallthrough]];
+            case data::ColumnKind::Text:
+            case data::ColumnKind::LongText:
+                // Text goes out as stored unless it is not UTF-8, which the general reading mends.
+                if (text.isValidUtf8()) {
+                    appendField(out, text, m_separator);
+                    return;
+                }
+                break;
+            default:
+                break;
+            }
+        }
+        appendField(out, cellText(m_columns[i], data::columnValue(select, i)).toUtf8(), m_separator);
+    }
+
+    const QList<Column>& m_columns;
+    QByteArray m_separator;
+};
+
+struct FinalizeStatement
+{
+    void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+};
 
 } // namespace
 
@@ -110,35 +267,31 @@ qint64 exportTable(const QString& storePath, const QString& table, const ExportO
                                     [](const Column& c) { return c.name.compare(u"lp"_s, Qt::CaseInsensitive) == 0; });
     if (hasKey)
         sql += u" ORDER BY \"lp\""_s;
-    SqliteStatement select(file, sql);
+    sqlite3_stmt* prepared = nullptr;
+    const QByteArray utf8 = sql.toUtf8();
+    const int rc = sqlite3_prepare_v2(file.handle(), utf8.constData(), int(utf8.size()), &prepared, nullptr);
+    const std::unique_ptr<sqlite3_stmt, FinalizeStatement> select(prepared);
+    if (rc != SQLITE_OK)
+        file.fail(sql);
     for (int i = 0; i < binds.size(); ++i)
-        select.bind(i + 1, binds[i]);
+        if (data::bindValue(select.get(), i + 1, binds[i]) != SQLITE_OK)
+            file.fail(sql);
 
-    auto write = [&out](const QString& line) {
-        const QByteArray bytes = line.toUtf8();
-        if (out.write(bytes) != bytes.size())
-            throw data::DataError(u"Nie można zapisać eksportu: %1"_s.arg(out.errorString()));
-    };
-    QString line = QString(QChar(0xFEFF));
-    for (int i = 0; i < columns.size(); ++i) {
-        if (i)
-            line += options.separator;
-        appendField(line, columns[i].name, options.separator);
-    }
-    write(line + u"\r\n"_s);
-
+    BufferedOut buffer(out);
+    RowWriter writer(columns, options.separator);
+    writer.header(buffer.bytes());
     qint64 rows = 0;
-    while (select.step()) {
-        line.clear();
-        for (int i = 0; i < columns.size(); ++i) {
-            if (i)
-                line += options.separator;
-            appendField(line, cellText(columns[i], select.column(i)), options.separator);
-        }
-        line += u"\r\n"_s;
-        write(line);
+    for (;;) {
+        const int step = sqlite3_step(select.get());
+        if (step == SQLITE_DONE)
+            break;
+        if (step != SQLITE_ROW)
+            file.fail(sql);
+        writer.row(select.get(), buffer.bytes());
+        buffer.rowDone();
         ++rows;
     }
+    buffer.flush();
     return rows;
 }
 
