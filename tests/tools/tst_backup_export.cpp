@@ -110,6 +110,25 @@ private slots:
         QCOMPARE(QDir(store.directory()).entryList({u"*.backup*"_s}, QDir::Files | QDir::Hidden), QStringList());
     }
 
+    // In WAL mode committed rows may still be only in the -wal file: a copy of the main file alone
+    // would lose them.
+    void backupOfAStoreInWalModeKeepsCommittedRows()
+    {
+        testsupport::TempStore store;
+        // The test's connection stays open and checkpoints nothing, so the rows stay in the -wal file.
+        store.exec(u"PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0"_s);
+        for (int i = 0; i < 50; ++i)
+            store.insert(u"Slowniki"_s, {{u"grupa"_s, u"Jm"_s}, {u"nazwa"_s, u"wpis %1"_s.arg(i)}});
+        QVERIFY(QFileInfo(store.path() + u"-wal"_s).size() > 0);
+        const QString copy = QDir(store.directory()).filePath(u"kopia.mdb"_s);
+
+        const storetool::BackupResult result = storetool::backupStore(store.path(), copy, false);
+        QCOMPARE(scalar(copy, u"SELECT count(*) FROM Slowniki"_s), store.count(u"Slowniki"_s));
+        QVERIFY(std::any_of(result.counts.begin(), result.counts.end(), [&store](const storetool::TableCount& c) {
+            return c.table == u"Slowniki"_s && c.rows == store.count(u"Slowniki"_s);
+        }));
+    }
+
     void backupNeverOverwritesWithoutForce()
     {
         testsupport::TempStore store;

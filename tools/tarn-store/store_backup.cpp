@@ -37,6 +37,74 @@ QList<TableCount> countRows(SqliteDatabase& file)
     return counts;
 }
 
+void onlineBackup(SqliteDatabase& from, const QString& copy)
+{
+    SqliteDatabase to(copy, SqliteDatabase::Mode::Existing);
+    // The copy is not in place until it checks out, so it needs no journal; one flush at the end.
+    to.exec(u"PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF"_s);
+    // One step over all pages copies a single snapshot: the read lock is held for the whole copy,
+    // and writers wait for it within their busy timeout instead of restarting the copy.
+    sqlite3_backup* backup = sqlite3_backup_init(to.handle(), "main", from.handle(), "main");
+    if (!backup)
+        to.fail(u"kopia zapasowa"_s);
+    int rc = SQLITE_OK;
+    do {
+        rc = sqlite3_backup_step(backup, -1);
+        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+            sqlite3_sleep(50);
+    } while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
+    sqlite3_backup_finish(backup);
+    if (rc != SQLITE_DONE)
+        throw data::DataError(
+            u"Kopia bazy %1 nie powiodła się: %2"_s.arg(from.path(), QString::fromUtf8(sqlite3_errstr(rc))));
+}
+
+/// Copies the store into the file `copy` as one snapshot. With a rollback journal (the store's own
+/// mode) nothing writes to the file while a reader holds its read lock, so the file copied inside a
+/// read transaction is that snapshot, at the speed of the file system. A store in WAL mode keeps
+/// committed pages outside the file; it, and any store the plain copy fails for, goes through
+/// SQLite's online backup.
+void takeSnapshot(SqliteDatabase& from, const QString& copy)
+{
+    // Opened before the lock and closed after it: on POSIX closing any handle of a file drops all
+    // the locks this process holds on it, the read lock included.
+    QFile file(from.path());
+    bool copied = false;
+    if (file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        from.exec(u"BEGIN"_s);
+        try {
+            // The first read takes the lock, and rolls back what a crashed writer left half done.
+            from.exec(u"SELECT count(*) FROM sqlite_master"_s);
+            copied = from.pragma(u"journal_mode"_s).toString().compare(u"wal"_s, Qt::CaseInsensitive) != 0 &&
+                     copyFileContents(file, copy, nullptr);
+        } catch (...) {
+            from.rollback();
+            throw;
+        }
+        from.rollback(); // a read: nothing to keep
+    }
+    file.close();
+    if (!copied) {
+        QFile::resize(copy, 0); // what a failed copy left would be taken for the target's pages
+        onlineBackup(from, copy);
+    }
+}
+
+/// integrity_check of a store that nothing else uses, as fast as the file allows: read through
+/// memory mapping instead of copying every page, with a cache that holds the indexes it looks up.
+QStringList checkIntegrity(SqliteDatabase& copy)
+{
+    copy.exec(u"PRAGMA mmap_size=4294967296; PRAGMA cache_size=-262144"_s);
+    SqliteStatement check(copy, u"PRAGMA integrity_check"_s);
+    QStringList problems;
+    while (check.step()) {
+        const QString line = check.column(0).toString();
+        if (line != u"ok"_s)
+            problems << line;
+    }
+    return problems;
+}
+
 } // namespace
 
 QList<TableCount> countRows(const QString& path)
@@ -64,31 +132,9 @@ BackupResult backupStore(const QString& source, const QString& destination, bool
     BackupResult result;
     {
         SqliteDatabase from(source, SqliteDatabase::Mode::Existing);
+        takeSnapshot(from, partial.path());
         SqliteDatabase to(partial.path(), SqliteDatabase::Mode::Existing);
-        // The copy is not in place until it checks out, so it needs no journal; one flush at the end.
-        to.exec(u"PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF"_s);
-        // One step over all pages copies a single snapshot: the read lock is held for the whole copy,
-        // and writers wait for it within their busy timeout instead of restarting the copy.
-        sqlite3_backup* backup = sqlite3_backup_init(to.handle(), "main", from.handle(), "main");
-        if (!backup)
-            to.fail(u"kopia zapasowa"_s);
-        int rc = SQLITE_OK;
-        do {
-            rc = sqlite3_backup_step(backup, -1);
-            if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
-                sqlite3_sleep(50);
-        } while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
-        sqlite3_backup_finish(backup);
-        if (rc != SQLITE_DONE)
-            throw data::DataError(u"Kopia bazy %1 nie powiodła się: %2"_s.arg(source, QString::fromUtf8(sqlite3_errstr(rc))));
-
-        SqliteStatement check(to, u"PRAGMA integrity_check"_s);
-        QStringList problems;
-        while (check.step()) {
-            const QString line = check.column(0).toString();
-            if (line != u"ok"_s)
-                problems << line;
-        }
+        const QStringList problems = checkIntegrity(to);
         if (!problems.isEmpty())
             throw data::DataError(u"Kopia bazy %1 nie przeszła sprawdzenia (integrity_check): %2"_s.arg(
                 source, problems.mid(0, 5).join(u"; "_s)));
