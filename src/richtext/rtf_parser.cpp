@@ -34,15 +34,9 @@ QString RtfParser::plainText(QStringView rtf)
 {
     m_plainOnly = true;
     m_plain.resize(0);
+    m_plain.reserve(rtf.size() + 1); // the readable text is no longer than its markup: one allocation
     read(rtf);
     m_content = {};
-    // The same readable form as QTextDocument::toPlainText().
-    for (QChar& ch : m_plain) {
-        if (ch == QChar::LineSeparator || ch == QChar::ParagraphSeparator)
-            ch = u'\n';
-        else if (ch == QChar::Nbsp)
-            ch = u' ';
-    }
     return m_plain;
 }
 
@@ -51,7 +45,8 @@ void RtfParser::read(QStringView rtf)
     m_groups.assign(1, Group{});
     m_overflowDepth = 0;
     m_content = {};
-    m_content.paragraphs.emplace_back();
+    if (!m_plainOnly)
+        m_content.paragraphs.emplace_back();
     m_paragraphPending = false;
     m_ansiCodePage = 1250;
     m_ignorable = false;
@@ -433,6 +428,35 @@ void RtfParser::appendRun(QStringView text)
         return (c < u' ' && c != u'\t') || c == u'\x7F' || c == u'\xFDD0' || c == u'\xFDD1' ||
                c == QChar::ObjectReplacementCharacter;
     };
+    if (m_plainOnly) {
+        // One pass: noise left out, and the line breaks and hard spaces in the readable form of
+        // QTextDocument::toPlainText(). A run of noise alone starts no paragraph.
+        const qsizetype start = m_plain.size();
+        m_plain.resize(start + text.size() + 1);
+        QChar* to = m_plain.data() + start;
+        if (m_paragraphPending)
+            *to++ = u'\n';
+        const QChar* const textStart = to;
+        for (const QChar c : text) {
+            if (c.unicode() < 0xA0) {
+                if (!isNoise(c))
+                    *to++ = c;
+            } else if (c == QChar::LineSeparator || c == QChar::ParagraphSeparator) {
+                *to++ = u'\n';
+            } else if (c == QChar::Nbsp) {
+                *to++ = u' ';
+            } else if (!isNoise(c)) {
+                *to++ = c;
+            }
+        }
+        if (to == textStart) {
+            m_plain.resize(start);
+            return;
+        }
+        m_paragraphPending = false;
+        m_plain.resize(to - m_plain.constData());
+        return;
+    }
     QString clean;
     if (std::any_of(text.begin(), text.end(), isNoise)) {
         for (const QChar c : text) {
@@ -442,13 +466,6 @@ void RtfParser::appendRun(QStringView text)
         if (clean.isEmpty())
             return;
         text = clean;
-    }
-    if (m_plainOnly) {
-        if (m_paragraphPending)
-            m_plain.append(u'\n');
-        m_paragraphPending = false;
-        m_plain.append(text);
-        return;
     }
     if (m_paragraphPending) {
         m_content.paragraphs.emplace_back();

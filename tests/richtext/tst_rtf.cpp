@@ -498,6 +498,8 @@ void TestRtf::plainTextAgreesWithTheDocument_data()
 {
     QTest::addColumn<QString>("rtf");
     QTest::newRow("rich edit sample") << kRichEditSample;
+    QTest::newRow("breaks, hard spaces, noise and hidden text")
+        << u"{\\rtf1 a\\line b\\~c\\u8233 d\\u65532 \\par\\u1 \\par{\\v ukryte}\\par\\tab e\\u0 \\par\\u1 }"_s;
     const QDir corpus(QStringLiteral(RTF_CORPUS_DIR));
     for (const QString& name : corpus.entryList({u"*.rtf"_s}, QDir::Files)) {
         QFile file(corpus.filePath(name));
