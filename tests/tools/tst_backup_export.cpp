@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QtTest/QTest>
+#include <sqlite3.h>
 
 using namespace Qt::StringLiterals;
 using namespace tarn;
@@ -127,6 +128,33 @@ private slots:
         QVERIFY(std::any_of(result.counts.begin(), result.counts.end(), [&store](const storetool::TableCount& c) {
             return c.table == u"Slowniki"_s && c.rows == store.count(u"Slowniki"_s);
         }));
+    }
+
+    // The copy is checked in the program's own Polish order: an index written in any other order is
+    // damage, and no file takes the target's name.
+    void backupRefusesACopyWithAnIndexOutOfOrder()
+    {
+        testsupport::TempStore store;
+        for (const QString& name : {u"Łódź"_s, u"lublin"_s, u"Zabrze"_s, u"żary"_s, u"Ełk"_s, u"ełk"_s, u"Elbląg"_s,
+                                    u"ąb"_s, u"Ab"_s, u"źle"_s})
+            store.insert(u"lista_zadan"_s, {{u"nazwa_klienta"_s, name}});
+        const QString copy = QDir(store.directory()).filePath(u"kopia.mdb"_s);
+        storetool::backupStore(store.path(), copy, false); // in order: it checks out
+        QVERIFY(QFile::remove(copy));
+
+        sqlite3* other = nullptr;
+        QCOMPARE(sqlite3_open(store.path().toUtf8().constData(), &other), SQLITE_OK);
+        const auto reversed = [](void*, int lengthA, const void* a, int lengthB, const void* b) {
+            return -QByteArrayView(static_cast<const char*>(a), lengthA)
+                        .compare(QByteArrayView(static_cast<const char*>(b), lengthB));
+        };
+        sqlite3_create_collation(other, "pl_ci", SQLITE_UTF8, nullptr, reversed);
+        const int rc = sqlite3_exec(other, "REINDEX ix_lista_zadan_nazwa_klienta", nullptr, nullptr, nullptr);
+        sqlite3_close(other);
+        QCOMPARE(rc, SQLITE_OK);
+
+        QVERIFY_THROWS_EXCEPTION(data::DataError, storetool::backupStore(store.path(), copy, false));
+        QVERIFY(!QFile::exists(copy));
     }
 
     void backupNeverOverwritesWithoutForce()

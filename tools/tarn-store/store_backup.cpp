@@ -1,6 +1,7 @@
 #include "store_backup.h"
 
 #include "data_error.h"
+#include "polish_collation.h"
 #include "sqlite_database.h"
 #include "sqlite_statement.h"
 #include "store_file.h"
@@ -9,6 +10,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <sqlite3.h>
+
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 using namespace Qt::StringLiterals;
 
@@ -90,10 +96,60 @@ void takeSnapshot(SqliteDatabase& from, const QString& copy)
     }
 }
 
+/// The Polish collation through sort keys made once a distinct text. integrity_check looks every
+/// row up in every index, and with the plain collation each step of each lookup converts both texts
+/// and asks the collator: most of the time of a check. The order is the collator's own.
+class PolishSortKeys
+{
+public:
+    static int compare(void* self, int lengthA, const void* a, int lengthB, const void* b)
+    {
+        if (lengthA == lengthB && std::memcmp(a, b, size_t(lengthA)) == 0)
+            return 0;
+        auto& keys = *static_cast<PolishSortKeys*>(self);
+        if (keys.m_keys.size() > kMaxKeys)
+            keys.m_keys.clear(); // a store of many distinct texts: bounded memory, still correct
+        const QCollatorSortKey& keyA = keys.key(std::string_view(static_cast<const char*>(a), size_t(lengthA)));
+        const QCollatorSortKey& keyB = keys.key(std::string_view(static_cast<const char*>(b), size_t(lengthB)));
+        return keyA.compare(keyB);
+    }
+    static void destroy(void* self) { delete static_cast<PolishSortKeys*>(self); }
+
+private:
+    static constexpr size_t kMaxKeys = 100000;
+
+    struct Hash
+    {
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
+    };
+
+    const QCollatorSortKey& key(std::string_view text)
+    {
+        auto it = m_keys.find(text);
+        if (it == m_keys.end())
+            it = m_keys
+                     .emplace(std::string(text),
+                              data::polishSortKey(QString::fromUtf8(text.data(), qsizetype(text.size()))))
+                     .first;
+        return it->second;
+    }
+
+    // Node-based: a key stays where it is while others are added.
+    std::unordered_map<std::string, QCollatorSortKey, Hash, std::equal_to<>> m_keys;
+};
+
 /// integrity_check of a store that nothing else uses, as fast as the file allows: read through
-/// memory mapping instead of copying every page, with a cache that holds the indexes it looks up.
+/// memory mapping instead of copying every page, a cache that holds the indexes it looks up, and
+/// the Polish collation through sort keys.
 QStringList checkIntegrity(SqliteDatabase& copy)
 {
+    auto* keys = new PolishSortKeys;
+    if (sqlite3_create_collation_v2(copy.handle(), data::kPolishCollation, SQLITE_UTF8, keys, PolishSortKeys::compare,
+                                    PolishSortKeys::destroy) != SQLITE_OK) {
+        delete keys;
+        copy.fail(u"sprawdzenie kopii"_s);
+    }
     copy.exec(u"PRAGMA mmap_size=4294967296; PRAGMA cache_size=-262144"_s);
     SqliteStatement check(copy, u"PRAGMA integrity_check"_s);
     QStringList problems;
