@@ -328,6 +328,28 @@ private slots:
         QCOMPARE(out.data(), "\xEF\xBB\xBFlp;" + column.toUtf8() + "\r\n1;" + field + "\r\n");
     }
 
+    // Rows are turned into lines in blocks on other threads: every row once, in the order of `lp`,
+    // also across the blocks and in the last, short one.
+    void exportKeepsTheOrderOfManyRows()
+    {
+        testsupport::TempStore store;
+        const int count = 2500;
+        store.exec(u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                   "INSERT INTO lista_zadan (temat, notatka) SELECT 'wiersz ' || i, '{\\rtf1 opis {\\b ' || i || '}}' "
+                   "FROM n"_s.arg(count));
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        QCOMPARE(storetool::exportTable(store.path(), u"lista_zadan"_s, {}, out), qint64(count));
+        const QList<QByteArray> lines = out.data().split('\n');
+        QCOMPARE(lines.size(), count + 2); // the header, the rows, and nothing after the last break
+        for (int lp = 1; lp <= count; ++lp) {
+            const QByteArray& line = lines[lp];
+            const QByteArray n = QByteArray::number(lp);
+            QVERIFY2(line.startsWith(n + ';') && line.contains(";wiersz " + n + ';') && line.contains(";opis " + n + ';'),
+                     line.constData());
+        }
+    }
+
     void exportWhereIsAFilterNeverSql_data()
     {
         QTest::addColumn<QString>("where");

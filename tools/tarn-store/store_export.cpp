@@ -12,7 +12,11 @@
 #include <QDate>
 #include <QFileInfo>
 #include <charconv>
+#include <deque>
+#include <functional>
+#include <future>
 #include <memory>
+#include <mutex>
 #include <sqlite3.h>
 
 using namespace Qt::StringLiterals;
@@ -62,31 +66,6 @@ QString cellText(const Column& column, const QVariant& stored)
         return stored.isNull() ? QString() : richtext::toPlainText(stored.toString());
     return data::values::displayText(data::values::toCaller(column.kind, stored));
 }
-
-/// The output in large blocks: one write for many rows instead of one a field or a line.
-class BufferedOut
-{
-public:
-    explicit BufferedOut(QIODevice& out) : m_out(out) { m_bytes.reserve(kBlock + kBlock / 4); }
-
-    QByteArray& bytes() { return m_bytes; }
-    void rowDone()
-    {
-        if (m_bytes.size() >= kBlock)
-            flush();
-    }
-    void flush()
-    {
-        if (m_out.write(m_bytes) != m_bytes.size())
-            throw data::DataError(u"Nie można zapisać eksportu: %1"_s.arg(m_out.errorString()));
-        m_bytes.resize(0);
-    }
-
-private:
-    static constexpr qsizetype kBlock = 1 << 20;
-    QIODevice& m_out;
-    QByteArray m_bytes;
-};
 
 /// A field by the CSV rules: quoted when it holds the separator, a quote, a line break or edge
 /// blanks (a spreadsheet would drop them), with quotes doubled. UTF-8 in, UTF-8 out: the rules only
@@ -148,7 +127,77 @@ QByteArrayView storedDateText(QByteArrayView text, data::ColumnKind kind)
     return second == 0 ? text.first(16) : text;
 }
 
-/// Writes the fields of a row, the common forms straight from the store's bytes.
+/// Rows as SQLite gave them, kept past the next step so that they can be written on another thread.
+struct Batch
+{
+    struct Cell
+    {
+        int type = SQLITE_NULL;
+        qint64 whole = 0;
+        double real = 0;
+        qsizetype offset = 0; // text and blobs: where in `bytes`
+        qsizetype size = 0;
+    };
+
+    /// Takes up to `rows` rows; false when there were none left. `done` is set at the end of the
+    /// statement: stepped again, SQLite would start it over. Throws DataError.
+    bool read(sqlite3_stmt* select, int columns, int rows, bool& done, const std::function<void()>& fail)
+    {
+        bytes.resize(0);
+        cells.clear();
+        for (int row = 0; row < rows && !done; ++row) {
+            const int step = sqlite3_step(select);
+            done = step == SQLITE_DONE;
+            if (done)
+                break;
+            if (step != SQLITE_ROW)
+                fail();
+            for (int i = 0; i < columns; ++i) {
+                Cell cell;
+                cell.type = sqlite3_column_type(select, i);
+                if (cell.type == SQLITE_INTEGER) {
+                    cell.whole = sqlite3_column_int64(select, i);
+                } else if (cell.type == SQLITE_FLOAT) {
+                    cell.real = sqlite3_column_double(select, i);
+                } else if (cell.type == SQLITE_TEXT || cell.type == SQLITE_BLOB) {
+                    const char* data = cell.type == SQLITE_TEXT
+                                           ? reinterpret_cast<const char*>(sqlite3_column_text(select, i))
+                                           : static_cast<const char*>(sqlite3_column_blob(select, i));
+                    cell.offset = bytes.size();
+                    cell.size = sqlite3_column_bytes(select, i);
+                    bytes.append(data, cell.size);
+                }
+                cells.push_back(cell);
+            }
+        }
+        return !cells.empty();
+    }
+
+    QByteArrayView text(const Cell& cell) const { return QByteArrayView(bytes).sliced(cell.offset, cell.size); }
+
+    /// The value as the general reading takes it: null, qint64, double, QString or QByteArray.
+    QVariant value(const Cell& cell) const
+    {
+        switch (cell.type) {
+        case SQLITE_INTEGER:
+            return cell.whole;
+        case SQLITE_FLOAT:
+            return cell.real;
+        case SQLITE_TEXT:
+            return QString::fromUtf8(text(cell));
+        case SQLITE_BLOB:
+            return text(cell).toByteArray();
+        default:
+            return {};
+        }
+    }
+
+    QByteArray bytes;
+    std::vector<Cell> cells; // row by row
+};
+
+/// Writes the fields of rows, the common forms straight from the store's bytes. Safe to use from
+/// several threads at once.
 class RowWriter
 {
 public:
@@ -157,44 +206,49 @@ public:
     {
     }
 
-    void header(QByteArray& out) const
+    QByteArray header() const
     {
-        out.append("\xEF\xBB\xBF");
+        QByteArray out("\xEF\xBB\xBF");
         for (int i = 0; i < m_columns.size(); ++i) {
             if (i)
                 out.append(m_separator);
             appendField(out, m_columns[i].name.toUtf8(), m_separator);
         }
         out.append("\r\n");
+        return out;
     }
 
-    void row(sqlite3_stmt* select, QByteArray& out)
+    QByteArray lines(const Batch& batch) const
     {
-        for (int i = 0; i < m_columns.size(); ++i) {
-            if (i)
-                out.append(m_separator);
-            field(select, i, out);
+        QByteArray out;
+        out.reserve(batch.bytes.size() + qsizetype(batch.cells.size()) * 2);
+        const size_t columns = size_t(m_columns.size());
+        for (size_t row = 0; row < batch.cells.size(); row += columns) {
+            for (size_t i = 0; i < columns; ++i) {
+                if (i)
+                    out.append(m_separator);
+                field(batch, batch.cells[row + i], m_columns[qsizetype(i)], out);
+            }
+            out.append("\r\n");
         }
-        out.append("\r\n");
+        return out;
     }
 
 private:
-    void field(sqlite3_stmt* select, int i, QByteArray& out)
+    void field(const Batch& batch, const Batch::Cell& cell, const Column& column, QByteArray& out) const
     {
-        const data::ColumnKind kind = m_columns[i].kind;
-        const int type = sqlite3_column_type(select, i);
-        if (type == SQLITE_NULL)
+        const data::ColumnKind kind = column.kind;
+        if (cell.type == SQLITE_NULL)
             return;
-        if (type == SQLITE_INTEGER && kind != data::ColumnKind::Date && kind != data::ColumnKind::DateTime) {
+        if (cell.type == SQLITE_INTEGER && kind != data::ColumnKind::Date && kind != data::ColumnKind::DateTime) {
             // Whole numbers read the same in every other kind of column.
             char digits[24];
-            const auto end = std::to_chars(digits, digits + sizeof digits, sqlite3_column_int64(select, i)).ptr;
+            const auto end = std::to_chars(digits, digits + sizeof digits, cell.whole).ptr;
             appendField(out, QByteArrayView(digits, end - digits), m_separator);
             return;
         }
-        if (type == SQLITE_TEXT) {
-            const QByteArrayView text(reinterpret_cast<const char*>(sqlite3_column_text(select, i)),
-                                      sqlite3_column_bytes(select, i));
+        if (cell.type == SQLITE_TEXT) {
+            const QByteArrayView text = batch.text(cell);
             switch (kind) {
             case data::ColumnKind::Date:
             case data::ColumnKind::DateTime:
@@ -221,7 +275,11 @@ private:
                 break;
             }
         }
-        appendField(out, cellText(m_columns[i], data::columnValue(select, i)).toUtf8(), m_separator);
+        // The general reading shares parsers and formats between callers: one thread at a time. It
+        // is for the rare value that none of the forms above covers.
+        static std::mutex general;
+        const std::lock_guard lock(general);
+        appendField(out, cellText(column, batch.value(cell)).toUtf8(), m_separator);
     }
 
     const QList<Column>& m_columns;
@@ -277,21 +335,33 @@ qint64 exportTable(const QString& storePath, const QString& table, const ExportO
         if (data::bindValue(select.get(), i + 1, binds[i]) != SQLITE_OK)
             file.fail(sql);
 
-    BufferedOut buffer(out);
-    RowWriter writer(columns, options.separator);
-    writer.header(buffer.bytes());
+    const auto write = [&out](const QByteArray& bytes) {
+        if (out.write(bytes) != bytes.size())
+            throw data::DataError(u"Nie można zapisać eksportu: %1"_s.arg(out.errorString()));
+    };
+    const auto fail = [&file, &sql] { file.fail(sql); };
+    const RowWriter writer(columns, options.separator);
+    write(writer.header());
+
+    // This thread reads rows from SQLite while two others turn earlier rows into lines (rich text
+    // into plain text is most of the work); the lines are written in the order read.
+    constexpr int kBatchRows = 1024;
+    constexpr size_t kWritersAtOnce = 2;
+    std::deque<std::future<QByteArray>> pending;
     qint64 rows = 0;
-    for (;;) {
-        const int step = sqlite3_step(select.get());
-        if (step == SQLITE_DONE)
+    for (bool done = false; !done;) {
+        auto batch = std::make_shared<Batch>();
+        if (!batch->read(select.get(), int(columns.size()), kBatchRows, done, fail))
             break;
-        if (step != SQLITE_ROW)
-            file.fail(sql);
-        writer.row(select.get(), buffer.bytes());
-        buffer.rowDone();
-        ++rows;
+        rows += qint64(batch->cells.size()) / std::max<qint64>(1, columns.size());
+        pending.push_back(std::async(std::launch::async, [&writer, batch] { return writer.lines(*batch); }));
+        if (pending.size() > kWritersAtOnce) {
+            write(pending.front().get());
+            pending.pop_front();
+        }
     }
-    buffer.flush();
+    for (; !pending.empty(); pending.pop_front())
+        write(pending.front().get());
     return rows;
 }
 
