@@ -163,6 +163,12 @@ QStringList checkIntegrity(SqliteDatabase& copy)
 
 } // namespace
 
+QStringList checkStore(const QString& path)
+{
+    SqliteDatabase file(path, SqliteDatabase::Mode::Existing);
+    return checkIntegrity(file);
+}
+
 QList<TableCount> countRows(const QString& path)
 {
     SqliteDatabase file(path, SqliteDatabase::Mode::Existing);

@@ -200,6 +200,15 @@ qint64 copyInKernel([[maybe_unused]] QFile& from, [[maybe_unused]] QFile& to, [[
 #endif
 }
 
+// Starts writing the file's data to the disk without waiting for it, so that the writing goes on
+// while the copy is checked and the flush before the rename finds little left to do.
+void startWritingOut([[maybe_unused]] QFile& file)
+{
+#ifdef Q_OS_LINUX
+    ::sync_file_range(file.handle(), 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
+}
+
 } // namespace
 
 bool copyFileContents(QFile& from, const QString& to, QString* error)
@@ -229,6 +238,7 @@ bool copyFileContents(QFile& from, const QString& to, QString* error)
             return false;
         }
     }
+    startWritingOut(target);
     return true;
 }
 
