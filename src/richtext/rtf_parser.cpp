@@ -33,10 +33,12 @@ RtfContent RtfParser::parse(QStringView rtf)
 QString RtfParser::plainText(QStringView rtf)
 {
     m_plainOnly = true;
-    m_plain.resize(0);
-    m_plain.reserve(rtf.size() + 1); // the readable text is no longer than its markup: one allocation
+    // Sized once: the readable text is no longer than its markup. Runs are written at m_plainSize.
+    m_plain.resize(std::max(m_plain.size(), rtf.size() + 1));
+    m_plainSize = 0;
     read(rtf);
     m_content = {};
+    m_plain.resize(m_plainSize);
     return m_plain;
 }
 
@@ -431,9 +433,10 @@ void RtfParser::appendRun(QStringView text)
     if (m_plainOnly) {
         // One pass: noise left out, and the line breaks and hard spaces in the readable form of
         // QTextDocument::toPlainText(). A run of noise alone starts no paragraph.
-        const qsizetype start = m_plain.size();
-        m_plain.resize(start + text.size() + 1);
-        QChar* to = m_plain.data() + start;
+        if (m_plainSize + text.size() + 1 > m_plain.size())
+            m_plain.resize(2 * (m_plainSize + text.size() + 1));
+        QChar* const base = m_plain.data();
+        QChar* to = base + m_plainSize;
         if (m_paragraphPending)
             *to++ = u'\n';
         const QChar* const textStart = to;
@@ -449,12 +452,10 @@ void RtfParser::appendRun(QStringView text)
                 *to++ = c;
             }
         }
-        if (to == textStart) {
-            m_plain.resize(start);
+        if (to == textStart)
             return;
-        }
         m_paragraphPending = false;
-        m_plain.resize(to - m_plain.constData());
+        m_plainSize = to - base;
         return;
     }
     QString clean;
@@ -484,8 +485,11 @@ void RtfParser::paragraph()
     // A paragraph mark ends the current paragraph; the next one starts only when something follows,
     // so the closing \par of a document adds no empty line.
     if (m_plainOnly) {
-        if (m_paragraphPending)
-            m_plain.append(u'\n');
+        if (m_paragraphPending) {
+            if (m_plainSize == m_plain.size())
+                m_plain.resize(2 * m_plainSize + 1);
+            m_plain[m_plainSize++] = u'\n';
+        }
         m_paragraphPending = true;
         return;
     }

@@ -55,7 +55,8 @@ private:
     void commitColor();
 
     bool m_plainOnly = false; // plainText(): text goes to m_plain, paragraphs are not kept
-    QString m_plain;
+    QString m_plain;          // its first m_plainSize characters are the text so far
+    qsizetype m_plainSize = 0;
 
     std::vector<Group> m_groups;
     int m_overflowDepth = 0;
