@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <sqlite3.h>
 
+#include <array>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -107,8 +108,10 @@ public:
         if (lengthA == lengthB && std::memcmp(a, b, size_t(lengthA)) == 0)
             return 0;
         auto& keys = *static_cast<PolishSortKeys*>(self);
-        if (keys.m_keys.size() > kMaxKeys)
+        if (keys.m_keys.size() > kMaxKeys) {
             keys.m_keys.clear(); // a store of many distinct texts: bounded memory, still correct
+            keys.m_recent = {};
+        }
         const QCollatorSortKey& keyA = keys.key(std::string_view(static_cast<const char*>(a), size_t(lengthA)));
         const QCollatorSortKey& keyB = keys.key(std::string_view(static_cast<const char*>(b), size_t(lengthB)));
         return keyA.compare(keyB);
@@ -124,19 +127,28 @@ private:
         size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
     };
 
+    using Keys = std::unordered_map<std::string, QCollatorSortKey, Hash, std::equal_to<>>;
+
     const QCollatorSortKey& key(std::string_view text)
     {
+        // A lookup in an index compares one text with many: the texts of the last calls come first.
+        for (const Keys::value_type* recent : m_recent)
+            if (recent && recent->first == text)
+                return recent->second;
         auto it = m_keys.find(text);
         if (it == m_keys.end())
             it = m_keys
                      .emplace(std::string(text),
                               data::polishSortKey(QString::fromUtf8(text.data(), qsizetype(text.size()))))
                      .first;
+        m_recent[1] = m_recent[0];
+        m_recent[0] = &*it;
         return it->second;
     }
 
     // Node-based: a key stays where it is while others are added.
-    std::unordered_map<std::string, QCollatorSortKey, Hash, std::equal_to<>> m_keys;
+    Keys m_keys;
+    std::array<const Keys::value_type*, 2> m_recent = {};
 };
 
 /// integrity_check of a store that nothing else uses, as fast as the file allows: read through
