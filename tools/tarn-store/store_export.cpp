@@ -11,6 +11,7 @@
 
 #include <QDate>
 #include <QFileInfo>
+#include <QThreadPool>
 #include <charconv>
 #include <deque>
 #include <functional>
@@ -344,9 +345,12 @@ qint64 exportTable(const QString& storePath, const QString& table, const ExportO
     write(writer.header());
 
     // This thread reads rows from SQLite while two others turn earlier rows into lines (rich text
-    // into plain text is most of the work); the lines are written in the order read.
-    constexpr int kBatchRows = 1024;
-    constexpr size_t kWritersAtOnce = 2;
+    // into plain text is most of the work); the lines are written in the order read. Small blocks
+    // keep both sides busy from the first rows on.
+    constexpr int kBatchRows = 256;
+    constexpr int kWriters = 2;
+    QThreadPool workers; // waits for its tasks when it goes, before the writer does
+    workers.setMaxThreadCount(kWriters);
     std::deque<std::future<QByteArray>> pending;
     qint64 rows = 0;
     for (bool done = false; !done;) {
@@ -354,8 +358,10 @@ qint64 exportTable(const QString& storePath, const QString& table, const ExportO
         if (!batch->read(select.get(), int(columns.size()), kBatchRows, done, fail))
             break;
         rows += qint64(batch->cells.size()) / std::max<qint64>(1, columns.size());
-        pending.push_back(std::async(std::launch::async, [&writer, batch] { return writer.lines(*batch); }));
-        if (pending.size() > kWritersAtOnce) {
+        auto task = std::make_shared<std::packaged_task<QByteArray()>>([&writer, batch] { return writer.lines(*batch); });
+        pending.push_back(task->get_future());
+        workers.start([task] { (*task)(); });
+        if (pending.size() > size_t(kWriters) + 1) {
             write(pending.front().get());
             pending.pop_front();
         }
