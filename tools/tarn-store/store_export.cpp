@@ -142,10 +142,11 @@ struct Batch
 
     /// Takes up to `rows` rows; false when there were none left. `done` is set at the end of the
     /// statement: stepped again, SQLite would start it over. Throws DataError.
-    bool read(sqlite3_stmt* select, int columns, int rows, bool& done, const std::function<void()>& fail)
+    bool read(sqlite3_stmt* select, int columns, int rows, bool& done, const std::function<void()>& fail,
+              qsizetype expectedBytes)
     {
-        bytes.resize(0);
-        cells.clear();
+        bytes.reserve(expectedBytes);
+        cells.reserve(size_t(columns) * size_t(rows));
         for (int row = 0; row < rows && !done; ++row) {
             const int step = sqlite3_step(select);
             done = step == SQLITE_DONE;
@@ -353,10 +354,13 @@ qint64 exportTable(const QString& storePath, const QString& table, const ExportO
     workers.setMaxThreadCount(kWriters);
     std::deque<std::future<QByteArray>> pending;
     qint64 rows = 0;
+    qsizetype lastBytes = 0;
     for (bool done = false; !done;) {
         auto batch = std::make_shared<Batch>();
-        if (!batch->read(select.get(), int(columns.size()), kBatchRows, done, fail))
+        // Rows of a table are much alike: room for a little more than the last block took.
+        if (!batch->read(select.get(), int(columns.size()), kBatchRows, done, fail, lastBytes + lastBytes / 8))
             break;
+        lastBytes = batch->bytes.size();
         rows += qint64(batch->cells.size()) / std::max<qint64>(1, columns.size());
         auto task = std::make_shared<std::packaged_task<QByteArray()>>([&writer, batch] { return writer.lines(*batch); });
         pending.push_back(task->get_future());
