@@ -1,5 +1,5 @@
-// The store tool's jobs on the task registers: CSV export against the raw full read, and the online
-// backup against a plain file copy of the same store.
+// The store tool's jobs on the task registers: CSV export against the raw full read, and the backup
+// (and its check step alone) against a plain file copy of the same store.
 #include "bench_stores.h"
 
 #include "store_backup.h"
@@ -61,6 +61,22 @@ void BM_BackupStore(benchmark::State& state)
     setBytes(state, QFileInfo(path).size());
 }
 TARN_STORE_BENCHMARK(BM_BackupStore);
+
+// The check step of the backup alone, on a copy made before the timing.
+void BM_BackupCheck(benchmark::State& state)
+{
+    const QString path = tarn::bench::taskStorePath(int(state.range(0)));
+    QTemporaryDir dir(QFileInfo(path).absolutePath() + u"/check-XXXXXX"_s);
+    const QString copy = QDir(dir.path()).filePath(u"kopia.mdb"_s);
+    if (!QFile::copy(path, copy))
+        state.SkipWithError("copy failed");
+    for (auto _ : state) {
+        if (!tarn::storetool::checkStore(copy).isEmpty())
+            state.SkipWithError("the copy does not check out");
+    }
+    setBytes(state, QFileInfo(path).size());
+}
+TARN_STORE_BENCHMARK(BM_BackupCheck);
 
 void BM_PlainFileCopy(benchmark::State& state)
 {

@@ -40,6 +40,11 @@ int comparePolish(QStringView a, QStringView b)
     return collator().compare(a, b);
 }
 
+QCollatorSortKey polishSortKey(const QString& text)
+{
+    return collator().sortKey(text);
+}
+
 int registerPolishCollation(sqlite3* db)
 {
     return sqlite3_create_collation_v2(db, kPolishCollation, SQLITE_UTF8, nullptr, collate, nullptr);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCollatorSortKey>
 #include <QString>
 
 struct sqlite3;
@@ -12,6 +13,10 @@ inline constexpr auto kPolishCollation = "pl_ci";
 /// Text order of the office's old store: the Polish alphabet (a < ą < b … z < ź < ż), without
 /// regard to case. Negative, zero or positive as strcmp.
 int comparePolish(QStringView a, QStringView b);
+
+/// A key that orders as comparePolish() compares: for text compared with many others, where one
+/// key a text is cheaper than a comparison each time.
+QCollatorSortKey polishSortKey(const QString& text);
 
 /// Registers the collation on this connection. Returns SQLite's result code.
 int registerPolishCollation(sqlite3* db);

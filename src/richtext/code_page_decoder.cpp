@@ -101,16 +101,25 @@ std::unique_ptr<CodePageDecoder::Page> CodePageDecoder::makePage(int codePage)
 
 QString CodePageDecoder::decode(QByteArrayView bytes, int codePage)
 {
-    Page& p = page(codePage);
-    if (p.doubleByte)
-        return p.decoder.decode(bytes);
     QString out;
-    out.reserve(bytes.size());
+    decodeAppend(bytes, codePage, out);
+    return out;
+}
+
+void CodePageDecoder::decodeAppend(QByteArrayView bytes, int codePage, QString& out)
+{
+    Page& p = page(codePage);
+    if (p.doubleByte) {
+        out.append(p.decoder.decode(bytes));
+        return;
+    }
+    const qsizetype start = out.size();
+    out.resize(start + bytes.size());
+    QChar* to = out.data() + start;
     for (const char c : bytes) {
         const auto b = static_cast<unsigned char>(c);
-        out.append(b < 0x80 ? QChar(char16_t(b)) : p.high.at(b - 0x80));
+        *to++ = b < 0x80 ? QChar(char16_t(b)) : p.high.at(b - 0x80);
     }
-    return out;
 }
 
 } // namespace tarn::richtext

@@ -17,6 +17,8 @@ class CodePageDecoder
 {
 public:
     QString decode(QByteArrayView bytes, int codePage);
+    /// Appends the decoded bytes to `out`, which keeps its room between calls.
+    void decodeAppend(QByteArrayView bytes, int codePage, QString& out);
 
     /// Pages kept at most; a document uses one or two, rarely more than a handful.
     static constexpr std::size_t kMaxPages = 8;

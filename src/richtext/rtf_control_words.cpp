@@ -2,12 +2,64 @@
 
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace tarn::richtext {
 
 namespace {
 
 using Table = std::unordered_map<std::u16string_view, RtfWordInfo>;
+
+// Control words are looked up once a word of markup, thousands of times a document: an open-addressed
+// table with a plain FNV-1a over the characters, several slots a word so that chains stay short.
+class WordIndex
+{
+public:
+    explicit WordIndex(const Table& table)
+    {
+        size_t size = 64;
+        while (size < table.size() * 4)
+            size *= 2;
+        m_slots.resize(size);
+        m_mask = size - 1;
+        for (const auto& [name, info] : table) {
+            size_t at = hash(name) & m_mask;
+            while (!m_slots[at].name.empty())
+                at = (at + 1) & m_mask;
+            m_slots[at] = {name, info};
+        }
+    }
+
+    RtfWordInfo find(std::u16string_view name) const
+    {
+        if (name.empty())
+            return {};
+        for (size_t at = hash(name) & m_mask;; at = (at + 1) & m_mask) {
+            const Slot& slot = m_slots[at];
+            if (slot.name.empty())
+                return {};
+            if (slot.name == name)
+                return slot.info;
+        }
+    }
+
+private:
+    struct Slot
+    {
+        std::u16string_view name;
+        RtfWordInfo info;
+    };
+    static size_t hash(std::u16string_view name)
+    {
+        size_t h = 2166136261u;
+        for (const char16_t c : name)
+            h = (h ^ c) * 16777619u;
+        return h;
+    }
+
+    std::vector<Slot> m_slots;
+    size_t m_mask = 0;
+};
 
 Table makeTable()
 {
@@ -153,9 +205,9 @@ Table makeTable()
 
 RtfWordInfo lookupControlWord(QStringView name)
 {
-    static const Table table = makeTable();
-    const auto it = table.find(std::u16string_view(name.utf16(), static_cast<size_t>(name.size())));
-    return it == table.end() ? RtfWordInfo{} : it->second;
+    static const Table table = makeTable(); // the names the index points into
+    static const WordIndex index(table);
+    return index.find(std::u16string_view(name.utf16(), static_cast<size_t>(name.size())));
 }
 
 } // namespace tarn::richtext

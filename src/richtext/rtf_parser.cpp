@@ -25,9 +25,43 @@ constexpr int kMaxTwips = 31680;
 
 RtfContent RtfParser::parse(QStringView rtf)
 {
-    m_groups.assign(1, Group{});
+    m_plainOnly = false;
+    read(rtf);
+    return std::move(m_content);
+}
+
+QString RtfParser::plainText(QStringView rtf)
+{
+    m_plainOnly = true;
+    // Sized once: the readable text is no longer than its markup. Runs are written at m_plainSize.
+    m_plain.resize(std::max(m_plain.size(), rtf.size() + 1));
+    m_plainSize = 0;
+    read(rtf);
     m_content = {};
-    m_content.paragraphs.emplace_back();
+    m_plain.resize(m_plainSize);
+    return m_plain;
+}
+
+void RtfParser::read(QStringView rtf)
+{
+    m_groups.assign(1, Group{});
+    m_overflowDepth = 0;
+    m_content = {};
+    if (!m_plainOnly)
+        m_content.paragraphs.emplace_back();
+    m_paragraphPending = false;
+    m_ansiCodePage = 1250;
+    m_ignorable = false;
+    m_skipCount = 0;
+    m_bytes.resize(0);
+    m_bytesCodePage = 0;
+    m_fontOpen = false;
+    m_fontIndex = 0;
+    m_fontCharsetPage = 0;
+    m_fontCodePage = 0;
+    m_fontName.clear();
+    m_red = m_green = m_blue = 0;
+    m_colorSet = false;
 
     RtfTokenizer tokenizer(rtf);
     for (RtfToken token = tokenizer.next(); token.kind != RtfToken::End; token = tokenizer.next()) {
@@ -65,8 +99,7 @@ RtfContent RtfParser::parse(QStringView rtf)
     flushBytes();
     if (m_fontOpen)
         commitFont();
-    m_groups.clear();
-    return std::move(m_content);
+    m_groups.resize(0);
 }
 
 void RtfParser::openGroup()
@@ -344,9 +377,10 @@ void RtfParser::flushBytes()
 {
     if (m_bytes.isEmpty())
         return;
-    const QString decoded = m_decoder.decode(m_bytes, m_bytesCodePage);
-    m_bytes.clear();
-    deliver(decoded);
+    m_decoded.resize(0);
+    m_decoder.decodeAppend(m_bytes, m_bytesCodePage, m_decoded);
+    m_bytes.resize(0); // keeps its room for the next run
+    deliver(m_decoded);
 }
 
 void RtfParser::text(QStringView run)
@@ -396,6 +430,34 @@ void RtfParser::appendRun(QStringView text)
         return (c < u' ' && c != u'\t') || c == u'\x7F' || c == u'\xFDD0' || c == u'\xFDD1' ||
                c == QChar::ObjectReplacementCharacter;
     };
+    if (m_plainOnly) {
+        // One pass: noise left out, and the line breaks and hard spaces in the readable form of
+        // QTextDocument::toPlainText(). A run of noise alone starts no paragraph.
+        if (m_plainSize + text.size() + 1 > m_plain.size())
+            m_plain.resize(2 * (m_plainSize + text.size() + 1));
+        QChar* const base = m_plain.data();
+        QChar* to = base + m_plainSize;
+        if (m_paragraphPending)
+            *to++ = u'\n';
+        const QChar* const textStart = to;
+        for (const QChar c : text) {
+            if (c.unicode() < 0xA0) {
+                if (!isNoise(c))
+                    *to++ = c;
+            } else if (c == QChar::LineSeparator || c == QChar::ParagraphSeparator) {
+                *to++ = u'\n';
+            } else if (c == QChar::Nbsp) {
+                *to++ = u' ';
+            } else if (!isNoise(c)) {
+                *to++ = c;
+            }
+        }
+        if (to == textStart)
+            return;
+        m_paragraphPending = false;
+        m_plainSize = to - base;
+        return;
+    }
     QString clean;
     if (std::any_of(text.begin(), text.end(), isNoise)) {
         for (const QChar c : text) {
@@ -422,6 +484,15 @@ void RtfParser::paragraph()
 {
     // A paragraph mark ends the current paragraph; the next one starts only when something follows,
     // so the closing \par of a document adds no empty line.
+    if (m_plainOnly) {
+        if (m_paragraphPending) {
+            if (m_plainSize == m_plain.size())
+                m_plain.resize(2 * m_plainSize + 1);
+            m_plain[m_plainSize++] = u'\n';
+        }
+        m_paragraphPending = true;
+        return;
+    }
     if (m_paragraphPending)
         m_content.paragraphs.emplace_back();
     m_content.paragraphs.back().format = group().paragraph;

@@ -13,11 +13,15 @@ namespace tarn::richtext {
 
 /// Reads RTF into paragraphs of formatted runs. Any input is accepted: unknown words are ignored,
 /// missing braces close at the end, and groups nested deeper than a fixed limit share one state,
-/// so the stack of group states stays small and nothing recurses.
+/// so the stack of group states stays small and nothing recurses. One parser may read many documents;
+/// each starts from a clean state.
 class RtfParser
 {
 public:
     RtfContent parse(QStringView rtf);
+    /// Only the readable text, paragraphs on lines of their own, as a document filled by parse()
+    /// gives it, without building the formatted runs: what an export of thousands of values needs.
+    QString plainText(QStringView rtf);
 
     static constexpr int kMaxDepth = 256;
 
@@ -33,6 +37,7 @@ private:
     };
 
     Group& group() { return m_groups.back(); }
+    void read(QStringView rtf);
     void openGroup();
     void closeGroup();
     void controlWord(const RtfToken& token);
@@ -49,6 +54,10 @@ private:
     void commitFont();
     void commitColor();
 
+    bool m_plainOnly = false; // plainText(): text goes to m_plain, paragraphs are not kept
+    QString m_plain;          // its first m_plainSize characters are the text so far
+    qsizetype m_plainSize = 0;
+
     std::vector<Group> m_groups;
     int m_overflowDepth = 0;
     RtfContent m_content;
@@ -59,6 +68,7 @@ private:
 
     QByteArray m_bytes; // \'xx bytes not yet decoded, so double-byte pairs stay together
     int m_bytesCodePage = 0;
+    QString m_decoded; // reused for every run of \'xx bytes
     CodePageDecoder m_decoder;
 
     bool m_fontOpen = false; // a font table entry is being read

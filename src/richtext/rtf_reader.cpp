@@ -185,22 +185,9 @@ QString toPlainText(const QString& value)
 {
     if (!isRtf(value))
         return value;
-    const RtfContent content = RtfParser().parse(value);
-    QString text;
-    for (const RtfParagraph& paragraph : content.paragraphs) {
-        if (&paragraph != &content.paragraphs.front())
-            text.append(u'\n');
-        for (const RtfRun& run : paragraph.runs)
-            text.append(run.text);
-    }
-    // The same readable form as QTextDocument::toPlainText().
-    for (QChar& ch : text) {
-        if (ch == QChar::LineSeparator || ch == QChar::ParagraphSeparator)
-            ch = u'\n';
-        else if (ch == QChar::Nbsp)
-            ch = u' ';
-    }
-    return text;
+    // One parser a thread keeps its code-page tables and buffers from value to value.
+    thread_local RtfParser parser;
+    return parser.plainText(value);
 }
 
 } // namespace tarn::richtext

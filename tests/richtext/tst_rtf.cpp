@@ -2,6 +2,8 @@
 #include "code_pages.h"
 #include "rtf.h"
 
+#include <QDir>
+#include <QFile>
 #include <QStringDecoder>
 #include <QTest>
 #include <QTextBlock>
@@ -107,6 +109,10 @@ private slots:
     void paragraphFormats_data();
     void paragraphFormats();
     void codePageCacheStaysSmall();
+    void plainTextAgreesWithTheDocument_data();
+    void plainTextAgreesWithTheDocument();
+    void eachValueStartsClean_data();
+    void eachValueStartsClean();
 };
 
 void TestRtf::readText_data()
@@ -486,6 +492,55 @@ void TestRtf::codePageCacheStaysSmall()
     QVERIFY(decoder.cachedPages() <= CodePageDecoder::kMaxPages);
     QCOMPARE(decoder.decode(byte, 1250), u"ł"_s);
     QCOMPARE(decoder.decode(byte, 1252), u"³"_s);
+}
+
+void TestRtf::plainTextAgreesWithTheDocument_data()
+{
+    QTest::addColumn<QString>("rtf");
+    QTest::newRow("rich edit sample") << kRichEditSample;
+    QTest::newRow("breaks, hard spaces, noise and hidden text")
+        << u"{\\rtf1 a\\line b\\~c\\u8233 d\\u65532 \\par\\u1 \\par{\\v ukryte}\\par\\tab e\\u0 \\par\\u1 }"_s;
+    const QDir corpus(QStringLiteral(RTF_CORPUS_DIR));
+    for (const QString& name : corpus.entryList({u"*.rtf"_s}, QDir::Files)) {
+        QFile file(corpus.filePath(name));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QTest::newRow(qPrintable(name)) << QString::fromLatin1(file.readAll());
+    }
+}
+
+// The export reads the text without building a document; it must still be the text a window shows,
+// whole or cut anywhere.
+void TestRtf::plainTextAgreesWithTheDocument()
+{
+    QFETCH(QString, rtf);
+    for (qsizetype i = 1; i <= rtf.size(); ++i) {
+        const QString cut = rtf.left(i);
+        if (isRtf(cut))
+            QCOMPARE(toPlainText(cut), documentText(cut));
+    }
+}
+
+void TestRtf::eachValueStartsClean_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("rtf");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("code page") << u"{\\rtf1\\ansi\\ansicpg1252 x}"_s << u"{\\rtf1 \\'b3}"_s << u"ł"_s;
+    QTest::newRow("font table left open") << u"{\\rtf1{\\fonttbl{\\f0\\fcharset204 A"_s
+                                          << u"{\\rtf1{\\fonttbl;}\\f0 \\'b3}"_s << u"ł"_s;
+    QTest::newRow("groups past the depth limit") << u"{\\rtf1 "_s + QString(1000, u'{')
+                                                 << u"{\\rtf1 {\\*\\x a}b}"_s << u"b"_s;
+}
+
+// Values are read one after another by one reader; nothing of a value may carry into the next.
+void TestRtf::eachValueStartsClean()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, rtf);
+    QFETCH(QString, text);
+    toPlainText(before);
+    QCOMPARE(toPlainText(rtf), text);
+    QCOMPARE(toPlainText(rtf), documentText(rtf));
 }
 
 QTEST_MAIN(TestRtf)

@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QtTest/QTest>
+#include <sqlite3.h>
 
 using namespace Qt::StringLiterals;
 using namespace tarn;
@@ -108,6 +109,52 @@ private slots:
         QCOMPARE(scalar(copy, u"SELECT coalesce(max(lp), 0) FROM Slowniki"_s), copied);
         QVERIFY(QString::fromUtf8(run.out).contains(u"Slowniki: %1"_s.arg(copied)));
         QCOMPARE(QDir(store.directory()).entryList({u"*.backup*"_s}, QDir::Files | QDir::Hidden), QStringList());
+    }
+
+    // In WAL mode committed rows may still be only in the -wal file: a copy of the main file alone
+    // would lose them.
+    void backupOfAStoreInWalModeKeepsCommittedRows()
+    {
+        testsupport::TempStore store;
+        // The test's connection stays open and checkpoints nothing, so the rows stay in the -wal file.
+        store.exec(u"PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0"_s);
+        for (int i = 0; i < 50; ++i)
+            store.insert(u"Slowniki"_s, {{u"grupa"_s, u"Jm"_s}, {u"nazwa"_s, u"wpis %1"_s.arg(i)}});
+        QVERIFY(QFileInfo(store.path() + u"-wal"_s).size() > 0);
+        const QString copy = QDir(store.directory()).filePath(u"kopia.mdb"_s);
+
+        const storetool::BackupResult result = storetool::backupStore(store.path(), copy, false);
+        QCOMPARE(scalar(copy, u"SELECT count(*) FROM Slowniki"_s), store.count(u"Slowniki"_s));
+        QVERIFY(std::any_of(result.counts.begin(), result.counts.end(), [&store](const storetool::TableCount& c) {
+            return c.table == u"Slowniki"_s && c.rows == store.count(u"Slowniki"_s);
+        }));
+    }
+
+    // The copy is checked in the program's own Polish order: an index written in any other order is
+    // damage, and no file takes the target's name.
+    void backupRefusesACopyWithAnIndexOutOfOrder()
+    {
+        testsupport::TempStore store;
+        for (const QString& name : {u"Łódź"_s, u"lublin"_s, u"Zabrze"_s, u"żary"_s, u"Ełk"_s, u"ełk"_s, u"Elbląg"_s,
+                                    u"ąb"_s, u"Ab"_s, u"źle"_s})
+            store.insert(u"lista_zadan"_s, {{u"nazwa_klienta"_s, name}});
+        const QString copy = QDir(store.directory()).filePath(u"kopia.mdb"_s);
+        storetool::backupStore(store.path(), copy, false); // in order: it checks out
+        QVERIFY(QFile::remove(copy));
+
+        sqlite3* other = nullptr;
+        QCOMPARE(sqlite3_open(store.path().toUtf8().constData(), &other), SQLITE_OK);
+        const auto reversed = [](void*, int lengthA, const void* a, int lengthB, const void* b) {
+            return -QByteArrayView(static_cast<const char*>(a), lengthA)
+                        .compare(QByteArrayView(static_cast<const char*>(b), lengthB));
+        };
+        sqlite3_create_collation(other, "pl_ci", SQLITE_UTF8, nullptr, reversed);
+        const int rc = sqlite3_exec(other, "REINDEX ix_lista_zadan_nazwa_klienta", nullptr, nullptr, nullptr);
+        sqlite3_close(other);
+        QCOMPARE(rc, SQLITE_OK);
+
+        QVERIFY_THROWS_EXCEPTION(data::DataError, storetool::backupStore(store.path(), copy, false));
+        QVERIFY(!QFile::exists(copy));
     }
 
     void backupNeverOverwritesWithoutForce()
@@ -212,6 +259,95 @@ private slots:
         QCOMPARE(at(second, u"temat"_s), u"drugie"_s);
         QCOMPARE(at(second, u"z_dnia"_s), QString());
         QCOMPARE(at(second, u"notatka"_s), QString());
+    }
+
+    // Each value as the file holds it, so a store written by other programs exports as the windows
+    // show it: forms the program does not write itself, and values of another type than the column's.
+    void exportWritesValuesAsTheWindowsShowThem_data()
+    {
+        QTest::addColumn<QString>("column"); // of lista_zadan, whose kinds the program knows
+        QTest::addColumn<QString>("declared");
+        QTest::addColumn<QString>("stored"); // an SQL literal
+        QTest::addColumn<QByteArray>("field");
+        const QString day = u"z_dnia"_s, at = u"dt"_s, number = u"razem"_s, whole = u"id_klienta"_s,
+                      text = u"temat"_s, rich = u"notatka"_s;
+        QTest::newRow("day") << day << u"TEXT"_s << u"'2023-07-01'"_s << QByteArray("2023-07-01");
+        QTest::newRow("day with a time") << day << u"TEXT"_s << u"'2023-07-01 10:15:00'"_s << QByteArray("2023-07-01");
+        QTest::newRow("day without zeros") << day << u"TEXT"_s << u"'2023-7-1'"_s << QByteArray("2023-07-01");
+        QTest::newRow("no such day") << day << u"TEXT"_s << u"'2023-02-30'"_s << QByteArray("2023-02-30");
+        QTest::newRow("not a day") << day << u"TEXT"_s << u"'jutro'"_s << QByteArray("jutro");
+        QTest::newRow("day as a number") << day << u"TEXT"_s << u"20230701"_s << QByteArray("20230701");
+        QTest::newRow("midnight") << at << u"TEXT"_s << u"'2023-07-01 00:00:00'"_s << QByteArray("2023-07-01");
+        QTest::newRow("minutes") << at << u"TEXT"_s << u"'2023-07-01 10:15:00'"_s << QByteArray("2023-07-01 10:15");
+        QTest::newRow("seconds") << at << u"TEXT"_s << u"'2023-07-01 10:15:30'"_s
+                                 << QByteArray("2023-07-01 10:15:30");
+        QTest::newRow("ISO with a fraction") << at << u"TEXT"_s << u"'2023-07-01T10:15:30.250'"_s
+                                             << QByteArray("2023-07-01 10:15:30");
+        QTest::newRow("hour 24") << at << u"TEXT"_s << u"'2023-07-01 24:00:00'"_s
+                                 << QByteArray("2023-07-01 24:00:00");
+        QTest::newRow("year 0") << at << u"TEXT"_s << u"'0000-01-01 10:00:00'"_s << QByteArray("0000-01-01 10:00:00");
+        QTest::newRow("whole number") << whole << u"INTEGER"_s << u"-42"_s << QByteArray("-42");
+        QTest::newRow("largest whole number") << whole << u"INTEGER"_s << u"9223372036854775807"_s
+                                              << QByteArray("9223372036854775807");
+        QTest::newRow("real in a whole-number column") << whole << u"INTEGER"_s << u"2.5"_s << QByteArray("2,5");
+        QTest::newRow("text in a whole-number column") << whole << u"INTEGER"_s << u"'12a'"_s << QByteArray("12a");
+        QTest::newRow("decimal comma") << number << u"NUMERIC"_s << u"1234.5"_s << QByteArray("1234,5");
+        QTest::newRow("shortest digits") << number << u"NUMERIC"_s << u"0.1"_s << QByteArray("0,1");
+        QTest::newRow("no exponent") << number << u"NUMERIC"_s << u"1e20"_s << QByteArray("100000000000000000000");
+        QTest::newRow("whole in a number column") << number << u"NUMERIC"_s << u"7.0"_s << QByteArray("7");
+        QTest::newRow("Polish letters") << text << u"TEXT"_s << u"'Żółć'"_s << QByteArray("Żółć");
+        QTest::newRow("separator") << text << u"TEXT"_s << u"'a;b'"_s << QByteArray("\"a;b\"");
+        QTest::newRow("quote") << text << u"TEXT"_s << u"'say \"hi\"'"_s << QByteArray("\"say \"\"hi\"\"\"");
+        QTest::newRow("line break") << text << u"TEXT"_s << u"'a' || char(13, 10) || 'b'"_s
+                                    << QByteArray("\"a\r\nb\"");
+        QTest::newRow("edge blank") << text << u"TEXT"_s << u"'a '"_s << QByteArray("\"a \"");
+        QTest::newRow("empty text") << text << u"TEXT"_s << u"''"_s << QByteArray();
+        QTest::newRow("broken UTF-8") << text << u"TEXT"_s << u"CAST(X'41C328' AS TEXT)"_s
+                                      << QByteArray("A\xEF\xBF\xBD(");
+        QTest::newRow("blob") << text << u"TEXT"_s << u"X'414243'"_s << QByteArray("ABC");
+        QTest::newRow("RTF") << rich << u"TEXT"_s << u"'{\\rtf1\\ansi Zlecenie {\\b pilne};\\par}'"_s
+                             << QByteArray("\"Zlecenie pilne;\"");
+        QTest::newRow("RTF paragraphs and a quote")
+            << rich << u"TEXT"_s << u"'{\\rtf1\\ansi\\ansicpg1250 Zg\\''b3oszenie\\par \"pilne\"\\par}'"_s
+            << QByteArray("\"Zgłoszenie\n\"\"pilne\"\"\"");
+        QTest::newRow("plain text in a rich column") << rich << u"TEXT"_s << u"'zwykły tekst'"_s
+                                                     << QByteArray("zwykły tekst");
+    }
+    void exportWritesValuesAsTheWindowsShowThem()
+    {
+        QFETCH(QString, column);
+        QFETCH(QString, declared);
+        QFETCH(QString, stored);
+        QFETCH(QByteArray, field);
+        testsupport::TempStore store;
+        store.exec(u"DROP TABLE lista_zadan; CREATE TABLE lista_zadan (lp INTEGER PRIMARY KEY, %1 %2);"
+                   "INSERT INTO lista_zadan VALUES (1, %3)"_s.arg(column, declared, stored));
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        QCOMPARE(storetool::exportTable(store.path(), u"lista_zadan"_s, {}, out), qint64(1));
+        QCOMPARE(out.data(), "\xEF\xBB\xBFlp;" + column.toUtf8() + "\r\n1;" + field + "\r\n");
+    }
+
+    // Rows are turned into lines in blocks on other threads: every row once, in the order of `lp`,
+    // also across the blocks and in the last, short one.
+    void exportKeepsTheOrderOfManyRows()
+    {
+        testsupport::TempStore store;
+        const int count = 2500;
+        store.exec(u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                   "INSERT INTO lista_zadan (temat, notatka) SELECT 'wiersz ' || i, '{\\rtf1 opis {\\b ' || i || '}}' "
+                   "FROM n"_s.arg(count));
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        QCOMPARE(storetool::exportTable(store.path(), u"lista_zadan"_s, {}, out), qint64(count));
+        const QList<QByteArray> lines = out.data().split('\n');
+        QCOMPARE(lines.size(), count + 2); // the header, the rows, and nothing after the last break
+        for (int lp = 1; lp <= count; ++lp) {
+            const QByteArray& line = lines[lp];
+            const QByteArray n = QByteArray::number(lp);
+            QVERIFY2(line.startsWith(n + ';') && line.contains(";wiersz " + n + ';') && line.contains(";opis " + n + ';'),
+                     line.constData());
+        }
     }
 
     void exportWhereIsAFilterNeverSql_data()

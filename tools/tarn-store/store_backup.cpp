@@ -1,6 +1,7 @@
 #include "store_backup.h"
 
 #include "data_error.h"
+#include "polish_collation.h"
 #include "sqlite_database.h"
 #include "sqlite_statement.h"
 #include "store_file.h"
@@ -9,6 +10,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <sqlite3.h>
+
+#include <array>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 using namespace Qt::StringLiterals;
 
@@ -37,7 +44,142 @@ QList<TableCount> countRows(SqliteDatabase& file)
     return counts;
 }
 
+void onlineBackup(SqliteDatabase& from, const QString& copy)
+{
+    SqliteDatabase to(copy, SqliteDatabase::Mode::Existing);
+    // The copy is not in place until it checks out, so it needs no journal; one flush at the end.
+    to.exec(u"PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF"_s);
+    // One step over all pages copies a single snapshot: the read lock is held for the whole copy,
+    // and writers wait for it within their busy timeout instead of restarting the copy.
+    sqlite3_backup* backup = sqlite3_backup_init(to.handle(), "main", from.handle(), "main");
+    if (!backup)
+        to.fail(u"kopia zapasowa"_s);
+    int rc = SQLITE_OK;
+    do {
+        rc = sqlite3_backup_step(backup, -1);
+        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+            sqlite3_sleep(50);
+    } while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
+    sqlite3_backup_finish(backup);
+    if (rc != SQLITE_DONE)
+        throw data::DataError(
+            u"Kopia bazy %1 nie powiodła się: %2"_s.arg(from.path(), QString::fromUtf8(sqlite3_errstr(rc))));
+}
+
+/// Copies the store into the file `copy` as one snapshot. With a rollback journal (the store's own
+/// mode) nothing writes to the file while a reader holds its read lock, so the file copied inside a
+/// read transaction is that snapshot, at the speed of the file system. A store in WAL mode keeps
+/// committed pages outside the file; it, and any store the plain copy fails for, goes through
+/// SQLite's online backup.
+void takeSnapshot(SqliteDatabase& from, const QString& copy)
+{
+    // Opened before the lock and closed after it: on POSIX closing any handle of a file drops all
+    // the locks this process holds on it, the read lock included.
+    QFile file(from.path());
+    bool copied = false;
+    if (file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        from.exec(u"BEGIN"_s);
+        try {
+            // The first read takes the lock, and rolls back what a crashed writer left half done.
+            from.exec(u"SELECT count(*) FROM sqlite_master"_s);
+            copied = from.pragma(u"journal_mode"_s).toString().compare(u"wal"_s, Qt::CaseInsensitive) != 0 &&
+                     copyFileContents(file, copy, nullptr);
+        } catch (...) {
+            from.rollback();
+            throw;
+        }
+        from.rollback(); // a read: nothing to keep
+    }
+    file.close();
+    if (!copied) {
+        QFile::resize(copy, 0); // what a failed copy left would be taken for the target's pages
+        onlineBackup(from, copy);
+    }
+}
+
+/// The Polish collation through sort keys made once a distinct text. integrity_check looks every
+/// row up in every index, and with the plain collation each step of each lookup converts both texts
+/// and asks the collator: most of the time of a check. The order is the collator's own.
+class PolishSortKeys
+{
+public:
+    static int compare(void* self, int lengthA, const void* a, int lengthB, const void* b)
+    {
+        if (lengthA == lengthB && std::memcmp(a, b, size_t(lengthA)) == 0)
+            return 0;
+        auto& keys = *static_cast<PolishSortKeys*>(self);
+        if (keys.m_keys.size() > kMaxKeys) {
+            keys.m_keys.clear(); // a store of many distinct texts: bounded memory, still correct
+            keys.m_recent = {};
+        }
+        const QCollatorSortKey& keyA = keys.key(std::string_view(static_cast<const char*>(a), size_t(lengthA)));
+        const QCollatorSortKey& keyB = keys.key(std::string_view(static_cast<const char*>(b), size_t(lengthB)));
+        return keyA.compare(keyB);
+    }
+    static void destroy(void* self) { delete static_cast<PolishSortKeys*>(self); }
+
+private:
+    static constexpr size_t kMaxKeys = 100000;
+
+    struct Hash
+    {
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
+    };
+
+    using Keys = std::unordered_map<std::string, QCollatorSortKey, Hash, std::equal_to<>>;
+
+    const QCollatorSortKey& key(std::string_view text)
+    {
+        // A lookup in an index compares one text with many: the texts of the last calls come first.
+        for (const Keys::value_type* recent : m_recent)
+            if (recent && recent->first == text)
+                return recent->second;
+        auto it = m_keys.find(text);
+        if (it == m_keys.end())
+            it = m_keys
+                     .emplace(std::string(text),
+                              data::polishSortKey(QString::fromUtf8(text.data(), qsizetype(text.size()))))
+                     .first;
+        m_recent[1] = m_recent[0];
+        m_recent[0] = &*it;
+        return it->second;
+    }
+
+    // Node-based: a key stays where it is while others are added.
+    Keys m_keys;
+    std::array<const Keys::value_type*, 2> m_recent = {};
+};
+
+/// integrity_check of a store that nothing else uses, as fast as the file allows: read through
+/// memory mapping instead of copying every page, a cache that holds the indexes it looks up, and
+/// the Polish collation through sort keys.
+QStringList checkIntegrity(SqliteDatabase& copy)
+{
+    auto* keys = new PolishSortKeys;
+    if (sqlite3_create_collation_v2(copy.handle(), data::kPolishCollation, SQLITE_UTF8, keys, PolishSortKeys::compare,
+                                    PolishSortKeys::destroy) != SQLITE_OK) {
+        delete keys;
+        copy.fail(u"sprawdzenie kopii"_s);
+    }
+    copy.exec(u"PRAGMA mmap_size=4294967296; PRAGMA cache_size=-262144"_s);
+    SqliteStatement check(copy, u"PRAGMA integrity_check"_s);
+    QStringList problems;
+    while (check.step()) {
+        const QString line = check.column(0).toString();
+        if (line != u"ok"_s)
+            problems << line;
+    }
+    return problems;
+}
+
 } // namespace
+
+QStringList checkStore(const QString& path)
+{
+    SqliteDatabase file(path, SqliteDatabase::Mode::Existing);
+    return checkIntegrity(file);
+}
 
 QList<TableCount> countRows(const QString& path)
 {
@@ -64,31 +206,9 @@ BackupResult backupStore(const QString& source, const QString& destination, bool
     BackupResult result;
     {
         SqliteDatabase from(source, SqliteDatabase::Mode::Existing);
+        takeSnapshot(from, partial.path());
         SqliteDatabase to(partial.path(), SqliteDatabase::Mode::Existing);
-        // The copy is not in place until it checks out, so it needs no journal; one flush at the end.
-        to.exec(u"PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF"_s);
-        // One step over all pages copies a single snapshot: the read lock is held for the whole copy,
-        // and writers wait for it within their busy timeout instead of restarting the copy.
-        sqlite3_backup* backup = sqlite3_backup_init(to.handle(), "main", from.handle(), "main");
-        if (!backup)
-            to.fail(u"kopia zapasowa"_s);
-        int rc = SQLITE_OK;
-        do {
-            rc = sqlite3_backup_step(backup, -1);
-            if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
-                sqlite3_sleep(50);
-        } while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
-        sqlite3_backup_finish(backup);
-        if (rc != SQLITE_DONE)
-            throw data::DataError(u"Kopia bazy %1 nie powiodła się: %2"_s.arg(source, QString::fromUtf8(sqlite3_errstr(rc))));
-
-        SqliteStatement check(to, u"PRAGMA integrity_check"_s);
-        QStringList problems;
-        while (check.step()) {
-            const QString line = check.column(0).toString();
-            if (line != u"ok"_s)
-                problems << line;
-        }
+        const QStringList problems = checkIntegrity(to);
         if (!problems.isEmpty())
             throw data::DataError(u"Kopia bazy %1 nie przeszła sprawdzenia (integrity_check): %2"_s.arg(
                 source, problems.mid(0, 5).join(u"; "_s)));

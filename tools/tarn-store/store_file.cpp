@@ -18,6 +18,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 #endif
+#ifdef Q_OS_LINUX
+#include <sys/stat.h>
+#endif
 
 using namespace Qt::StringLiterals;
 
@@ -167,6 +170,76 @@ bool flushToDisk(const QString& path)
 #else
     return ::fsync(file.handle()) == 0;
 #endif
+}
+
+namespace {
+
+// The copy inside the kernel: no round trip of every byte through the program, and on file systems
+// that share blocks between files no copy of the data at all. Zero when the system cannot do it
+// for these files, so that the portable loop takes over.
+qint64 copyInKernel([[maybe_unused]] QFile& from, [[maybe_unused]] QFile& to, [[maybe_unused]] QString* error)
+{
+#ifdef Q_OS_LINUX
+    struct stat info = {};
+    if (::fstat(from.handle(), &info) != 0)
+        return 0;
+    loff_t in = 0, out = 0;
+    while (in < info.st_size) {
+        const ssize_t n = ::copy_file_range(from.handle(), &in, to.handle(), &out, size_t(info.st_size - in), 0);
+        if (n > 0)
+            continue;
+        if (n == 0 || (in == 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)))
+            break;
+        if (error)
+            *error = QString::fromLocal8Bit(std::strerror(errno));
+        return -1;
+    }
+    return in;
+#else
+    return 0;
+#endif
+}
+
+// Starts writing the file's data to the disk without waiting for it, so that the writing goes on
+// while the copy is checked and the flush before the rename finds little left to do.
+void startWritingOut([[maybe_unused]] QFile& file)
+{
+#ifdef Q_OS_LINUX
+    ::sync_file_range(file.handle(), 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
+}
+
+} // namespace
+
+bool copyFileContents(QFile& from, const QString& to, QString* error)
+{
+    QFile target(to);
+    if (!target.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+        if (error)
+            *error = target.errorString();
+        return false;
+    }
+    const qint64 copied = copyInKernel(from, target, error);
+    if (copied < 0)
+        return false;
+    if (!from.seek(copied) || !target.seek(copied)) {
+        if (error)
+            *error = from.errorString();
+        return false;
+    }
+    QByteArray block(4 << 20, Qt::Uninitialized);
+    for (;;) {
+        const qint64 n = from.read(block.data(), block.size());
+        if (n == 0)
+            break;
+        if (n < 0 || target.write(block.constData(), n) != n) {
+            if (error)
+                *error = n < 0 ? from.errorString() : target.errorString();
+            return false;
+        }
+    }
+    startWritingOut(target);
+    return true;
 }
 
 } // namespace tarn::storetool

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QFile;
+
 namespace tarn::storetool {
 
 /// A store being written in a temporary file beside its final name ("NAME.XXXXXX.<kind>"), so a
@@ -37,5 +39,9 @@ bool replaceFile(const QString& from, const QString& to);
 
 /// Forces a finished file onto the disk before it is put in place.
 bool flushToDisk(const QString& path);
+
+/// Copies the whole of an open file into the file `to` (replacing its content), inside the kernel
+/// where the system can; false (with the reason in *error) when the copy failed part way.
+bool copyFileContents(QFile& from, const QString& to, QString* error);
 
 } // namespace tarn::storetool
