@@ -5,10 +5,12 @@
 #include "store_backup.h"
 #include "store_builder.h"
 #include "store_export.h"
+#include "store_copy.h"
 #include "store_import.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStringList>
 #include <QTextStream>
@@ -25,15 +27,26 @@ using namespace tarn::storetool;
 namespace {
 
 const QString kUsage = uR"(Użycie:
+  BAZA to ścieżka pliku bazy albo server:USŁUGA, baza na serwerze PostgreSQL wskazana nazwą usługi
+  z pliku usług libpq (~/.pg_service.conf), np. server:tarn.
+
   tarn-store create PLIK [--demo] [--tasks N]
-      Tworzy nową bazę danych programu Tarn w pliku PLIK (plik nie może istnieć).
+  tarn-store create --server USŁUGA [--demo] [--tasks N]
+      Tworzy nową bazę danych programu Tarn w pliku PLIK (plik nie może istnieć) albo jej tabele
+      w pustej bazie na serwerze.
       --demo       wypełnia ją danymi pokazowymi z kontem logowania "tulip"
       --tasks N    wypełnia ją N zadaniami wraz z klientami i pracownikami (pomiary wydajności)
-  tarn-store add-account PLIK --user U --surname NAZWISKO --first-name IMIĘ [--password HASŁO]
+  tarn-store copy Z DO
+      Kopiuje całą bazę Z do DO, każde z nich to plik albo server:USŁUGA, z zachowaniem numerów lp.
+      Wszystko albo nic: przerwana kopia nie zmienia celu. Plik DO nie może istnieć, a baza na
+      serwerze nie może mieć danych. Przeniesienie bazy biura na serwer:
+          tarn-store copy baza_access.mdb server:tarn
+  tarn-store add-account BAZA --user U --surname NAZWISKO --first-name IMIĘ [--password HASŁO]
       Dodaje konto logowania do tabeli uprawnienia; hasło zapisywane jest jako skrót PBKDF2.
       Bez --password hasło jest czytane ze standardowego wejścia (nie trafia do historii powłoki).
-  tarn-store backup PLIK KOPIA [--force]
-      Zapisuje spójną kopię bazy, także gdy program na niej pracuje, i sprawdza ją (integrity_check).
+  tarn-store backup BAZA KOPIA [--force]
+      Zapisuje spójną kopię bazy (także z serwera) do pliku KOPIA, także gdy program na niej
+      pracuje, i sprawdza ją (integrity_check).
       --force      zastępuje istniejący plik KOPIA
   tarn-store export PLIK TABELA [-o WYNIK.csv] [--comma] [--where WARUNEK]
       Zapisuje tabelę jako CSV dla arkusza kalkulacyjnego (UTF-8 ze znacznikiem BOM, separator ";").
@@ -151,11 +164,70 @@ QString addAccountCommand(const QString& path, const Options& options)
     return u"Dodano konto %1 (lp %2) w %3."_s.arg(user, QString::number(lp), path);
 }
 
+// Progress of a copy, one line per table rewritten in place: "  klienci: 1200 / 5000 wierszy".
+CopyProgress copyProgress()
+{
+    if (!isTerminal(stderr))
+        return {};
+    return [](const QString& table, qint64 done, qint64 total) {
+        QTextStream err(stderr);
+        err << u"\r  %1: %2 / %3 wierszy"_s.arg(table).arg(done).arg(total);
+        if (done == total)
+            err << u'\n';
+        err.flush();
+    };
+}
+
+QString copyCommand(const QStringList& args)
+{
+    if (args.size() < 3 || args[2].startsWith(u"--"_s))
+        throw UsageError{u"Nie podano celu kopii."_s};
+    if (args.size() > 3)
+        throw UsageError{u"Nieznana opcja: %1"_s.arg(args[3])};
+    const StoreAddress from = StoreAddress::parse(args[1]);
+    const StoreAddress to = StoreAddress::parse(args[2]);
+    CopyOptions options;
+    options.progress = copyProgress();
+    const CopyResult result = copyStore(from, to, options);
+
+    QString report = u"Skopiowano bazę %1 do %2; liczby wierszy zgadzają się ze źródłem:"_s.arg(from.label(), to.label());
+    for (const CopiedTable& table : result.tables)
+        report += u"\n  %1: %2"_s.arg(table.table, QString::number(table.rows));
+    if (!result.remarks.isEmpty())
+        report += u"\nUwagi:\n  "_s + result.remarks.join(u"\n  "_s);
+    if (to.isServer())
+        report += u"\nAby program pracował na tej bazie, ustaw na każdym komputerze w ~/.config/Tarn/Tarn.conf:\n"
+                  "  [store]\n  engine=postgresql\n  service=%1"_s.arg(to.service);
+    return report;
+}
+
+// A server's copy goes through the copy between engines, with the file backup's rules: no
+// overwrite without --force, checked before it takes its name.
+QString serverBackupCommand(const StoreAddress& source, const QString& destination, bool force)
+{
+    if (QFileInfo::exists(destination) && !force)
+        throw tarn::data::DataError(
+            u"Plik %1 już istnieje. Podaj inną nazwę kopii albo dodaj --force, aby go zastąpić."_s.arg(destination));
+    CopyOptions options;
+    options.replaceFile = force;
+    options.checkIntegrity = true;
+    options.progress = copyProgress();
+    const CopyResult result = copyStore(source, StoreAddress::parse(destination), options);
+    QString report = u"Zapisano kopię %1 (%2 MB), sprawdzoną (integrity_check: ok)."_s.arg(
+        destination, QString::number(double(result.bytes) / (1024.0 * 1024.0), 'f', 1));
+    for (const CopiedTable& table : result.tables)
+        report += u"\n  %1: %2"_s.arg(table.table, QString::number(table.rows));
+    return report;
+}
+
 QString backupCommand(const QString& path, const QStringList& args)
 {
     if (args.isEmpty() || args[0].startsWith(u"--"_s))
         throw UsageError{u"Nie podano pliku kopii."_s};
     const Options options(args.mid(1), {u"--force"_s}, {});
+    const StoreAddress source = StoreAddress::parse(path);
+    if (source.isServer())
+        return serverBackupCommand(source, args[0], options.has(u"--force"_s));
     const BackupResult result = backupStore(path, args[0], options.has(u"--force"_s));
     QString report = u"Zapisano kopię %1 (%2 MB), sprawdzoną (integrity_check: ok)."_s.arg(
         args[0], QString::number(double(result.bytes) / (1024.0 * 1024.0), 'f', 1));
@@ -234,6 +306,8 @@ QString run(const QStringList& args)
         return exportCommand(path, args.mid(2));
     if (command == u"import"_s)
         return importCommand(args);
+    if (command == u"copy"_s)
+        return copyCommand(args);
     throw UsageError{u"Nieznane polecenie: %1"_s.arg(command)};
 }
 
