@@ -5,6 +5,7 @@
 #include "store_backup.h"
 #include "store_builder.h"
 #include "store_export.h"
+#include "server_store.h"
 #include "store_copy.h"
 #include "store_import.h"
 
@@ -128,42 +129,6 @@ TaskProgress terminalProgress()
     };
 }
 
-int positiveCount(const QString& text)
-{
-    bool ok = false;
-    const int n = text.toInt(&ok);
-    if (!ok || n < 1)
-        throw UsageError{u"Liczba zadań musi być dodatnią liczbą całkowitą, a nie \"%1\"."_s.arg(text)};
-    return n;
-}
-
-QString create(const QString& path, const Options& options)
-{
-    if (options.has(u"--demo"_s) && options.has(u"--tasks"_s))
-        throw UsageError{u"Opcji --demo i --tasks nie można łączyć."_s};
-    const int tasks = options.has(u"--tasks"_s) ? positiveCount(options.value(u"--tasks"_s)) : 0;
-    createStore(path, [&](const QString& building) {
-        if (options.has(u"--demo"_s))
-            fillDemo(building);
-        else if (tasks > 0)
-            fillTasks(building, tasks, terminalProgress());
-    });
-    return u"Utworzono bazę danych %1."_s.arg(path);
-}
-
-QString addAccountCommand(const QString& path, const Options& options)
-{
-    const QString user = options.required(u"--user"_s);
-    const QString surname = options.required(u"--surname"_s);
-    const QString firstName = options.required(u"--first-name"_s);
-    const QString password =
-        options.has(u"--password"_s) ? options.value(u"--password"_s) : readPasswordLine(u"Hasło dla %1: "_s.arg(user));
-    if (password.isEmpty())
-        throw UsageError{u"Hasło nie może być puste."_s};
-    const qint64 lp = addAccount(path, user, password, surname, firstName);
-    return u"Dodano konto %1 (lp %2) w %3."_s.arg(user, QString::number(lp), path);
-}
-
 // Progress of a copy, one line per table rewritten in place: "  klienci: 1200 / 5000 wierszy".
 CopyProgress copyProgress()
 {
@@ -176,6 +141,62 @@ CopyProgress copyProgress()
             err << u'\n';
         err.flush();
     };
+}
+
+int positiveCount(const QString& text)
+{
+    bool ok = false;
+    const int n = text.toInt(&ok);
+    if (!ok || n < 1)
+        throw UsageError{u"Liczba zadań musi być dodatnią liczbą całkowitą, a nie \"%1\"."_s.arg(text)};
+    return n;
+}
+
+std::function<void(const QString&)> filler(const Options& options)
+{
+    if (options.has(u"--demo"_s) && options.has(u"--tasks"_s))
+        throw UsageError{u"Opcji --demo i --tasks nie można łączyć."_s};
+    const int tasks = options.has(u"--tasks"_s) ? positiveCount(options.value(u"--tasks"_s)) : 0;
+    const bool demo = options.has(u"--demo"_s);
+    return [demo, tasks](const QString& building) {
+        if (demo)
+            fillDemo(building);
+        else if (tasks > 0)
+            fillTasks(building, tasks, terminalProgress());
+    };
+}
+
+QString create(const QString& path, const Options& options)
+{
+    createStore(path, filler(options));
+    return u"Utworzono bazę danych %1."_s.arg(path);
+}
+
+QString createOnServer(const QStringList& args)
+{
+    if (args.size() < 3 || args[2].startsWith(u"--"_s))
+        throw UsageError{u"Opcja --server wymaga nazwy usługi."_s};
+    const QString service = StoreAddress::parse(u"server:"_s + args[2]).service;
+    createServerStore(service, filler(Options(args.mid(3), {u"--demo"_s}, {u"--tasks"_s})), copyProgress());
+    return u"Utworzono tabele bazy programu Tarn na serwerze (usługa %1).\n"
+           "Konto logowania dodaje: tarn-store add-account server:%1 --user U --surname NAZWISKO --first-name IMIĘ\n"
+           "Prawa loginów biura nadaje plik tarn-office-role.sql (psql \"service=%1\" -v role=tarn_biuro -f …)."_s.arg(
+               service);
+}
+
+QString addAccountCommand(const QString& path, const Options& options)
+{
+    const QString user = options.required(u"--user"_s);
+    const QString surname = options.required(u"--surname"_s);
+    const QString firstName = options.required(u"--first-name"_s);
+    const QString password =
+        options.has(u"--password"_s) ? options.value(u"--password"_s) : readPasswordLine(u"Hasło dla %1: "_s.arg(user));
+    if (password.isEmpty())
+        throw UsageError{u"Hasło nie może być puste."_s};
+    const StoreAddress store = StoreAddress::parse(path);
+    const qint64 lp = store.isServer() ? addServerAccount(store.service, user, password, surname, firstName)
+                                       : addAccount(path, user, password, surname, firstName);
+    return u"Dodano konto %1 (lp %2) w %3."_s.arg(user, QString::number(lp), store.label());
 }
 
 QString copyCommand(const QStringList& args)
@@ -291,6 +312,8 @@ QString importCommand(const QStringList& args)
 
 QString run(const QStringList& args)
 {
+    if (args.size() >= 2 && args[0] == u"create"_s && args[1] == u"--server"_s)
+        return createOnServer(args);
     if (args.size() < 2 || args[1].startsWith(u"--"_s))
         throw UsageError{args.isEmpty() ? u"Nie podano polecenia."_s : u"Nie podano pliku bazy danych."_s};
     const QString& command = args[0];
