@@ -236,6 +236,31 @@ private slots:
         QVERIFY2(run.out.contains(u"kolumna klienci.opiekun nie należy do programu"_s), qPrintable(run.out));
     }
 
+    // A server name where only a file fits must not become a file named "server:tarn".
+    void fileOnlyCommandsRefuseServerNames_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("create") << QStringList{u"create"_s, u"server:tarn"_s, u"--demo"_s} << u"create --server tarn"_s;
+        QTest::newRow("import") << QStringList{u"import"_s, u"stara.mdb"_s, u"server:tarn"_s} << u"tarn-store copy"_s;
+        QTest::newRow("export") << QStringList{u"export"_s, u"server:tarn"_s, u"klienci"_s} << u"backup server:tarn"_s;
+    }
+
+    void fileOnlyCommandsRefuseServerNames()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        QProcess process;
+        process.setWorkingDirectory(dir.path());
+        process.start(QString::fromUtf8(TARN_STORE_EXE), args);
+        QVERIFY(process.waitForFinished(60000));
+        QCOMPARE(process.exitCode(), 1);
+        const QString err = QString::fromUtf8(process.readAllStandardError());
+        QVERIFY2(err.contains(message), qPrintable(err));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+
     void roundTripThroughServer()
     {
         PgTestServer server(false);

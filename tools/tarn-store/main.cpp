@@ -310,6 +310,21 @@ QString importCommand(const QStringList& args)
     return summaryText(importAccessStore(args[1], args[2], importOptions, progress));
 }
 
+// These commands take files only: a "server:" name must not become a file of that name.
+void refuseServerWhereOnlyFiles(const QStringList& args)
+{
+    const auto onServer = [&](qsizetype i) { return args.size() > i && args[i].startsWith(u"server:"_s); };
+    const QString& command = args[0];
+    if (command == u"create"_s && onServer(1))
+        throw UsageError{u"Bazę na serwerze tworzy: tarn-store create --server %1"_s.arg(args[1].mid(7))};
+    if (command == u"export"_s && onServer(1))
+        throw tarn::data::DataError(u"Eksport czyta plik bazy. Z bazy na serwerze zapisz najpierw kopię: tarn-store "
+                                    "backup %1 kopia.mdb, a potem wyeksportuj tabelę z pliku kopia.mdb."_s.arg(args[1]));
+    if (command == u"import"_s && onServer(2))
+        throw tarn::data::DataError(u"Import zapisuje plik bazy. Zaimportuj starą bazę do pliku, a potem przenieś go "
+                                    "na serwer: tarn-store copy NOWA.mdb %1"_s.arg(args[2]));
+}
+
 QString run(const QStringList& args)
 {
     if (args.size() >= 2 && args[0] == u"create"_s && args[1] == u"--server"_s)
@@ -318,6 +333,7 @@ QString run(const QStringList& args)
         throw UsageError{args.isEmpty() ? u"Nie podano polecenia."_s : u"Nie podano pliku bazy danych."_s};
     const QString& command = args[0];
     const QString& path = args[1];
+    refuseServerWhereOnlyFiles(args);
     if (command == u"create"_s)
         return create(path, Options(args.mid(2), {u"--demo"_s}, {u"--tasks"_s}));
     if (command == u"add-account"_s)
