@@ -426,6 +426,32 @@ private slots:
         QCOMPARE(fileScalar(copy, u"SELECT count(*) FROM klienci WHERE Pelna_nazwa = 'Biuro'"_s), 1);
     }
 
+    // The office goes on working during a backup: the copy is the store of one moment, so a
+    // realisation written meanwhile is not in it, even though its table is read last.
+    void backupFromServerIsOneMoment()
+    {
+        PgTestServer server(true);
+        TARN_REQUIRE_PG_SERVER(server);
+        const qint64 task = server.insert(u"lista_zadan"_s, {{u"temat"_s, u"Awaria"_s}});
+        QTemporaryDir dir;
+        const QString copy = dir.filePath(u"kopia.mdb"_s);
+
+        data::PostgresConnection office(server.service());
+        office.exec(u"BEGIN"_s);
+        office.exec(u"LOCK TABLE lista_zadan IN ACCESS EXCLUSIVE MODE"_s);
+        QProcess backup;
+        backup.start(QString::fromUtf8(TARN_STORE_EXE), {u"backup"_s, u"server:"_s + server.service(), copy});
+        QVERIFY(waitForSession(server, u"wait_event_type = 'Lock'"_s));
+        office.exec(u"INSERT INTO realizacje (id_zlec) VALUES ($1)"_s, {task});
+        office.exec(u"COMMIT"_s);
+        QVERIFY(backup.waitForFinished(60000));
+        QVERIFY2(backup.exitCode() == 0, backup.readAllStandardError().constData());
+
+        QCOMPARE(server.count(u"realizacje"_s), 1);
+        QCOMPARE(fileScalar(copy, u"SELECT count(*) FROM lista_zadan"_s), 1);
+        QCOMPARE(fileScalar(copy, u"SELECT count(*) FROM realizacje"_s), 0);
+    }
+
     void createOnServer()
     {
         PgTestServer server(false);
