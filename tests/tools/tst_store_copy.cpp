@@ -103,7 +103,7 @@ QString edgeStore(const QString& folder)
                           {u"dt"_s, QDateTime(QDate(2024, 3, 31), QTime(0, 0), Qt::UTC)},
                           {u"uwagi"_s, u"wiersz 1\nwiersz 2\ttab"_s}});
     SqliteDatabase file(path, SqliteDatabase::Mode::Existing);
-    file.exec(u"INSERT INTO lista_zadan (lp, dt, z_dnia, temat, notatka) VALUES (900000, '2024-10-27 02:30:59', "
+    file.exec(u"INSERT INTO lista_zadan (lp, dt, z_dnia, temat, notatka) VALUES (900000, '2024-10-27 02:30:59.250', "
               "'2024-10-27 17:45:00', 'Łódź — ąęśćżźńół', '{\\rtf1\\ansi\\ansicpg1250 Za\\''bf\\''f3\\''b3\\''e6\\par}');"
               "DELETE FROM realizacje WHERE lp = 3"_s);
     return path;

@@ -157,10 +157,14 @@ public:
     {
         m_transaction.emplace(m_server);
         const QHash<QString, QString> present = serverTables(m_server);
-        QStringList found, missing;
-        for (const TableDef& table : data::storeTables())
-            (present.contains(table.name.toCaseFolded()) ? found : missing) << table.name;
-        if (found.isEmpty()) {
+        QStringList missing;
+        for (const TableDef& table : data::storeTables()) {
+            const QString name = present.value(table.name.toCaseFolded());
+            if (name.isEmpty())
+                missing << table.name;
+            m_names.insert(table.name, name.isEmpty() ? table.name : name);
+        }
+        if (missing.size() == data::storeTables().size()) {
             checkEncoding();
             // In the copy's own transaction: an interrupted copy leaves no tables either.
             for (const QString& statement : data::serverSchemaStatements())
@@ -174,7 +178,7 @@ public:
                     service, missing.join(u", "_s)));
         QStringList filled;
         for (const TableDef& table : data::storeTables())
-            if (const qint64 rows = serverCount(m_server, present.value(table.name.toCaseFolded())))
+            if (const qint64 rows = serverCount(m_server, m_names.value(table.name)))
                 filled << u"%1: %2"_s.arg(table.name, QString::number(rows));
         if (!filled.isEmpty())
             throw data::DataError(
@@ -210,12 +214,13 @@ public:
     {
         flush();
         // The server numbers new rows past the largest copied lp (from 1 in an empty table).
+        const QString name = quoted(m_names.value(m_table->name));
         m_server.exec(u"SELECT setval(pg_get_serial_sequence($1, 'lp'), coalesce(max(lp), 0) + 1, false) FROM %1"_s
-                          .arg(quoted(m_table->name)),
-                      {quoted(m_table->name)}, u"Nie udało się ustawić numeracji lp tabeli %1"_s.arg(m_table->name));
+                          .arg(name),
+                      {name}, u"Nie udało się ustawić numeracji lp tabeli %1"_s.arg(m_table->name));
     }
 
-    qint64 count(const TableDef& table) override { return serverCount(m_server, table.name); }
+    qint64 count(const TableDef& table) override { return serverCount(m_server, m_names.value(table.name)); }
 
     void commit() override
     {
@@ -251,8 +256,8 @@ private:
                 marks << u"$%1"_s.arg(r * width + c + 1);
             rows << u"("_s + marks.join(u", "_s) + u")"_s;
         }
-        const QString sql =
-            u"INSERT INTO %1 (%2) VALUES %3"_s.arg(quoted(m_table->name), names.join(u", "_s), rows.join(u", "_s));
+        const QString sql = u"INSERT INTO %1 (%2) VALUES %3"_s.arg(quoted(m_names.value(m_table->name)),
+                                                                  names.join(u", "_s), rows.join(u", "_s));
         const QString action = u"Nie udało się zapisać wierszy tabeli %1 (lp %2–%3) na serwerze; na serwerze nic "
                                "nie zmieniono"_s.arg(m_table->name, m_batch.first().toString(),
                                                        m_batch.at((m_batchRows - 1) * width).toString());
@@ -270,6 +275,7 @@ private:
     QString m_service;
     PostgresConnection m_server;
     std::optional<PostgresConnection::Transaction> m_transaction;
+    QHash<QString, QString> m_names; // schema table → the server's name
     const TableDef* m_table = nullptr;
     QVariantList m_batch;
     int m_batchRows = 0;

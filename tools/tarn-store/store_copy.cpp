@@ -9,6 +9,9 @@
 #include <QFileInfo>
 #include <QLocale>
 
+#include <cmath>
+#include <optional>
+
 using namespace Qt::StringLiterals;
 
 namespace tarn::storetool {
@@ -82,6 +85,10 @@ QVariant carried(const ColumnDef& column, const QVariant& value)
                                                                   : std::optional<QDateTime>();
         if (!reading)
             throw Unfit{u"%1 nie jest datą"_s.arg(shown(value))};
+        // One spelling, so that text order stays time order on every engine; milliseconds, which
+        // the program never writes but another tool may have, are kept.
+        if (reading->time().msec() != 0)
+            return data::dates::storedText(reading->date()) + u' ' + reading->time().toString(u"HH:mm:ss.zzz"_s);
         return data::dates::storedText(*reading);
     }
     case ColumnKind::Text:
