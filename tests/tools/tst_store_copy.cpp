@@ -103,9 +103,10 @@ QString edgeStore(const QString& folder)
                           {u"dt"_s, QDateTime(QDate(2024, 3, 31), QTime(0, 0), Qt::UTC)},
                           {u"uwagi"_s, u"wiersz 1\nwiersz 2\ttab"_s}});
     SqliteDatabase file(path, SqliteDatabase::Mode::Existing);
-    file.exec(u"INSERT INTO lista_zadan (lp, dt, z_dnia, temat, notatka) VALUES (900000, '2024-10-27 02:30:59.250', "
-              "'2024-10-27 17:45:00', 'Łódź — ąęśćżźńół', '{\\rtf1\\ansi\\ansicpg1250 Za\\''bf\\''f3\\''b3\\''e6\\par}');"
-              "DELETE FROM realizacje WHERE lp = 3"_s);
+    file.exec(
+        u"INSERT INTO lista_zadan (lp, dt, z_dnia, temat, notatka) VALUES (900000, '2024-10-27 02:30:59.250', "
+        "'2024-10-27 17:45:00', 'Łódź — ąęśćżźńół', '{\\rtf1\\ansi\\ansicpg1250 Za\\''bf\\''f3\\''b3\\''e6\\par}');"
+        "DELETE FROM realizacje WHERE lp = 3"_s);
     return path;
 }
 
@@ -134,9 +135,10 @@ qint64 rowsOnServer(const PgTestServer& server)
 bool waitForSession(const PgTestServer& server, const QString& condition)
 {
     for (int i = 0; i < 6000; ++i) {
-        if (server.scalar(u"SELECT count(*) FROM pg_stat_activity WHERE datname = $1 AND pid <> pg_backend_pid() AND "_s +
-                              condition,
-                          {server.database()})
+        if (server
+                .scalar(u"SELECT count(*) FROM pg_stat_activity WHERE datname = $1 AND pid <> pg_backend_pid() AND "_s +
+                            condition,
+                        {server.database()})
                 .toLongLong() > 0)
             return true;
         QTest::qWait(10);
@@ -177,8 +179,8 @@ private slots:
                                                        << u"Tabela lista_zadan, wiersz lp 7, kolumna id_klienta"_s;
         QTest::newRow("not a date") << u"UPDATE oferty SET z_dnia = 'wczoraj' WHERE lp = 9"_s
                                     << u"Tabela oferty, wiersz lp 9, kolumna z_dnia: „wczoraj” nie jest datą"_s;
-        QTest::newRow("text in a number column") << u"UPDATE klienci SET Rabat = 'dużo' WHERE lp = 2"_s
-                                                 << u"kolumna Rabat: „dużo” nie jest liczbą"_s;
+        QTest::newRow("text in a number column")
+            << u"UPDATE klienci SET Rabat = 'dużo' WHERE lp = 2"_s << u"kolumna Rabat: „dużo” nie jest liczbą"_s;
         QTest::newRow("binary in a text column") << u"UPDATE klienci SET uwagi = x'00ff' WHERE lp = 3"_s
                                                  << u"kolumna uwagi: kolumna tekstowa zawiera dane binarne"_s;
     }
@@ -273,8 +275,8 @@ private slots:
         const ToolRun up = runTool({u"copy"_s, source, onServer});
         QVERIFY2(up.exitCode == 0, qPrintable(up.err));
         for (const data::TableDef& table : data::storeTables())
-            QVERIFY2(up.out.contains(u"\n  %1: %2"_s.arg(table.name).arg(fileScalar(
-                         source, u"SELECT count(*) FROM \"%1\""_s.arg(table.name)))),
+            QVERIFY2(up.out.contains(u"\n  %1: %2"_s.arg(table.name)
+                                         .arg(fileScalar(source, u"SELECT count(*) FROM \"%1\""_s.arg(table.name)))),
                      qPrintable(up.out));
         QVERIFY2(up.out.contains(u"engine=postgresql"_s), qPrintable(up.out));
         // New rows on the server are numbered past the largest copied key, also past a gap.
@@ -296,8 +298,8 @@ private slots:
         QTest::addColumn<QString>("setup");
         QTest::addColumn<QString>("message");
         QTest::newRow("empty tables are filled") << u""_s << QString();
-        QTest::newRow("rows are refused") << u"INSERT INTO klienci (\"Pelna_nazwa\") VALUES ('Biuro')"_s
-                                          << u"ma już dane (klienci: 1)"_s;
+        QTest::newRow("rows are refused")
+            << u"INSERT INTO klienci (\"Pelna_nazwa\") VALUES ('Biuro')"_s << u"ma już dane (klienci: 1)"_s;
         QTest::newRow("part of the tables is refused") << u"DROP TABLE realizacje"_s << u"ma tylko część tabel"_s;
     }
 
@@ -359,8 +361,9 @@ private slots:
         holder.reset();
         // The server ends the killed session's transaction when it notices the closed connection.
         QTRY_COMPARE_WITH_TIMEOUT(
-            server.scalar(u"SELECT count(*) FROM pg_stat_activity WHERE datname = $1 AND pid <> pg_backend_pid()"_s,
-                          {server.database()})
+            server
+                .scalar(u"SELECT count(*) FROM pg_stat_activity WHERE datname = $1 AND pid <> pg_backend_pid()"_s,
+                        {server.database()})
                 .toLongLong(),
             0, 10000);
         if (withTables)
@@ -473,8 +476,8 @@ private slots:
         PgTestServer server(true);
         TARN_REQUIRE_PG_SERVER(server);
         const QString store = u"server:"_s + server.service();
-        const QStringList account{u"--user"_s, u"Łucja"_s, u"--password"_s, u"tajne"_s, u"--surname"_s, u"Nowak"_s,
-                                  u"--first-name"_s, u"Łucja"_s};
+        const QStringList account{u"--user"_s,    u"Łucja"_s, u"--password"_s,   u"tajne"_s,
+                                  u"--surname"_s, u"Nowak"_s, u"--first-name"_s, u"Łucja"_s};
         const ToolRun run = runTool(QStringList{u"add-account"_s, store} + account);
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
         const QString stored = server.value(u"uprawnienia"_s, 1, u"haslo"_s).toString();
@@ -498,8 +501,8 @@ private slots:
         const QString role = server.database() + u"_biuro"_s;
         const QString login = server.database() + u"_anna"_s;
         QProcess psql;
-        psql.start(u"psql"_s, {u"-X"_s, u"-q"_s, u"service="_s + server.service(), u"-v"_s, u"role="_s + role,
-                               u"-f"_s, QString::fromUtf8(TARN_SOURCE_DIR) + u"/packaging/tarn-office-role.sql"_s});
+        psql.start(u"psql"_s, {u"-X"_s, u"-q"_s, u"service="_s + server.service(), u"-v"_s, u"role="_s + role, u"-f"_s,
+                               QString::fromUtf8(TARN_SOURCE_DIR) + u"/packaging/tarn-office-role.sql"_s});
         QVERIFY2(psql.waitForFinished(60000) && psql.exitCode() == 0, psql.readAllStandardError().constData());
         server.exec(u"CREATE ROLE \"%1\" LOGIN PASSWORD 'haslo-testu' IN ROLE \"%2\""_s.arg(login, role));
         const auto dropRoles = qScopeGuard([&] {
@@ -509,8 +512,8 @@ private slots:
         });
         server.insert(u"uprawnienia"_s, {{u"uzytkownik"_s, u"tulip"_s}});
         server.defineService(login, u"host=%1\nport=%2\ndbname=%3\nuser=%4\npassword=haslo-testu\n"_s.arg(
-                                        QString::fromLocal8Bit(qgetenv("PGHOST")), QString::fromLocal8Bit(qgetenv("PGPORT")),
-                                        server.database(), login));
+                                        QString::fromLocal8Bit(qgetenv("PGHOST")),
+                                        QString::fromLocal8Bit(qgetenv("PGPORT")), server.database(), login));
 
         // The program's work, in the shape of its statements: sign-in reads the accounts; the
         // windows read keys and rows, add, change (only while unchanged) and delete rows.
@@ -522,20 +525,22 @@ private slots:
             // The second column of each of these tables takes a text or an ISO date.
             const QString table = u"\"%1\""_s.arg(def.name);
             const QString column = u"\"%1\""_s.arg(def.columns.at(1).name);
-            const qint64 key = office.exec(u"INSERT INTO %1 (%2) VALUES ($1) RETURNING lp"_s.arg(table, column),
-                                           {u"2024-05-06"_s})
-                                   .value(0, 0)
-                                   .toLongLong();
+            const qint64 key =
+                office.exec(u"INSERT INTO %1 (%2) VALUES ($1) RETURNING lp"_s.arg(table, column), {u"2024-05-06"_s})
+                    .value(0, 0)
+                    .toLongLong();
             QCOMPARE(office.exec(u"SELECT lp FROM %1 ORDER BY lp"_s.arg(table)).rows(), 1);
-            QCOMPARE(office.exec(u"UPDATE %1 SET %2 = NULL WHERE lp = $1 AND %2 IS NOT DISTINCT FROM $2"_s.arg(
-                                     table, column),
-                                 {key, u"2024-05-06"_s})
-                         .affectedRows(),
-                     1);
-            QCOMPARE(office.exec(u"SELECT %1 FROM %2 WHERE lp = ANY($1::bigint[])"_s.arg(column, table),
-                                 {u"{%1}"_s.arg(key)})
-                         .rows(),
-                     1);
+            QCOMPARE(
+                office
+                    .exec(u"UPDATE %1 SET %2 = NULL WHERE lp = $1 AND %2 IS NOT DISTINCT FROM $2"_s.arg(table, column),
+                          {key, u"2024-05-06"_s})
+                    .affectedRows(),
+                1);
+            QCOMPARE(
+                office
+                    .exec(u"SELECT %1 FROM %2 WHERE lp = ANY($1::bigint[])"_s.arg(column, table), {u"{%1}"_s.arg(key)})
+                    .rows(),
+                1);
             QCOMPARE(office.exec(u"DELETE FROM %1 WHERE lp = $1"_s.arg(table), {key}).affectedRows(), 1);
         }
 

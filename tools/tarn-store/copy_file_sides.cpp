@@ -103,9 +103,9 @@ public:
             const QString name = m_columns.value(table.name + u'.' + column.name);
             columns << (name.isEmpty() ? u"NULL"_s : quotedName(name));
         }
-        SqliteStatement select(*m_file, u"SELECT %1 FROM %2 ORDER BY %3"_s.arg(
-                                            columns.join(u", "_s), quotedName(m_names.value(table.name)),
-                                            columns.first()));
+        SqliteStatement select(*m_file, u"SELECT %1 FROM %2 ORDER BY %3"_s.arg(columns.join(u", "_s),
+                                                                               quotedName(m_names.value(table.name)),
+                                                                               columns.first()));
         const int n = int(columns.size());
         QVariantList row;
         while (select.step()) {

@@ -30,10 +30,10 @@ QString quoted(const QString& name)
 // Ordinary tables of the schema the connection works in, by folded name.
 QHash<QString, QString> serverTables(PostgresConnection& server)
 {
-    const PostgresResult r = server.exec(
-        u"SELECT c.relname FROM pg_class c WHERE c.relnamespace = current_schema()::regnamespace "
-        "AND c.relkind IN ('r', 'p') ORDER BY c.relname"_s,
-        {}, u"Nie udało się odczytać listy tabel na serwerze"_s);
+    const PostgresResult r =
+        server.exec(u"SELECT c.relname FROM pg_class c WHERE c.relnamespace = current_schema()::regnamespace "
+                    "AND c.relkind IN ('r', 'p') ORDER BY c.relname"_s,
+                    {}, u"Nie udało się odczytać listy tabel na serwerze"_s);
     QHash<QString, QString> out;
     for (int i = 0; i < r.rows(); ++i) {
         const QString name = r.value(i, 0).toString();
@@ -56,8 +56,9 @@ QStringList serverColumns(PostgresConnection& server, const QString& table)
 
 qint64 serverCount(PostgresConnection& server, const QString& table)
 {
-    return server.exec(u"SELECT count(*) FROM %1"_s.arg(quoted(table)), {},
-                       u"Nie udało się policzyć wierszy tabeli %1 na serwerze"_s.arg(table))
+    return server
+        .exec(u"SELECT count(*) FROM %1"_s.arg(quoted(table)), {},
+              u"Nie udało się policzyć wierszy tabeli %1 na serwerze"_s.arg(table))
         .value(0, 0)
         .toLongLong();
 }
@@ -215,9 +216,9 @@ public:
         flush();
         // The server numbers new rows past the largest copied lp (from 1 in an empty table).
         const QString name = quoted(m_names.value(m_table->name));
-        m_server.exec(u"SELECT setval(pg_get_serial_sequence($1, 'lp'), coalesce(max(lp), 0) + 1, false) FROM %1"_s
-                          .arg(name),
-                      {name}, u"Nie udało się ustawić numeracji lp tabeli %1"_s.arg(m_table->name));
+        m_server.exec(
+            u"SELECT setval(pg_get_serial_sequence($1, 'lp'), coalesce(max(lp), 0) + 1, false) FROM %1"_s.arg(name),
+            {name}, u"Nie udało się ustawić numeracji lp tabeli %1"_s.arg(m_table->name));
     }
 
     qint64 count(const TableDef& table) override { return serverCount(m_server, m_names.value(table.name)); }
@@ -257,10 +258,10 @@ private:
             rows << u"("_s + marks.join(u", "_s) + u")"_s;
         }
         const QString sql = u"INSERT INTO %1 (%2) VALUES %3"_s.arg(quoted(m_names.value(m_table->name)),
-                                                                  names.join(u", "_s), rows.join(u", "_s));
+                                                                   names.join(u", "_s), rows.join(u", "_s));
         const QString action = u"Nie udało się zapisać wierszy tabeli %1 (lp %2–%3) na serwerze; na serwerze nic "
                                "nie zmieniono"_s.arg(m_table->name, m_batch.first().toString(),
-                                                       m_batch.at((m_batchRows - 1) * width).toString());
+                                                     m_batch.at((m_batchRows - 1) * width).toString());
         // A full batch has the same text every time: prepared once per table.
         if (m_batchRows == m_rowsPerBatch)
             m_server.execPrepared(sql, m_batch, action);

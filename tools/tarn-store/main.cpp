@@ -100,7 +100,6 @@ private:
     QHash<QString, QString> m_values;
 };
 
-
 // Progress is drawn only for a person watching, never into a file or a pipe.
 bool isTerminal(FILE* stream)
 {
@@ -211,7 +210,8 @@ QString copyCommand(const QStringList& args)
     options.progress = copyProgress();
     const CopyResult result = copyStore(from, to, options);
 
-    QString report = u"Skopiowano bazę %1 do %2; liczby wierszy zgadzają się ze źródłem:"_s.arg(from.label(), to.label());
+    QString report =
+        u"Skopiowano bazę %1 do %2; liczby wierszy zgadzają się ze źródłem:"_s.arg(from.label(), to.label());
     for (const CopiedTable& table : result.tables)
         report += u"\n  %1: %2"_s.arg(table.table, QString::number(table.rows));
     if (!result.remarks.isEmpty())
@@ -282,7 +282,6 @@ QString exportCommand(const QString& path, const QStringList& args)
     return u"Zapisano %1 wierszy tabeli %2 w %3."_s.arg(QString::number(rows), args[0], out.fileName());
 }
 
-
 QString importCommand(const QStringList& args)
 {
     if (args.size() < 3 || args[2].startsWith(u"--"_s))
@@ -318,8 +317,9 @@ void refuseServerWhereOnlyFiles(const QStringList& args)
     if (command == u"create"_s && onServer(1))
         throw UsageError{u"Bazę na serwerze tworzy: tarn-store create --server %1"_s.arg(args[1].mid(7))};
     if (command == u"export"_s && onServer(1))
-        throw tarn::data::DataError(u"Eksport czyta plik bazy. Z bazy na serwerze zapisz najpierw kopię: tarn-store "
-                                    "backup %1 kopia.mdb, a potem wyeksportuj tabelę z pliku kopia.mdb."_s.arg(args[1]));
+        throw tarn::data::DataError(
+            u"Eksport czyta plik bazy. Z bazy na serwerze zapisz najpierw kopię: tarn-store "
+            "backup %1 kopia.mdb, a potem wyeksportuj tabelę z pliku kopia.mdb."_s.arg(args[1]));
     if (command == u"import"_s && onServer(2))
         throw tarn::data::DataError(u"Import zapisuje plik bazy. Zaimportuj starą bazę do pliku, a potem przenieś go "
                                     "na serwer: tarn-store copy NOWA.mdb %1"_s.arg(args[2]));

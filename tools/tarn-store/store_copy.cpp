@@ -117,9 +117,8 @@ QVariantList carriedRow(const TableDef& table, const QVariantList& row, const Co
         } catch (const Unfit& unfit) {
             throw data::DataError(
                 u"Tabela %1, wiersz lp %2, kolumna %3: %4. Popraw tę wartość w bazie %5 (np. w oknie programu) "
-                "i powtórz kopię; cel kopii pozostał bez zmian."_s.arg(table.name, row.value(0).toString(),
-                                                                      table.columns.at(i).name, unfit.why,
-                                                                      source.label()));
+                "i powtórz kopię; cel kopii pozostał bez zmian."_s.arg(
+                    table.name, row.value(0).toString(), table.columns.at(i).name, unfit.why, source.label()));
         }
     }
     return out;
@@ -181,7 +180,7 @@ CopyResult copyStore(const StoreAddress& from, const StoreAddress& to, const Cop
         if (there != read.at(i))
             throw data::DataError(u"Tabela %1: w źródle %2 wierszy, w celu %3. Kopia została przerwana, cel "
                                   "pozostał bez zmian; powtórz ją."_s.arg(table.name, QString::number(read.at(i)),
-                                                                         QString::number(there)));
+                                                                          QString::number(there)));
         result.tables.append({table.name, there});
     }
     target->commit();
