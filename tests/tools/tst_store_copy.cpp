@@ -90,7 +90,8 @@ qint64 fileScalar(const QString& path, const QString& sql)
 
 /// A demo store with the values a copy most easily bends: Null beside "", 0 beside "0", a real, a
 /// day-time at midnight and one with seconds, a day that carries a time, Polish letters and quotes,
-/// a password hash, and keys with gaps (a deleted row, a far key).
+/// a password hash, and keys with gaps: a deleted row, a far key, and the task numbered last deleted
+/// (its number is never given again: a realisation may still refer to it).
 QString edgeStore(const QString& folder)
 {
     const QString path = QDir(folder).filePath(u"zrodlo.mdb"_s);
@@ -106,6 +107,8 @@ QString edgeStore(const QString& folder)
     file.exec(
         u"INSERT INTO lista_zadan (lp, dt, z_dnia, temat, notatka) VALUES (900000, '2024-10-27 02:30:59.250', "
         "'2024-10-27 17:45:00', 'Łódź — ąęśćżźńół', '{\\rtf1\\ansi\\ansicpg1250 Za\\''bf\\''f3\\''b3\\''e6\\par}');"
+        "INSERT INTO lista_zadan (lp, temat) VALUES (900005, 'usunięte');"
+        "DELETE FROM lista_zadan WHERE lp = 900005;"
         "DELETE FROM realizacje WHERE lp = 3"_s);
     return path;
 }
@@ -163,7 +166,7 @@ private slots:
         QVERIFY(run.out.contains(u"lista_zadan: %1"_s.arg(storetool::kDemoTasks + 1)));
         compareStores(source, target);
         // The file numbers on past the far key, as the source does.
-        QCOMPARE(storetool::insertRow(target, u"lista_zadan"_s, {{u"temat"_s, u"nowe"_s}}), 900001);
+        QCOMPARE(storetool::insertRow(target, u"lista_zadan"_s, {{u"temat"_s, u"nowe"_s}}), 900006);
         QCOMPARE(QDir(dir.path()).entryList({u"*.copy*"_s}, QDir::Files | QDir::Hidden), QStringList());
     }
 
@@ -279,16 +282,20 @@ private slots:
                                          .arg(fileScalar(source, u"SELECT count(*) FROM \"%1\""_s.arg(table.name)))),
                      qPrintable(up.out));
         QVERIFY2(up.out.contains(u"engine=postgresql"_s), qPrintable(up.out));
-        // New rows on the server are numbered past the largest copied key, also past a gap.
-        QCOMPARE(server.insert(u"lista_zadan"_s, {{u"temat"_s, u"nowe"_s}}), 900001);
+        // New rows on the server are numbered past every number the file gave.
+        QCOMPARE(server.insert(u"lista_zadan"_s, {{u"temat"_s, u"nowe"_s}}), 900006);
         QCOMPARE(server.insert(u"realizacje"_s, {{u"id_zlec"_s, 1}}),
                  fileScalar(source, u"SELECT max(lp) FROM realizacje"_s) + 1);
-        server.exec(u"DELETE FROM lista_zadan WHERE lp = 900001"_s);
+        server.exec(u"DELETE FROM lista_zadan WHERE lp = 900006"_s);
         server.exec(u"DELETE FROM realizacje WHERE lp = (SELECT max(lp) FROM realizacje)"_s);
 
         const ToolRun down = runTool({u"copy"_s, onServer, back});
         QVERIFY2(down.exitCode == 0, qPrintable(down.err));
         compareStores(source, back);
+        // The file goes on past the numbers the server gave.
+        QCOMPARE(storetool::insertRow(back, u"lista_zadan"_s, {{u"temat"_s, u"nowe"_s}}), 900007);
+        QCOMPARE(storetool::insertRow(back, u"realizacje"_s, {{u"id_zlec"_s, 1}}),
+                 fileScalar(source, u"SELECT max(lp) FROM realizacje"_s) + 2);
         const QString hash = storetool::readValue(back, u"uprawnienia"_s, 1, u"haslo"_s).toString();
         QVERIFY(data::verifyPassword(QString::fromLatin1(storetool::kDemoPassword), hash));
     }

@@ -68,6 +68,7 @@ public:
             m_names.insert(table.name, name);
             noteColumns(table, name);
         }
+        m_numbered = !texts(*m_file, u"SELECT name FROM sqlite_master WHERE name = 'sqlite_sequence'"_s).isEmpty();
         if (!missing.isEmpty())
             throw data::DataError(u"Baza %1 nie ma tabel: %2. To nie jest baza programu Tarn (bazę Access "
                                   "przenosi polecenie import)."_s.arg(m_label, missing.join(u", "_s)));
@@ -95,6 +96,15 @@ public:
     QString label() const override { return m_label; }
     QStringList remarks() override { return m_remarks; }
     qint64 count(const TableDef& table) override { return countOf(m_names.value(table.name)); }
+
+    qint64 nextKey(const TableDef& table) override
+    {
+        if (!m_numbered)
+            return 0;
+        SqliteStatement select(*m_file, u"SELECT seq FROM sqlite_sequence WHERE name = ?"_s);
+        select.bind(1, m_names.value(table.name));
+        return select.step() ? select.column(0).toLongLong() + 1 : 0;
+    }
 
     void read(const TableDef& table, const RowSink& sink) override
     {
@@ -147,6 +157,7 @@ private:
     QHash<QString, QString> m_names;   // schema table → the file's name
     QHash<QString, QString> m_columns; // "table.column" of the schema → the file's column name
     QStringList m_remarks;
+    bool m_numbered = false; // keys of AUTOINCREMENT, counted in sqlite_sequence
 };
 
 class FileTarget final : public CopyTarget
@@ -181,10 +192,26 @@ public:
             columns << column.name;
         m_writer.reset();
         m_writer.emplace(*m_file, table.name, columns);
+        m_table = table.name;
     }
 
     void insert(const QVariantList& row) override { m_writer->insert(row); }
-    void finishTable() override { m_writer.reset(); } // the file's own numbering follows the largest lp
+    void finishTable(qint64 nextKey) override
+    {
+        m_writer.reset();
+        // The file's own count has followed the largest lp inserted; it goes further when the source
+        // had given higher numbers.
+        SqliteStatement raise(*m_file, u"UPDATE sqlite_sequence SET seq = max(seq, ?) WHERE name = ?"_s);
+        raise.bind(1, nextKey - 1);
+        raise.bind(2, m_table);
+        raise.run();
+        if (m_file->changes() == 0 && nextKey > 1) {
+            SqliteStatement add(*m_file, u"INSERT INTO sqlite_sequence (name, seq) VALUES (?, ?)"_s);
+            add.bind(1, m_table);
+            add.bind(2, nextKey - 1);
+            add.run();
+        }
+    }
 
     qint64 count(const TableDef& table) override
     {
@@ -213,6 +240,7 @@ private:
     TemporaryStore m_building;
     std::optional<SqliteDatabase> m_file;
     std::optional<RowWriter> m_writer;
+    QString m_table;
 };
 
 } // namespace

@@ -94,6 +94,23 @@ public:
     QStringList remarks() override { return m_remarks; }
     qint64 count(const TableDef& table) override { return serverCount(m_server, m_names.value(table.name)); }
 
+    qint64 nextKey(const TableDef& table) override
+    {
+        const QString action = u"Nie udało się odczytać numeracji lp tabeli %1 na serwerze"_s.arg(table.name);
+        const QVariant sequence =
+            m_server.exec(u"SELECT pg_get_serial_sequence($1, 'lp')"_s, {quoted(m_names.value(table.name))}, action)
+                .value(0, 0);
+        if (sequence.isNull())
+            return 0;
+        // The name as the server spells it, quoted where it needs to be.
+        return m_server
+            .exec(u"SELECT CASE WHEN is_called THEN last_value + 1 ELSE last_value END FROM %1"_s.arg(
+                      sequence.toString()),
+                  {}, action)
+            .value(0, 0)
+            .toLongLong();
+    }
+
     void read(const TableDef& table, const RowSink& sink) override
     {
         QStringList columns;
@@ -211,14 +228,16 @@ public:
             flush();
     }
 
-    void finishTable() override
+    void finishTable(qint64 nextKey) override
     {
         flush();
-        // The server numbers new rows past the largest copied lp (from 1 in an empty table).
+        // New rows are numbered past the largest copied lp (from 1 in an empty table), or further on
+        // where the source had numbered further.
         const QString name = quoted(m_names.value(m_table->name));
-        m_server.exec(
-            u"SELECT setval(pg_get_serial_sequence($1, 'lp'), coalesce(max(lp), 0) + 1, false) FROM %1"_s.arg(name),
-            {name}, u"Nie udało się ustawić numeracji lp tabeli %1"_s.arg(m_table->name));
+        m_server.exec(u"SELECT setval(pg_get_serial_sequence($1, 'lp'), greatest(coalesce(max(lp), 0) + 1, $2), "
+                      "false) FROM %1"_s.arg(name),
+                      {name, std::max<qint64>(nextKey, 1)},
+                      u"Nie udało się ustawić numeracji lp tabeli %1"_s.arg(m_table->name));
     }
 
     qint64 count(const TableDef& table) override { return serverCount(m_server, m_names.value(table.name)); }

@@ -28,6 +28,9 @@ public:
     virtual QStringList remarks() = 0;
     /// Rows of one of the store's tables; throws DataError when the store lacks it.
     virtual qint64 count(const data::TableDef& table) = 0;
+    /// The `lp` the store would give the table's next new row: past the largest ever given, also
+    /// when that row was deleted since (0 when the store keeps no such count).
+    virtual qint64 nextKey(const data::TableDef& table) = 0;
     /// Every row of the table in `lp` order, one value per column of the table's definition (Null
     /// for a column the store lacks). All tables are read from one snapshot.
     virtual void read(const data::TableDef& table, const RowSink& sink) = 0;
@@ -40,11 +43,11 @@ class CopyTarget
 public:
     virtual ~CopyTarget() = default;
     virtual QString label() const = 0;
-    /// Rows of each table, every column of the definitions, `lp` included; after the last table's
-    /// rows the key numbering goes on past the largest `lp`.
+    /// Rows of each table, every column of the definitions, `lp` included.
     virtual void startTable(const data::TableDef& table) = 0;
     virtual void insert(const QVariantList& row) = 0;
-    virtual void finishTable() = 0;
+    /// New rows are then numbered from `nextKey`, or past the largest `lp` when that is higher.
+    virtual void finishTable(qint64 nextKey) = 0;
     /// Rows the target holds now, within the copy's transaction.
     virtual qint64 count(const data::TableDef& table) = 0;
     virtual void commit() = 0;

@@ -168,7 +168,8 @@ CopyResult copyStore(const StoreAddress& from, const StoreAddress& to, const Cop
             if (++done % kProgressStep == 0 && options.progress)
                 options.progress(table.name, done, std::max(done, total));
         });
-        target->finishTable();
+        // A deleted row's number is not given again: a realisation may still refer to it.
+        target->finishTable(source->nextKey(table));
         if (options.progress)
             options.progress(table.name, done, done);
         read.append(done);
