@@ -178,6 +178,7 @@ private slots:
         QTest::newRow("same store") << u"same"_s << u"ta sama baza"_s;
         QTest::newRow("no source") << u"no source"_s << u"Nie ma bazy danych"_s;
         QTest::newRow("not a store") << u"foreign"_s << u"To nie jest baza programu Tarn"_s;
+        QTest::newRow("an Access file") << u"access"_s << u"to baza programu Access. Najpierw przenieś ją"_s;
         QTest::newRow("text in a whole-number column") << u"UPDATE lista_zadan SET id_klienta = 'Nowak' WHERE lp = 7"_s
                                                        << u"Tabela lista_zadan, wiersz lp 7, kolumna id_klienta"_s;
         QTest::newRow("not a date") << u"UPDATE oferty SET z_dnia = 'wczoraj' WHERE lp = 9"_s
@@ -213,6 +214,11 @@ private slots:
         } else if (setup == u"foreign"_s) {
             source = QDir(store.directory()).filePath(u"obca.db"_s);
             SqliteDatabase(source, SqliteDatabase::Mode::CreateNew).exec(u"CREATE TABLE notatki (a)"_s);
+        } else if (setup == u"access"_s) {
+            source = QDir(store.directory()).filePath(u"stara.mdb"_s);
+            QFile old(source);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write(QByteArray("\x00\x01\x00\x00Standard Jet DB\x00", 20) + QByteArray(4076, '\0'));
         } else {
             store.exec(setup);
         }

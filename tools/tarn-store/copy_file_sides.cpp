@@ -42,6 +42,23 @@ bool isIndexOf(const QString& name, const TableDef& table)
     return !index.isEmpty() && name.startsWith(index, Qt::CaseInsensitive);
 }
 
+// The office's old Access file is the likeliest wrong source: it is moved in by import first.
+void refuseForeignFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw data::DataError(
+            u"Nie można odczytać pliku %1: %2"_s.arg(QDir::toNativeSeparators(path), file.errorString()));
+    const QByteArray head = file.read(32);
+    if (head.isEmpty() || head.startsWith(QByteArrayView("SQLite format 3\0", 16)))
+        return;
+    const QString label = QDir::toNativeSeparators(path);
+    if (head.mid(4, 15) == "Standard Jet DB" || head.mid(4, 15) == "Standard ACE DB")
+        throw data::DataError(u"Plik %1 to baza programu Access. Najpierw przenieś ją do bazy programu Tarn: "
+                              "tarn-store import %1 baza_access.mdb, a potem skopiuj tę bazę."_s.arg(label));
+    throw data::DataError(u"Plik %1 nie jest bazą danych programu Tarn."_s.arg(label));
+}
+
 class FileSource final : public CopySource
 {
 public:
@@ -49,6 +66,7 @@ public:
     {
         if (!QFileInfo(path).isFile())
             throw data::DataError(u"Nie ma bazy danych %1."_s.arg(m_label));
+        refuseForeignFile(path);
         m_file.emplace(path, SqliteDatabase::Mode::Existing);
         // One read transaction over every table: the copy is one moment of the store even while the
         // program writes (its writers wait, within their timeout, for the copy's read).

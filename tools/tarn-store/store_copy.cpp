@@ -43,8 +43,9 @@ std::optional<qint64> wholeNumber(const QVariant& value)
     if (value.typeId() == QMetaType::LongLong)
         return value.toLongLong();
     if (value.typeId() == QMetaType::Double) {
+        // Only a whole value within the range of a key converts without changing it.
         const double d = value.toDouble();
-        if (d == double(qint64(d)))
+        if (std::isfinite(d) && std::abs(d) < 9.0e18 && d == std::trunc(d))
             return qint64(d);
         return std::nullopt;
     }
@@ -158,7 +159,7 @@ CopyResult copyStore(const StoreAddress& from, const StoreAddress& to, const Cop
     result.remarks = source->remarks();
     const std::unique_ptr<CopyTarget> target = openTarget(to, options);
 
-    QList<qint64> read;
+    QList<qint64> counted;
     for (const TableDef& table : data::storeTables()) {
         const qint64 total = source->count(table);
         qint64 done = 0;
@@ -172,15 +173,18 @@ CopyResult copyStore(const StoreAddress& from, const StoreAddress& to, const Cop
         target->finishTable(source->nextKey(table));
         if (options.progress)
             options.progress(table.name, done, done);
-        read.append(done);
+        if (done != total)
+            throw data::DataError(u"Tabela %1: źródło ma %2 wierszy, a odczytano %3. Cel kopii pozostał bez zmian; "
+                                  "powtórz ją."_s.arg(table.name, QString::number(total), QString::number(done)));
+        counted.append(total);
     }
     // Counted in the target's own transaction: what commit() would make visible.
     for (qsizetype i = 0; i < data::storeTables().size(); ++i) {
         const TableDef& table = data::storeTables().at(i);
         const qint64 there = target->count(table);
-        if (there != read.at(i))
+        if (there != counted.at(i))
             throw data::DataError(u"Tabela %1: w źródle %2 wierszy, w celu %3. Kopia została przerwana, cel "
-                                  "pozostał bez zmian; powtórz ją."_s.arg(table.name, QString::number(read.at(i)),
+                                  "pozostał bez zmian; powtórz ją."_s.arg(table.name, QString::number(counted.at(i)),
                                                                           QString::number(there)));
         result.tables.append({table.name, there});
     }
