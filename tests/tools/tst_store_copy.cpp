@@ -255,6 +255,8 @@ private slots:
         QTest::newRow("create") << QStringList{u"create"_s, u"server:tarn"_s, u"--demo"_s} << u"create --server tarn"_s;
         QTest::newRow("import") << QStringList{u"import"_s, u"stara.mdb"_s, u"server:tarn"_s} << u"tarn-store copy"_s;
         QTest::newRow("export") << QStringList{u"export"_s, u"server:tarn"_s, u"klienci"_s} << u"backup server:tarn"_s;
+        QTest::newRow("backup") << QStringList{u"backup"_s, u"baza.mdb"_s, u"server:tarn"_s}
+                                << u"tarn-store copy baza.mdb server:tarn"_s;
     }
 
     void fileOnlyCommandsRefuseServerNames()

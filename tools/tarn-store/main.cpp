@@ -245,6 +245,10 @@ QString backupCommand(const QString& path, const QStringList& args)
 {
     if (args.isEmpty() || args[0].startsWith(u"--"_s))
         throw UsageError{u"Nie podano pliku kopii."_s};
+    if (args[0].startsWith(u"server:"_s))
+        throw UsageError{
+            u"Kopia zapasowa jest plikiem. Bazę przenosi na serwer polecenie copy: tarn-store copy %1 %2"_s.arg(
+                path, args[0])};
     const Options options(args.mid(1), {u"--force"_s}, {});
     const StoreAddress source = StoreAddress::parse(path);
     if (source.isServer())
