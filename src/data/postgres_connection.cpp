@@ -231,7 +231,9 @@ PostgresResult PostgresConnection::check(pg_result* raw, const QString& action)
 {
     PostgresResult result(raw);
     const ExecStatusType status = raw ? PQresultStatus(raw) : PGRES_FATAL_ERROR;
-    if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)
+    // COPY … FROM STDIN / TO STDOUT: the data follows through libpq's copy calls.
+    if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK || status == PGRES_COPY_IN ||
+        status == PGRES_COPY_OUT)
         return result;
     const QString lead = action.isEmpty() ? u"Błąd bazy danych na serwerze"_s : action;
     const QString why = serverMessage(raw ? PQresultErrorMessage(raw) : PQerrorMessage(m_conn));
