@@ -166,26 +166,24 @@ std::optional<TableInfo> PostgresEngine::readTable(const QString& name)
 {
     const QString action = u"Nie udało się odczytać opisu tabeli „%1” z bazy danych „%2”"_s.arg(name, m_storeName);
     // Names compare without regard to case; a table spelled exactly so wins over a look-alike.
-    const PostgresResult tables = m_connection->execPrepared(
-        u"SELECT c.oid, c.relname FROM pg_class c WHERE c.relkind IN ('r', 'p', 'v', 'm', 'f') "
-        u"AND pg_table_is_visible(c.oid) AND lower(c.relname) = lower($1) ORDER BY c.relname = $1 DESC, c.oid LIMIT 1"_s,
+    const PostgresResult columns = m_connection->execPrepared(
+        u"SELECT c.relname, a.attname, format_type(a.atttypid, a.atttypmod), "
+        u"EXISTS (SELECT 1 FROM pg_index i WHERE i.indrelid = c.oid AND i.indisprimary AND i.indnatts = 1 "
+        u"AND i.indkey[0] = a.attnum) "
+        u"FROM pg_class c JOIN pg_attribute a ON a.attrelid = c.oid AND a.attnum > 0 AND NOT a.attisdropped "
+        u"WHERE c.oid = (SELECT t.oid FROM pg_class t WHERE t.relkind IN ('r', 'p', 'v', 'm', 'f') "
+        u"AND pg_table_is_visible(t.oid) AND lower(t.relname) = lower($1) ORDER BY t.relname = $1 DESC, t.oid "
+        u"LIMIT 1) ORDER BY a.attnum"_s,
         {name}, action);
-    if (tables.rows() == 0)
+    if (columns.rows() == 0)
         return std::nullopt;
     TableInfo info;
-    const qint64 oid = tables.value(0, 0).toLongLong();
-    info.name = tables.value(0, 1).toString();
-    const PostgresResult columns = m_connection->execPrepared(
-        u"SELECT a.attname, format_type(a.atttypid, a.atttypmod), "
-        u"EXISTS (SELECT 1 FROM pg_index i WHERE i.indrelid = a.attrelid AND i.indisprimary AND i.indnatts = 1 "
-        u"AND i.indkey[0] = a.attnum) FROM pg_attribute a WHERE a.attrelid = $1::bigint::oid AND a.attnum > 0 "
-        u"AND NOT a.attisdropped ORDER BY a.attnum"_s,
-        {oid}, action);
+    info.name = columns.value(0, 0).toString();
     QString primaryKey;
     for (int r = 0; r < columns.rows(); ++r) {
-        info.columns << columns.value(r, 0).toString();
-        info.declaredTypes << columns.value(r, 1).toString();
-        if (columns.bytes(r, 2) == "t" && info.declaredTypes.last().contains(u"int"_s))
+        info.columns << columns.value(r, 1).toString();
+        info.declaredTypes << columns.value(r, 2).toString();
+        if (columns.bytes(r, 3) == "t" && info.declaredTypes.last().contains(u"int"_s))
             primaryKey = info.columns.last();
     }
     const int lp = info.columnIndex(u"lp");

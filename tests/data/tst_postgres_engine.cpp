@@ -142,6 +142,11 @@ private slots:
         const QString message = errorOf([&] { openSet(u"select * from klienci where lp = 'abc'"_s, connection); });
         QVERIFY2(message.contains(u"serwer bazy danych nie przyjął wartości"_s), qPrintable(message));
         QVERIFY2(message.contains(u"abc"_s), qPrintable(message));
+        // Arithmetic on text is refused before it runs; the session stays usable.
+        const QString refused =
+            errorOf([&] { openSet(u"select * from klienci where Pelna_nazwa * 2 = 4"_s, connection); });
+        QVERIFY2(refused.startsWith(u"Nie udało się odczytać tabeli „klienci”"_s), qPrintable(refused));
+        QCOMPARE(openSet(u"select * from klienci"_s, connection)->recordCount(), 3);
     }
 
     void payloadsChangeNothing_data()
