@@ -74,8 +74,10 @@ QByteArray serviceConnectionString(const QString& service)
 {
     QByteArray quoted = service.toUtf8();
     quoted.replace('\\', "\\\\").replace('\'', "\\'");
-    // A server that does not answer must not hold the program for long.
-    return "service='" + quoted + "' connect_timeout=10 application_name=tarn";
+    // A server that does not answer must not hold the program for long. Text and dates travel as
+    // UTF-8 and ISO whatever the server or the account prefers, set here to spare a round trip.
+    return "service='" + quoted +
+           "' connect_timeout=10 application_name=tarn client_encoding=UTF8 options='-c DateStyle=ISO,YMD'";
 }
 
 // ---- PostgresResult ------------------------------------------------------------------------------
@@ -155,6 +157,11 @@ QVariant PostgresResult::value(int row, int column) const
     }
 }
 
+pg_result* PostgresResult::release()
+{
+    return std::exchange(m_result, nullptr);
+}
+
 qint64 PostgresResult::affectedRows() const
 {
     return m_result ? QByteArrayView(PQcmdTuples(m_result)).toLongLong() : 0;
@@ -182,9 +189,6 @@ void PostgresConnection::connect()
         throw DataError(u"Brak pamięci na połączenie z serwerem bazy danych."_s);
     if (PQstatus(m_conn) != CONNECTION_OK)
         failConnect();
-    // Text and dates travel as UTF-8 and ISO, whatever the server or the account prefers.
-    PQsetClientEncoding(m_conn, "UTF8");
-    PQclear(PQexec(m_conn, "SET DateStyle = ISO, YMD"));
 }
 
 void PostgresConnection::failConnect()
@@ -231,7 +235,9 @@ PostgresResult PostgresConnection::check(pg_result* raw, const QString& action)
 {
     PostgresResult result(raw);
     const ExecStatusType status = raw ? PQresultStatus(raw) : PGRES_FATAL_ERROR;
-    if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)
+    // COPY … FROM STDIN / TO STDOUT: the data follows through libpq's copy calls.
+    if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK || status == PGRES_COPY_IN ||
+        status == PGRES_COPY_OUT)
         return result;
     const QString lead = action.isEmpty() ? u"Błąd bazy danych na serwerze"_s : action;
     const QString why = serverMessage(raw ? PQresultErrorMessage(raw) : PQerrorMessage(m_conn));
@@ -264,16 +270,39 @@ PostgresResult PostgresConnection::execPrepared(const QString& sql, const QVaria
     if (!m_conn)
         throw ConnectionLost(u"Brak połączenia z serwerem bazy danych (usługa „%1”)."_s.arg(m_service));
     const Params p(params);
-    auto it = m_prepared.constFind(sql);
-    if (it == m_prepared.cend()) {
-        const QByteArray name = "tarn_" + QByteArray::number(m_prepared.size() + 1);
-        check(PQprepare(m_conn, name.constData(), sql.toUtf8().constData(), int(p.types.size()), p.types.data()),
-              action);
-        it = m_prepared.insert(sql, name);
+    if (const auto it = m_prepared.constFind(sql); it != m_prepared.cend())
+        return check(PQexecPrepared(m_conn, it->constData(), int(p.values.size()), p.values.data(),
+                                    p.lengths.data(), p.formats.data(), int(result)),
+                     action);
+    // First use on this session: prepare and run in one round trip. The windows open a session
+    // for every reload, so a separate round trip to prepare would cost each statement twice.
+    const QByteArray name = "tarn_" + QByteArray::number(m_prepared.size() + 1);
+    const QByteArray text = sql.toUtf8();
+    if (!PQenterPipelineMode(m_conn))
+        return check(nullptr, action);
+    const bool sent =
+        PQsendPrepare(m_conn, name.constData(), text.constData(), int(p.types.size()), p.types.data()) &&
+        PQsendQueryPrepared(m_conn, name.constData(), int(p.values.size()), p.values.data(), p.lengths.data(),
+                            p.formats.data(), int(result)) &&
+        PQpipelineSync(m_conn);
+    PostgresResult prepared, executed;
+    if (sent) {
+        prepared = PostgresResult(PQgetResult(m_conn));
+        while (PGresult* extra = PQgetResult(m_conn)) // the end of the prepare's results
+            PQclear(extra);
+        executed = PostgresResult(PQgetResult(m_conn));
+        while (PGresult* extra = PQgetResult(m_conn))
+            PQclear(extra);
+        PQclear(PQgetResult(m_conn)); // the sync point
     }
-    return check(PQexecPrepared(m_conn, it->constData(), int(p.values.size()), p.values.data(), p.lengths.data(),
-                                p.formats.data(), int(result)),
-                 action);
+    PQexitPipelineMode(m_conn);
+    if (!sent)
+        return check(nullptr, action);
+    // A failed prepare aborts the rest of the pipeline; its own error is the one to report.
+    if (PQresultStatus(prepared.handle()) != PGRES_COMMAND_OK)
+        return check(prepared.release(), action);
+    m_prepared.insert(sql, name);
+    return check(executed.release(), action);
 }
 
 // ---- Transaction ---------------------------------------------------------------------------------

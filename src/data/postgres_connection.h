@@ -47,6 +47,8 @@ public:
     qint64 affectedRows() const;
 
     pg_result* handle() const { return m_result; }
+    /// Gives up ownership of the libpq result.
+    pg_result* release();
 
 private:
     pg_result* m_result = nullptr;
