@@ -3,6 +3,7 @@
 #include "password_hash.h"
 #include "pg_test_server.h"
 #include "postgres_connection.h"
+#include "postgres_engine.h"
 #include "schema.h"
 #include "sqlite_database.h"
 #include "sqlite_statement.h"
@@ -530,35 +531,30 @@ private slots:
                                         QString::fromLocal8Bit(qgetenv("PGHOST")),
                                         QString::fromLocal8Bit(qgetenv("PGPORT")), server.database(), login));
 
-        // The program's work, in the shape of its statements: sign-in reads the accounts; the
-        // windows read keys and rows, add, change (only while unchanged) and delete rows.
-        data::PostgresConnection office(login);
-        QCOMPARE(office.exec(u"SELECT lp FROM uprawnienia WHERE uzytkownik = $1"_s, {u"TULIP"_s}).rows(), 1);
-        for (const data::TableDef& def : data::storeTables()) {
-            if (def.name == u"uprawnienia"_s)
-                continue;
-            // The second column of each of these tables takes a text or an ISO date.
-            const QString table = u"\"%1\""_s.arg(def.name);
-            const QString column = u"\"%1\""_s.arg(def.columns.at(1).name);
-            const qint64 key =
-                office.exec(u"INSERT INTO %1 (%2) VALUES ($1) RETURNING lp"_s.arg(table, column), {u"2024-05-06"_s})
-                    .value(0, 0)
-                    .toLongLong();
-            QCOMPARE(office.exec(u"SELECT lp FROM %1 ORDER BY lp"_s.arg(table)).rows(), 1);
-            QCOMPARE(
-                office
-                    .exec(u"UPDATE %1 SET %2 = NULL WHERE lp = $1 AND %2 IS NOT DISTINCT FROM $2"_s.arg(table, column),
-                          {key, u"2024-05-06"_s})
-                    .affectedRows(),
-                1);
-            QCOMPARE(
-                office
-                    .exec(u"SELECT %1 FROM %2 WHERE lp = ANY($1::bigint[])"_s.arg(column, table), {u"{%1}"_s.arg(key)})
-                    .rows(),
-                1);
-            QCOMPARE(office.exec(u"DELETE FROM %1 WHERE lp = $1"_s.arg(table), {key}).affectedRows(), 1);
+        // The program's work, through its own server engine: sign-in reads the accounts; the windows
+        // read keys and rows, add, change (only while unchanged) and delete rows.
+        {
+            data::PostgresEngine engine(login, u"tarn"_s);
+            const auto accounts = engine.table(u"uprawnienia"_s);
+            QVERIFY(accounts);
+            QCOMPARE(engine.selectKeys(*accounts, {}, {}, {}).size(), size_t(1));
+            for (const data::TableDef& def : data::storeTables()) {
+                if (def.name == u"uprawnienia"_s)
+                    continue;
+                const auto table = engine.table(def.name);
+                QVERIFY(table);
+                // The second column of each of these tables takes a text or an ISO date.
+                const QString column = def.columns.at(1).name;
+                const QVariant value = u"2024-05-06"_s;
+                const qint64 key = engine.insertRow(*table, {column}, {value});
+                QVERIFY2(engine.updateRow(*table, key, {column}, {QVariant()}, {value}), qPrintable(def.name));
+                const std::vector<qint64> keys = engine.selectKeys(*table, {}, {}, {});
+                QCOMPARE(engine.selectRows(*table, {column}, keys).size(), 1);
+                QVERIFY(engine.deleteRow(*table, key));
+            }
         }
 
+        data::PostgresConnection office(login);
         const QStringList refused{
             u"DROP TABLE klienci"_s,
             u"CREATE TABLE notatki (a text)"_s,
