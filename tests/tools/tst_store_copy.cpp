@@ -197,13 +197,11 @@ private slots:
         testsupport::TempStore store;
         QString source = store.path();
         QString target = QDir(store.directory()).filePath(u"kopia.mdb"_s);
-        store.insert(u"klienci"_s, {{u"Pelna_nazwa"_s, u"A"_s}});
-        for (int i = 0; i < 10; ++i)
-            store.insert(u"lista_zadan"_s, {{u"temat"_s, u"t"_s}});
-        for (int i = 0; i < 10; ++i)
-            store.insert(u"oferty"_s, {{u"z_dnia"_s, QDate(2024, 1, 1)}});
-        for (int i = 0; i < 3; ++i)
-            store.insert(u"klienci"_s, {{u"Pelna_nazwa"_s, u"B"_s}});
+        for (int i = 1; i <= 10; ++i) {
+            store.insert(u"klienci"_s, {{u"Pelna_nazwa"_s, u"Klient %1"_s.arg(i)}});
+            store.insert(u"lista_zadan"_s, {{u"temat"_s, u"Zadanie %1"_s.arg(i)}});
+            store.insert(u"oferty"_s, {{u"z_dnia"_s, QDate(2024, 1, i)}});
+        }
         if (setup == u"target exists"_s) {
             QFile existing(target);
             QVERIFY(existing.open(QIODevice::WriteOnly));
