@@ -1,4 +1,5 @@
 #include "bench_peak_memory.h"
+#include "bench_server.h"
 #include "bench_stores.h"
 
 #include "data_error.h"
@@ -18,6 +19,8 @@ int main(int argc, char** argv)
     try {
         if (argc >= 2 && std::strcmp(argv[1], "--peak-memory") == 0)
             return tarn::bench::reportPeakMemory(argc >= 3 ? std::atoi(argv[2]) : 0);
+        if (argc >= 2 && std::strcmp(argv[1], "--peak-memory-server") == 0)
+            return tarn::bench::reportServerPeakMemory(argc >= 3 ? std::atoi(argv[2]) : 0);
 
         benchmark::Initialize(&argc, argv);
         if (benchmark::ReportUnrecognizedArguments(argc, argv))

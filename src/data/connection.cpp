@@ -1,7 +1,10 @@
 #include "connection.h"
 
 #include "data_error.h"
+#include "postgres_engine.h"
 #include "sqlite_engine.h"
+
+#include <QSettings>
 
 using namespace Qt::StringLiterals;
 
@@ -24,15 +27,34 @@ QString unquoted(QString value)
     return value;
 }
 
-std::unique_ptr<Engine> createEngine(const ConnectionSettings& settings)
+std::unique_ptr<Engine> createEngine(const ConnectionSettings& settings, const StoreEngineSettings& where)
 {
-    if (isEmbeddedProvider(settings.provider))
+    if (isEmbeddedProvider(settings.provider)) {
+        if (where.engine == u"postgresql"_s)
+            return std::make_unique<PostgresEngine>(where.service, where.service);
+        if (where.engine != u"sqlite"_s)
+            throw DataError(u"Nieznany rodzaj bazy danych „%1” w ustawieniu store/engine (dozwolone: sqlite, "
+                            u"postgresql)."_s.arg(where.engine));
         return std::make_unique<SqliteEngine>(settings.dataSource, settings.dataSource);
+    }
     // parseConnectionString lets through only providers handled above.
     throw DataError(u"Nieznany dostawca bazy danych „%1”."_s.arg(settings.provider));
 }
 
 } // namespace
+
+StoreEngineSettings storeEngineSettings()
+{
+    const QSettings settings;
+    StoreEngineSettings where;
+    where.engine = settings.value(u"store/engine"_s, u"sqlite"_s).toString().trimmed().toLower();
+    if (where.engine.isEmpty())
+        where.engine = u"sqlite"_s;
+    where.service = settings.value(u"store/service"_s, u"tarn"_s).toString().trimmed();
+    if (where.service.isEmpty())
+        where.service = u"tarn"_s;
+    return where;
+}
 
 ConnectionSettings parseConnectionString(const QString& text)
 {
@@ -75,6 +97,11 @@ void Connection::setConnectionString(const QString& text)
     m_connectionString = text;
 }
 
+void Connection::setEngineSettings(const StoreEngineSettings& where)
+{
+    m_engineSettings = where;
+}
+
 QString Connection::connectionString() const
 {
     return m_connectionString;
@@ -84,7 +111,8 @@ void Connection::open()
 {
     if (m_engine)
         return;
-    m_engine = createEngine(parseConnectionString(m_connectionString));
+    const ConnectionSettings settings = parseConnectionString(m_connectionString);
+    m_engine = createEngine(settings, m_engineSettings ? *m_engineSettings : storeEngineSettings());
     emit connectedChanged(true);
 }
 

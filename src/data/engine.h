@@ -51,6 +51,17 @@ public:
     /// as the engine's SQL names it after COLLATE; empty for the engine's own comparison.
     virtual QString textCollation() const { return {}; }
 
+    /// SQL of `value LIKE pattern` (NOT LIKE when negated), both given as SQL: `%` and `_` as
+    /// wildcards, no escape character, letters without regard to case. Empty when the engine's own
+    /// LIKE does exactly that.
+    virtual QString likeCondition(const QString& value, const QString& pattern, bool negated) const
+    {
+        Q_UNUSED(value);
+        Q_UNUSED(pattern);
+        Q_UNUSED(negated);
+        return {};
+    }
+
     /// The table named so, without regard to case; nullopt when the store has no such table.
     virtual std::optional<TableInfo> table(const QString& name) = 0;
 

@@ -64,6 +64,9 @@ void RecordSet::open()
                                 const ColumnKind kind = values::columnKind(info->name, info->columns.at(i),
                                                                            info->declaredTypes.at(i), false);
                                 return kind == ColumnKind::Text || kind == ColumnKind::LongText;
+                            },
+                            [&engine](const QString& value, const QString& pattern, bool negated) {
+                                return engine.likeCondition(value, pattern, negated);
                             }};
     const SearchIndexes indexes{[&engine](const QString& tableName,
                                           const QString& column) -> std::optional<SubstringIndex> {

@@ -612,7 +612,8 @@ private:
             ++m_i;
             const Expr pattern = valueOperand();
             needColumn(left.column || pattern.column, start);
-            Expr like{prefix + u"LIKE "_s + pattern.sql, true};
+            const QString own = m_collation.like ? m_collation.like(left.sql, pattern.sql, negated) : QString();
+            Expr like{own.isEmpty() ? prefix + u"LIKE "_s + pattern.sql : own, true};
             if (!negated)
                 like.narrowings = narrowingFor(left, pattern);
             return like;

@@ -28,6 +28,8 @@ struct TextCollation
     QString name; ///< written after COLLATE; empty: the engine's own comparison
     /// Whether this column of this table holds text (not a number or a date).
     std::function<bool(const QString& table, const QString& column)> isTextColumn;
+    /// The engine's form of LIKE (see Engine::likeCondition); unset or empty: plain LIKE.
+    std::function<QString(const QString& value, const QString& pattern, bool negated)> like = {};
 };
 
 /// A trigram index that holds a text column, folded as LIKE folds it.

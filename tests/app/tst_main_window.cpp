@@ -1,5 +1,6 @@
 #include "main_window.h"
 #include "password_hash.h"
+#include "pg_test_server.h"
 #include "placeholder_window.h"
 #include "prompt_double.h"
 #include "schema.h"
@@ -105,6 +106,45 @@ private slots:
         QVERIFY(!panel(w, 2).isEmpty());
         QCOMPARE(s::adocon, QString::fromLatin1(s::kStoreConnectionString));
         QCOMPARE(s::data.date(), QDate::currentDate());
+    }
+
+    // The settings point the program at a server: the same connection string signs in there, and a
+    // server it cannot reach is said so in the error box.
+    void signInOnServer_data()
+    {
+        QTest::addColumn<QString>("service"); // empty: the test server's
+        QTest::addColumn<QString>("employee");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("signed in") << QString() << u"Nowak Adam"_s << QString();
+        QTest::newRow("server down") << u"down"_s << QString() << u"nie odpowiada"_s;
+    }
+    void signInOnServer()
+    {
+        QFETCH(QString, service);
+        QFETCH(QString, employee);
+        QFETCH(QString, error);
+        tarn::testsupport::PgTestServer server;
+        TARN_REQUIRE_PG_SERVER(server);
+        server.defineService(u"down"_s, u"host=127.0.0.1\nport=1\ndbname=x\n"_s);
+        server.insert(u"uprawnienia"_s, {{u"uzytkownik"_s, u"tulip"_s},
+                                         {u"haslo"_s, tarn::data::hashPassword(u"tulip"_s)},
+                                         {u"nazwisko"_s, u"Nowak"_s},
+                                         {u"imie"_s, u"Adam"_s}});
+        // The other cases run on the file store again, whatever happens here.
+        struct RestoreSettings
+        {
+            ~RestoreSettings() { QSettings().remove(u"store"_s); }
+        } restore;
+        QSettings().setValue(u"store/engine"_s, u"postgresql"_s);
+        QSettings().setValue(u"store/service"_s, service.isEmpty() ? server.service() : service);
+        {
+            tarn::app::TF1 w;
+            w.show();
+            QCOMPARE(s::pracownik, employee);
+            QCOMPARE(m_prompt.errors().size(), error.isEmpty() ? 0 : 1);
+            if (!error.isEmpty())
+                QVERIFY2(m_prompt.errors().first().contains(error), qPrintable(m_prompt.errors().first()));
+        }
     }
 
     void contactLineFitsItsPanel()

@@ -5,10 +5,13 @@
 #include "store_backup.h"
 #include "store_builder.h"
 #include "store_export.h"
+#include "server_store.h"
+#include "store_copy.h"
 #include "store_import.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStringList>
 #include <QTextStream>
@@ -25,15 +28,26 @@ using namespace tarn::storetool;
 namespace {
 
 const QString kUsage = uR"(Użycie:
+  BAZA to ścieżka pliku bazy albo server:USŁUGA, baza na serwerze PostgreSQL wskazana nazwą usługi
+  z pliku usług libpq (~/.pg_service.conf), np. server:tarn.
+
   tarn-store create PLIK [--demo] [--tasks N]
-      Tworzy nową bazę danych programu Tarn w pliku PLIK (plik nie może istnieć).
+  tarn-store create --server USŁUGA [--demo] [--tasks N]
+      Tworzy nową bazę danych programu Tarn w pliku PLIK (plik nie może istnieć) albo jej tabele
+      w pustej bazie na serwerze.
       --demo       wypełnia ją danymi pokazowymi z kontem logowania "tulip"
       --tasks N    wypełnia ją N zadaniami wraz z klientami i pracownikami (pomiary wydajności)
-  tarn-store add-account PLIK --user U --surname NAZWISKO --first-name IMIĘ [--password HASŁO]
+  tarn-store copy Z DO
+      Kopiuje całą bazę Z do DO, każde z nich to plik albo server:USŁUGA, z zachowaniem numerów lp.
+      Wszystko albo nic: przerwana kopia nie zmienia celu. Plik DO nie może istnieć, a baza na
+      serwerze nie może mieć danych. Przeniesienie bazy biura na serwer:
+          tarn-store copy baza_access.mdb server:tarn
+  tarn-store add-account BAZA --user U --surname NAZWISKO --first-name IMIĘ [--password HASŁO]
       Dodaje konto logowania do tabeli uprawnienia; hasło zapisywane jest jako skrót PBKDF2.
       Bez --password hasło jest czytane ze standardowego wejścia (nie trafia do historii powłoki).
-  tarn-store backup PLIK KOPIA [--force]
-      Zapisuje spójną kopię bazy, także gdy program na niej pracuje, i sprawdza ją (integrity_check).
+  tarn-store backup BAZA KOPIA [--force]
+      Zapisuje spójną kopię bazy (także z serwera) do pliku KOPIA, także gdy program na niej
+      pracuje, i sprawdza ją (integrity_check).
       --force      zastępuje istniejący plik KOPIA
   tarn-store export PLIK TABELA [-o WYNIK.csv] [--comma] [--where WARUNEK]
       Zapisuje tabelę jako CSV dla arkusza kalkulacyjnego (UTF-8 ze znacznikiem BOM, separator ";").
@@ -86,7 +100,6 @@ private:
     QHash<QString, QString> m_values;
 };
 
-
 // Progress is drawn only for a person watching, never into a file or a pipe.
 bool isTerminal(FILE* stream)
 {
@@ -115,6 +128,20 @@ TaskProgress terminalProgress()
     };
 }
 
+// Progress of a copy, one line per table rewritten in place: "  klienci: 1200 / 5000 wierszy".
+CopyProgress copyProgress()
+{
+    if (!isTerminal(stderr))
+        return {};
+    return [](const QString& table, qint64 done, qint64 total) {
+        QTextStream err(stderr);
+        err << u"\r  %1: %2 / %3 wierszy"_s.arg(table).arg(done).arg(total);
+        if (done == total)
+            err << u'\n';
+        err.flush();
+    };
+}
+
 int positiveCount(const QString& text)
 {
     bool ok = false;
@@ -124,18 +151,36 @@ int positiveCount(const QString& text)
     return n;
 }
 
-QString create(const QString& path, const Options& options)
+std::function<void(const QString&)> filler(const Options& options)
 {
     if (options.has(u"--demo"_s) && options.has(u"--tasks"_s))
         throw UsageError{u"Opcji --demo i --tasks nie można łączyć."_s};
     const int tasks = options.has(u"--tasks"_s) ? positiveCount(options.value(u"--tasks"_s)) : 0;
-    createStore(path, [&](const QString& building) {
-        if (options.has(u"--demo"_s))
+    const bool demo = options.has(u"--demo"_s);
+    return [demo, tasks](const QString& building) {
+        if (demo)
             fillDemo(building);
         else if (tasks > 0)
             fillTasks(building, tasks, terminalProgress());
-    });
+    };
+}
+
+QString create(const QString& path, const Options& options)
+{
+    createStore(path, filler(options));
     return u"Utworzono bazę danych %1."_s.arg(path);
+}
+
+QString createOnServer(const QStringList& args)
+{
+    if (args.size() < 3 || args[2].startsWith(u"--"_s))
+        throw UsageError{u"Opcja --server wymaga nazwy usługi."_s};
+    const QString service = StoreAddress::parse(u"server:"_s + args[2]).service;
+    createServerStore(service, filler(Options(args.mid(3), {u"--demo"_s}, {u"--tasks"_s})), copyProgress());
+    return u"Utworzono tabele bazy programu Tarn na serwerze (usługa %1).\n"
+           "Konto logowania dodaje: tarn-store add-account server:%1 --user U --surname NAZWISKO --first-name IMIĘ\n"
+           "Prawa loginów biura nadaje plik tarn-office-role.sql (psql \"service=%1\" -v role=tarn_biuro -f …)."_s.arg(
+               service);
 }
 
 QString addAccountCommand(const QString& path, const Options& options)
@@ -147,15 +192,67 @@ QString addAccountCommand(const QString& path, const Options& options)
         options.has(u"--password"_s) ? options.value(u"--password"_s) : readPasswordLine(u"Hasło dla %1: "_s.arg(user));
     if (password.isEmpty())
         throw UsageError{u"Hasło nie może być puste."_s};
-    const qint64 lp = addAccount(path, user, password, surname, firstName);
-    return u"Dodano konto %1 (lp %2) w %3."_s.arg(user, QString::number(lp), path);
+    const StoreAddress store = StoreAddress::parse(path);
+    const qint64 lp = store.isServer() ? addServerAccount(store.service, user, password, surname, firstName)
+                                       : addAccount(path, user, password, surname, firstName);
+    return u"Dodano konto %1 (lp %2) w %3."_s.arg(user, QString::number(lp), store.label());
+}
+
+QString copyCommand(const QStringList& args)
+{
+    if (args.size() < 3 || args[2].startsWith(u"--"_s))
+        throw UsageError{u"Nie podano celu kopii."_s};
+    if (args.size() > 3)
+        throw UsageError{u"Nieznana opcja: %1"_s.arg(args[3])};
+    const StoreAddress from = StoreAddress::parse(args[1]);
+    const StoreAddress to = StoreAddress::parse(args[2]);
+    CopyOptions options;
+    options.progress = copyProgress();
+    const CopyResult result = copyStore(from, to, options);
+
+    QString report =
+        u"Skopiowano bazę %1 do %2; liczby wierszy zgadzają się ze źródłem:"_s.arg(from.label(), to.label());
+    for (const CopiedTable& table : result.tables)
+        report += u"\n  %1: %2"_s.arg(table.table, QString::number(table.rows));
+    if (!result.remarks.isEmpty())
+        report += u"\nUwagi:\n  "_s + result.remarks.join(u"\n  "_s);
+    if (to.isServer())
+        report += u"\nAby program pracował na tej bazie, ustaw na każdym komputerze w ~/.config/Tarn/Tarn.conf:\n"
+                  "  [store]\n  engine=postgresql\n  service=%1"_s.arg(to.service);
+    return report;
+}
+
+// A server's copy goes through the copy between engines, with the file backup's rules: no
+// overwrite without --force, checked before it takes its name.
+QString serverBackupCommand(const StoreAddress& source, const QString& destination, bool force)
+{
+    if (QFileInfo::exists(destination) && !force)
+        throw tarn::data::DataError(
+            u"Plik %1 już istnieje. Podaj inną nazwę kopii albo dodaj --force, aby go zastąpić."_s.arg(destination));
+    CopyOptions options;
+    options.replaceFile = force;
+    options.checkIntegrity = true;
+    options.progress = copyProgress();
+    const CopyResult result = copyStore(source, StoreAddress::parse(destination), options);
+    QString report = u"Zapisano kopię %1 (%2 MB), sprawdzoną (integrity_check: ok)."_s.arg(
+        destination, QString::number(double(result.bytes) / (1024.0 * 1024.0), 'f', 1));
+    for (const CopiedTable& table : result.tables)
+        report += u"\n  %1: %2"_s.arg(table.table, QString::number(table.rows));
+    return report;
 }
 
 QString backupCommand(const QString& path, const QStringList& args)
 {
     if (args.isEmpty() || args[0].startsWith(u"--"_s))
         throw UsageError{u"Nie podano pliku kopii."_s};
+    if (args[0].startsWith(u"server:"_s))
+        throw UsageError{
+            u"Kopia zapasowa jest plikiem. Bazę przenosi na serwer polecenie copy: tarn-store copy %1 %2"_s.arg(
+                path, args[0])};
     const Options options(args.mid(1), {u"--force"_s}, {});
+    const StoreAddress source = StoreAddress::parse(path);
+    if (source.isServer())
+        return serverBackupCommand(source, args[0], options.has(u"--force"_s));
     const BackupResult result = backupStore(path, args[0], options.has(u"--force"_s));
     QString report = u"Zapisano kopię %1 (%2 MB), sprawdzoną (integrity_check: ok)."_s.arg(
         args[0], QString::number(double(result.bytes) / (1024.0 * 1024.0), 'f', 1));
@@ -189,7 +286,6 @@ QString exportCommand(const QString& path, const QStringList& args)
     return u"Zapisano %1 wierszy tabeli %2 w %3."_s.arg(QString::number(rows), args[0], out.fileName());
 }
 
-
 QString importCommand(const QStringList& args)
 {
     if (args.size() < 3 || args[2].startsWith(u"--"_s))
@@ -217,12 +313,31 @@ QString importCommand(const QStringList& args)
     return summaryText(importAccessStore(args[1], args[2], importOptions, progress));
 }
 
+// These commands take files only: a "server:" name must not become a file of that name.
+void refuseServerWhereOnlyFiles(const QStringList& args)
+{
+    const auto onServer = [&](qsizetype i) { return args.size() > i && args[i].startsWith(u"server:"_s); };
+    const QString& command = args[0];
+    if (command == u"create"_s && onServer(1))
+        throw UsageError{u"Bazę na serwerze tworzy: tarn-store create --server %1"_s.arg(args[1].mid(7))};
+    if (command == u"export"_s && onServer(1))
+        throw tarn::data::DataError(
+            u"Eksport czyta plik bazy. Z bazy na serwerze zapisz najpierw kopię: tarn-store "
+            "backup %1 kopia.mdb, a potem wyeksportuj tabelę z pliku kopia.mdb."_s.arg(args[1]));
+    if (command == u"import"_s && onServer(2))
+        throw tarn::data::DataError(u"Import zapisuje plik bazy. Zaimportuj starą bazę do pliku, a potem przenieś go "
+                                    "na serwer: tarn-store copy NOWA.mdb %1"_s.arg(args[2]));
+}
+
 QString run(const QStringList& args)
 {
+    if (args.size() >= 2 && args[0] == u"create"_s && args[1] == u"--server"_s)
+        return createOnServer(args);
     if (args.size() < 2 || args[1].startsWith(u"--"_s))
         throw UsageError{args.isEmpty() ? u"Nie podano polecenia."_s : u"Nie podano pliku bazy danych."_s};
     const QString& command = args[0];
     const QString& path = args[1];
+    refuseServerWhereOnlyFiles(args);
     if (command == u"create"_s)
         return create(path, Options(args.mid(2), {u"--demo"_s}, {u"--tasks"_s}));
     if (command == u"add-account"_s)
@@ -234,6 +349,8 @@ QString run(const QStringList& args)
         return exportCommand(path, args.mid(2));
     if (command == u"import"_s)
         return importCommand(args);
+    if (command == u"copy"_s)
+        return copyCommand(args);
     throw UsageError{u"Nieznane polecenie: %1"_s.arg(command)};
 }
 

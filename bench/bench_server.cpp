@@ -1,0 +1,395 @@
+// The task register on the server engine, against reading every row of the same table on the same
+// server with libpq itself (COPY, the fastest way the server hands out a whole table).
+//
+// Runs when TARN_BENCH_PG_SERVICE names a libpq service, or under pg_virtualenv (PGHOST/PGPORT).
+// Each register size gets a database of its own on that server ("tarn_bench_1000000"), filled once
+// from the file register of the same size, so both engines read the same rows.
+#include "bench_server.h"
+#include "bench_stores.h"
+
+#include "connection.h"
+#include "data_error.h"
+#include "postgres_connection.h"
+#include "postgres_schema.h"
+#include "record_set.h"
+#include "sqlite_database.h"
+#include "sqlite_statement.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <libpq-fe.h>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using tarn::data::Connection;
+using tarn::data::DataError;
+using tarn::data::PostgresConnection;
+using tarn::data::RecordSet;
+
+namespace tarn::bench {
+
+namespace {
+
+const QString kRegister = u"select * from lista_zadan"_s;
+const QString kJuly = u"select * from lista_zadan where (z_dnia>=#2024-07-01#) and (z_dnia<=#2024-07-31#)"_s;
+
+// The server as the environment names it, and a service file of our own for its bench databases.
+class BenchServer
+{
+public:
+    static BenchServer& instance()
+    {
+        static BenchServer server;
+        return server;
+    }
+
+    /// The service of the database holding a register of `rows` tasks; made and filled when missing.
+    QString serviceFor(int rows)
+    {
+        const QString database = u"tarn_bench_%1"_s.arg(rows);
+        if (m_ready.contains(database))
+            return database;
+        PostgresConnection maintenance(u"tarn_bench_maintenance"_s);
+        const bool exists =
+            maintenance.exec(u"SELECT 1 FROM pg_database WHERE datname = $1"_s, {database}).rows() > 0;
+        if (exists && registerRows(database) != rows) {
+            maintenance.exec(u"DROP DATABASE \"%1\" WITH (FORCE)"_s.arg(database));
+        }
+        if (!exists || registerRows(database) != rows) {
+            maintenance.exec(u"CREATE DATABASE \"%1\" TEMPLATE template0 ENCODING 'UTF8' LOCALE_PROVIDER icu "
+                             u"ICU_LOCALE 'pl-PL' LOCALE 'C'"_s.arg(database));
+            fill(database, rows);
+        }
+        m_ready << database;
+        return database;
+    }
+
+private:
+    BenchServer()
+    {
+        QString host = qEnvironmentVariable("PGHOST"), port = qEnvironmentVariable("PGPORT"),
+                user = qEnvironmentVariable("PGUSER");
+        const QString given = qEnvironmentVariable("TARN_BENCH_PG_SERVICE");
+        if (!given.isEmpty()) {
+            // Where the given service leads; the bench databases sit beside its own.
+            PostgresConnection c(given);
+            host = QString::fromUtf8(PQhost(c.handle()));
+            port = QString::fromUtf8(PQport(c.handle()));
+            user = QString::fromUtf8(PQuser(c.handle()));
+        }
+        QString common;
+        if (!host.isEmpty())
+            common += u"host=%1\n"_s.arg(host);
+        if (!port.isEmpty())
+            common += u"port=%1\n"_s.arg(port);
+        if (!user.isEmpty())
+            common += u"user=%1\n"_s.arg(user);
+        QString entries = u"[tarn_bench_maintenance]\n%1dbname=postgres\n"_s.arg(common);
+        for (const int rows : {10000, 100000, 1000000})
+            entries += u"[tarn_bench_%1]\n%2dbname=tarn_bench_%1\n"_s.arg(rows).arg(common);
+        const QString path = QDir(m_dir.path()).filePath(u"pg_service.conf"_s);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            throw DataError(u"Nie można zapisać %1."_s.arg(path));
+        file.write(entries.toUtf8());
+        file.close();
+        qputenv("PGSERVICEFILE", QFile::encodeName(path));
+    }
+
+    // Tasks in the database's register; -1 when it has none.
+    static qint64 registerRows(const QString& database)
+    {
+        try {
+            PostgresConnection c(database);
+            return c.exec(u"SELECT count(*) FROM lista_zadan"_s).value(0, 0).toLongLong();
+        } catch (const DataError&) {
+            return -1;
+        }
+    }
+
+    // COPY's text form of one field.
+    static void appendField(QByteArray& line, const QVariant& v)
+    {
+        if (v.isNull()) {
+            line += "\\N";
+            return;
+        }
+        const QByteArray text = v.typeId() == QMetaType::Double
+                                    ? QByteArray::number(v.toDouble(), 'g', 17)
+                                    : v.toString().toUtf8();
+        for (const char c : text) {
+            switch (c) {
+            case '\\': line += "\\\\"; break;
+            case '\t': line += "\\t"; break;
+            case '\n': line += "\\n"; break;
+            case '\r': line += "\\r"; break;
+            default: line += c;
+            }
+        }
+    }
+
+    // The file register of the same size, copied table by table in one transaction.
+    static void fill(const QString& database, int rows)
+    {
+        QTextStream err(stderr);
+        err << u"Kopiowanie rejestru %1 zadań na serwer (%2)…"_s.arg(rows).arg(database) << Qt::flush;
+        QElapsedTimer timer;
+        timer.start();
+        PostgresConnection server(database);
+        data::createServerSchema(server);
+        data::SqliteDatabase file(taskStorePath(rows), data::SqliteDatabase::Mode::Existing);
+        PostgresConnection::Transaction transaction(server);
+        for (const QString table : {u"pracownicy"_s, u"klienci"_s, u"lista_zadan"_s}) {
+            data::SqliteStatement select(file, u"SELECT * FROM \"%1\""_s.arg(table));
+            QStringList columns;
+            for (int c = 0; c < select.columnCount(); ++c)
+                columns << u"\"%1\""_s.arg(select.columnName(c));
+            server.exec(u"COPY \"%1\" (%2) FROM STDIN"_s.arg(table, columns.join(u", "_s)));
+            QByteArray chunk;
+            while (select.step()) {
+                for (int c = 0; c < select.columnCount(); ++c) {
+                    if (c)
+                        chunk += '\t';
+                    appendField(chunk, select.column(c));
+                }
+                chunk += '\n';
+                if (chunk.size() > (1 << 20)) {
+                    PQputCopyData(server.handle(), chunk.constData(), int(chunk.size()));
+                    chunk.clear();
+                }
+            }
+            PQputCopyData(server.handle(), chunk.constData(), int(chunk.size()));
+            PQputCopyEnd(server.handle(), nullptr);
+            while (PGresult* r = PQgetResult(server.handle())) {
+                const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+                const QString why = QString::fromUtf8(PQresultErrorMessage(r));
+                PQclear(r);
+                if (!ok)
+                    throw DataError(u"Kopiowanie tabeli %1 na serwer nie powiodło się: %2"_s.arg(table, why));
+            }
+            server.exec(u"SELECT setval(pg_get_serial_sequence($1, 'lp'), (SELECT max(lp) FROM \"%1\"))"_s.arg(table),
+                        {u"\"%1\""_s.arg(table)});
+        }
+        transaction.commit();
+        server.exec(u"VACUUM ANALYZE"_s);
+        err << u" %1 s\n"_s.arg(double(timer.elapsed()) / 1000.0, 0, 'f', 1) << Qt::flush;
+    }
+
+    QTemporaryDir m_dir;
+    QStringList m_ready;
+};
+
+int rowsOf(const benchmark::State& state)
+{
+    return int(state.range(0));
+}
+
+// A connection to the server register of this size, whatever the user's settings say.
+void useServer(Connection& connection, int rows)
+{
+    connection.setConnectionString(u"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=baza_access.mdb;"_s);
+    connection.setEngineSettings({u"postgresql"_s, BenchServer::instance().serviceFor(rows)});
+}
+
+struct OpenRegister
+{
+    Connection connection;
+    RecordSet records;
+
+    OpenRegister(int rows, const QString& statement)
+    {
+        useServer(connection, rows);
+        records.setConnection(&connection);
+        records.setCommandText(statement);
+        records.open();
+    }
+};
+
+void readAllFields(const RecordSet& records)
+{
+    for (const QString& name : records.fieldNames()) {
+        QVariant value = records.fieldValue(name);
+        benchmark::DoNotOptimize(value);
+    }
+}
+
+template <typename Body>
+void guarded(benchmark::State& state, Body body)
+{
+    try {
+        body();
+    } catch (const DataError& e) {
+        state.SkipWithError(e.what());
+    }
+}
+
+void serverOpen(benchmark::State& state)
+{
+    guarded(state, [&] {
+        BenchServer::instance().serviceFor(rowsOf(state));
+        for (auto _ : state) {
+            Connection connection;
+            useServer(connection, rowsOf(state));
+            RecordSet records;
+            records.setConnection(&connection);
+            records.setCommandText(kRegister);
+            records.open();
+            benchmark::DoNotOptimize(records.fieldValue(u"lp"_s));
+            if (records.recordCount() != rowsOf(state))
+                state.SkipWithError("wrong row count");
+        }
+    });
+}
+
+void serverLast(benchmark::State& state)
+{
+    guarded(state, [&] {
+        OpenRegister reg(rowsOf(state), kRegister);
+        for (auto _ : state) {
+            state.PauseTiming();
+            reg.records.close();
+            reg.records.open();
+            state.ResumeTiming();
+            reg.records.last();
+            readAllFields(reg.records);
+        }
+        if (reg.records.recNo() != rowsOf(state))
+            state.SkipWithError("not on the last row");
+    });
+}
+
+void serverLocate(benchmark::State& state)
+{
+    guarded(state, [&] {
+        OpenRegister reg(rowsOf(state), kRegister);
+        reg.records.last();
+        const qint64 target = reg.records.fieldValue(u"lp"_s).toLongLong() - 10;
+        for (auto _ : state) {
+            state.PauseTiming();
+            reg.records.close();
+            reg.records.open();
+            state.ResumeTiming();
+            if (!reg.records.locate(u"lp"_s, QString::number(target)))
+                state.SkipWithError("row not found");
+            benchmark::DoNotOptimize(reg.records.fieldValue(u"temat"_s));
+        }
+    });
+}
+
+void serverSaveReload(benchmark::State& state)
+{
+    guarded(state, [&] {
+        OpenRegister reg(rowsOf(state), kRegister);
+        reg.records.setRecNo(rowsOf(state) - 10);
+        int round = 0;
+        for (auto _ : state) {
+            reg.records.edit();
+            reg.records.setFieldValue(u"temat"_s, u"Przegląd okresowy – poprawka %1"_s.arg(++round));
+            reg.records.post();
+            const int recNo = reg.records.recNo();
+            reg.records.close();
+            reg.connection.setConnected(false);
+            reg.connection.setConnected(true);
+            reg.records.open();
+            reg.records.setRecNo(recNo);
+            benchmark::DoNotOptimize(reg.records.fieldValue(u"temat"_s));
+        }
+    });
+}
+
+void serverPeriod(benchmark::State& state)
+{
+    guarded(state, [&] {
+        BenchServer::instance().serviceFor(rowsOf(state));
+        int count = 0;
+        for (auto _ : state) {
+            Connection connection;
+            useServer(connection, rowsOf(state));
+            RecordSet records;
+            records.setConnection(&connection);
+            records.setCommandText(kJuly);
+            records.open();
+            readAllFields(records);
+            count = records.recordCount();
+        }
+        state.counters["rows"] = count;
+    });
+}
+
+void serverRawFullRead(benchmark::State& state)
+{
+    guarded(state, [&] {
+        const QString service = BenchServer::instance().serviceFor(rowsOf(state));
+        for (auto _ : state) {
+            PostgresConnection c(service);
+            PQclear(PQexec(c.handle(), "COPY (SELECT * FROM lista_zadan) TO STDOUT"));
+            qint64 rows = 0, bytes = 0;
+            char* line = nullptr;
+            int length;
+            while ((length = PQgetCopyData(c.handle(), &line, 0)) > 0) {
+                ++rows;
+                bytes += length;
+                PQfreemem(line);
+            }
+            while (PGresult* r = PQgetResult(c.handle()))
+                PQclear(r);
+            benchmark::DoNotOptimize(bytes);
+            if (rows != rowsOf(state))
+                state.SkipWithError("wrong row count");
+        }
+    });
+}
+
+bool registerServerBenchmarks()
+{
+    if (!qEnvironmentVariableIsSet("TARN_BENCH_PG_SERVICE") && !qEnvironmentVariableIsSet("PGHOST") &&
+        !qEnvironmentVariableIsSet("PGPORT"))
+        return false;
+    const std::pair<const char*, void (*)(benchmark::State&)> cases[] = {
+        {"BM_Open/postgresql", serverOpen},         {"BM_Last/postgresql", serverLast},
+        {"BM_Locate/postgresql", serverLocate},     {"BM_SaveReload/postgresql", serverSaveReload},
+        {"BM_Period/postgresql", serverPeriod},     {"BM_RawFullRead/postgresql", serverRawFullRead},
+    };
+    for (const auto& [name, fn] : cases)
+        benchmark::RegisterBenchmark(name, fn)->Apply(storeSizes)->Unit(benchmark::kMillisecond);
+    return true;
+}
+
+[[maybe_unused]] const bool registered = registerServerBenchmarks();
+
+} // namespace
+
+int reportServerPeakMemory(int rows)
+{
+    QTextStream out(stdout);
+    if (rows < 1) {
+        out << u"Użycie: tarn-bench --peak-memory-server LICZBA_WIERSZY\n"_s;
+        return 1;
+    }
+    BenchServer::instance().serviceFor(rows);
+    Connection connection;
+    useServer(connection, rows);
+    RecordSet records;
+    records.setConnection(&connection);
+    records.setCommandText(kRegister);
+    records.open();
+    records.last();
+    readAllFields(records);
+    QFile status(u"/proc/self/status"_s);
+    double peak = -1;
+    if (status.open(QIODevice::ReadOnly))
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith("VmHWM:"))
+                peak = line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    out << u"lista_zadan na serwerze: %1 wierszy, ostatni lp %2\n"_s.arg(records.recordCount())
+               .arg(records.fieldText(u"lp"_s));
+    out << u"Szczytowa pamięć procesu (VmHWM): %1 MB\n"_s.arg(peak, 0, 'f', 1);
+    return 0;
+}
+
+} // namespace tarn::bench

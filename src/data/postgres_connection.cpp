@@ -1,0 +1,329 @@
+#include "postgres_connection.h"
+
+#include <libpq-fe.h>
+
+#include <QLocale>
+
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace tarn::data {
+
+namespace {
+
+// Type ids of the server's built-in types (pg_type.oid); fixed across versions.
+constexpr Oid kBool = 16, kBytea = 17, kInt8 = 20, kInt2 = 21, kInt4 = 23, kOid = 26, kFloat4 = 700, kFloat8 = 701,
+              kNumeric = 1700;
+
+QString serverMessage(const char* text)
+{
+    return QString::fromUtf8(text).trimmed();
+}
+
+// The bound form of a value; the buffers live as long as this object.
+struct Params
+{
+    std::vector<QByteArray> data;
+    std::vector<const char*> values;
+    std::vector<int> lengths, formats;
+    std::vector<Oid> types;
+
+    explicit Params(const QVariantList& params)
+    {
+        const size_t n = size_t(params.size());
+        data.resize(n);
+        values.resize(n, nullptr);
+        lengths.resize(n, 0);
+        formats.resize(n, 0);
+        types.resize(n, 0);
+        for (size_t i = 0; i < n; ++i) {
+            const QVariant& v = params.at(qsizetype(i));
+            if (v.isNull())
+                continue;
+            switch (v.typeId()) {
+            case QMetaType::QByteArray:
+                // Raw bytes; the server reads them as the type of where they stand (bytea or text).
+                data[i] = v.toByteArray();
+                formats[i] = 1;
+                break;
+            case QMetaType::Double:
+            case QMetaType::Float:
+                // The shortest text that reads back as the same double: 0.1, not 0.10000000000000001.
+                data[i] = QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest).toUtf8();
+                break;
+            case QMetaType::Bool:
+                data[i] = v.toBool() ? "1" : "0";
+                break;
+            default:
+                data[i] = v.toString().toUtf8();
+                // The server's text ends at a NUL; refuse rather than store a cut value.
+                if (data[i].contains('\0'))
+                    throw DataError(u"Tekst zawiera znak o kodzie 0, którego baza danych na serwerze nie przyjmuje."_s);
+                break;
+            }
+            values[i] = data[i].constData();
+            lengths[i] = int(data[i].size());
+        }
+    }
+};
+
+} // namespace
+
+QByteArray serviceConnectionString(const QString& service)
+{
+    QByteArray quoted = service.toUtf8();
+    quoted.replace('\\', "\\\\").replace('\'', "\\'");
+    // A server that does not answer must not hold the program for long. Text and dates travel as
+    // UTF-8 and ISO whatever the server or the account prefers, set here to spare a round trip.
+    return "service='" + quoted +
+           "' connect_timeout=10 application_name=tarn client_encoding=UTF8 options='-c DateStyle=ISO,YMD'";
+}
+
+// ---- PostgresResult ------------------------------------------------------------------------------
+
+PostgresResult::PostgresResult(pg_result* result) : m_result(result) {}
+
+PostgresResult::~PostgresResult()
+{
+    if (m_result)
+        PQclear(m_result);
+}
+
+PostgresResult::PostgresResult(PostgresResult&& other) noexcept : m_result(std::exchange(other.m_result, nullptr)) {}
+
+PostgresResult& PostgresResult::operator=(PostgresResult&& other) noexcept
+{
+    if (this != &other) {
+        if (m_result)
+            PQclear(m_result);
+        m_result = std::exchange(other.m_result, nullptr);
+    }
+    return *this;
+}
+
+int PostgresResult::rows() const
+{
+    return m_result ? PQntuples(m_result) : 0;
+}
+
+int PostgresResult::columns() const
+{
+    return m_result ? PQnfields(m_result) : 0;
+}
+
+bool PostgresResult::isNull(int row, int column) const
+{
+    return PQgetisnull(m_result, row, column) != 0;
+}
+
+QByteArrayView PostgresResult::bytes(int row, int column) const
+{
+    return QByteArrayView(PQgetvalue(m_result, row, column), PQgetlength(m_result, row, column));
+}
+
+QVariant PostgresResult::value(int row, int column) const
+{
+    if (isNull(row, column))
+        return {};
+    const QByteArrayView raw = bytes(row, column);
+    switch (PQftype(m_result, column)) {
+    case kInt8:
+    case kInt4:
+    case kInt2:
+    case kOid:
+        return QVariant::fromValue(raw.toLongLong());
+    case kBool:
+        return QVariant::fromValue(qint64(raw == "t" ? 1 : 0));
+    case kFloat4:
+    case kFloat8:
+        return QVariant::fromValue(raw.toDouble());
+    case kNumeric: {
+        // As SQLite's numeric affinity keeps them: a whole value as a whole number.
+        bool whole = false;
+        const qint64 n = raw.toLongLong(&whole);
+        if (whole)
+            return QVariant::fromValue(n);
+        const double d = raw.toDouble();
+        if (d == double(qint64(d)) && !raw.contains('e') && !raw.contains('E'))
+            return QVariant::fromValue(qint64(d));
+        return QVariant::fromValue(d);
+    }
+    case kBytea:
+        // Text format of bytea: "\x" and hex digits.
+        return QVariant::fromValue(QByteArray::fromHex(raw.sliced(std::min<qsizetype>(2, raw.size())).toByteArray()));
+    default:
+        return QString::fromUtf8(raw.data(), raw.size());
+    }
+}
+
+pg_result* PostgresResult::release()
+{
+    return std::exchange(m_result, nullptr);
+}
+
+qint64 PostgresResult::affectedRows() const
+{
+    return m_result ? QByteArrayView(PQcmdTuples(m_result)).toLongLong() : 0;
+}
+
+// ---- PostgresConnection --------------------------------------------------------------------------
+
+PostgresConnection::PostgresConnection(const QString& service) : m_service(service)
+{
+    connect();
+}
+
+PostgresConnection::~PostgresConnection()
+{
+    if (m_conn)
+        PQfinish(m_conn);
+}
+
+void PostgresConnection::connect()
+{
+    if (m_service.trimmed().isEmpty())
+        throw DataError(u"Nie podano nazwy usługi serwera bazy danych (ustawienie store/service)."_s);
+    m_conn = PQconnectdb(serviceConnectionString(m_service).constData());
+    if (!m_conn)
+        throw DataError(u"Brak pamięci na połączenie z serwerem bazy danych."_s);
+    if (PQstatus(m_conn) != CONNECTION_OK)
+        failConnect();
+}
+
+void PostgresConnection::failConnect()
+{
+    const QString why = serverMessage(PQerrorMessage(m_conn));
+    PQfinish(m_conn);
+    m_conn = nullptr;
+    const QString service = m_service;
+    // libpq's words are matched only to choose the advice; they are shown in full after it.
+    if (why.contains(u"definition of service"_s) || why.contains(u"service file"_s))
+        throw DataError(u"Nie znaleziono usługi „%1” w pliku usług PostgreSQL (pg_service.conf). Dopisz ją tam "
+                        u"albo popraw ustawienie store/service.\n(%2)"_s.arg(service, why));
+    if (why.contains(u"password authentication failed"_s) || why.contains(u"no password supplied"_s) ||
+        why.contains(u"authentication failed"_s))
+        throw DataError(u"Serwer bazy danych (usługa „%1”) odmówił zalogowania: złe hasło albo nieznany użytkownik. "
+                        u"Sprawdź wpis w pliku haseł PostgreSQL (.pgpass).\n(%2)"_s.arg(service, why));
+    if (why.contains(u"does not exist"_s))
+        throw DataError(u"Na serwerze (usługa „%1”) nie ma bazy danych albo użytkownika podanego w pliku usług.\n(%2)"_s
+                            .arg(service, why));
+    if (why.contains(u"Connection refused"_s) || why.contains(u"could not connect"_s) ||
+        why.contains(u"timeout expired"_s) || why.contains(u"could not translate host name"_s) ||
+        why.contains(u"No such file or directory"_s) || why.contains(u"No route to host"_s))
+        throw DataError(u"Serwer bazy danych (usługa „%1”) nie odpowiada. Sprawdź, czy serwer działa i czy ten "
+                        u"komputer ma połączenie z siecią biura.\n(%2)"_s.arg(service, why));
+    throw DataError(u"Nie udało się połączyć z serwerem bazy danych (usługa „%1”).\n(%2)"_s.arg(service, why));
+}
+
+bool PostgresConnection::isOk() const
+{
+    return m_conn && PQstatus(m_conn) == CONNECTION_OK;
+}
+
+void PostgresConnection::reconnect()
+{
+    m_prepared.clear();
+    if (m_conn) {
+        PQfinish(m_conn);
+        m_conn = nullptr;
+    }
+    connect();
+}
+
+PostgresResult PostgresConnection::check(pg_result* raw, const QString& action)
+{
+    PostgresResult result(raw);
+    const ExecStatusType status = raw ? PQresultStatus(raw) : PGRES_FATAL_ERROR;
+    // COPY … FROM STDIN / TO STDOUT: the data follows through libpq's copy calls.
+    if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK || status == PGRES_COPY_IN ||
+        status == PGRES_COPY_OUT)
+        return result;
+    const QString lead = action.isEmpty() ? u"Błąd bazy danych na serwerze"_s : action;
+    const QString why = serverMessage(raw ? PQresultErrorMessage(raw) : PQerrorMessage(m_conn));
+    const QByteArray state = raw ? QByteArray(PQresultErrorField(raw, PG_DIAG_SQLSTATE)) : QByteArray();
+    // Class 57P (operator intervention) and 08 (connection exception) end the session too.
+    if (!isOk() || state.startsWith("57P") || state.startsWith("08"))
+        throw ConnectionLost(u"%1: połączenie z serwerem bazy danych (usługa „%2”) zostało przerwane. Nic z tej "
+                             u"czynności nie zostało zapisane; spróbuj ponownie.\n(%3)"_s.arg(lead, m_service, why));
+    // Class 22 (data exception) and 23 (integrity): the value, not the statement, was wrong.
+    if (state.startsWith("22") || state.startsWith("23"))
+        throw DataError(u"%1: serwer bazy danych nie przyjął wartości.\n(%2)"_s.arg(lead, why));
+    throw DataError(u"%1: %2"_s.arg(lead, why));
+}
+
+PostgresResult PostgresConnection::exec(const QString& sql, const QVariantList& params, const QString& action,
+                                        Format result)
+{
+    if (!m_conn)
+        throw ConnectionLost(u"Brak połączenia z serwerem bazy danych (usługa „%1”)."_s.arg(m_service));
+    const Params p(params);
+    const QByteArray text = sql.toUtf8();
+    return check(PQexecParams(m_conn, text.constData(), int(p.values.size()), p.types.data(), p.values.data(),
+                              p.lengths.data(), p.formats.data(), int(result)),
+                 action);
+}
+
+PostgresResult PostgresConnection::execPrepared(const QString& sql, const QVariantList& params, const QString& action,
+                                                Format result)
+{
+    if (!m_conn)
+        throw ConnectionLost(u"Brak połączenia z serwerem bazy danych (usługa „%1”)."_s.arg(m_service));
+    const Params p(params);
+    if (const auto it = m_prepared.constFind(sql); it != m_prepared.cend())
+        return check(PQexecPrepared(m_conn, it->constData(), int(p.values.size()), p.values.data(),
+                                    p.lengths.data(), p.formats.data(), int(result)),
+                     action);
+    // First use on this session: prepare and run in one round trip. The windows open a session
+    // for every reload, so a separate round trip to prepare would cost each statement twice.
+    const QByteArray name = "tarn_" + QByteArray::number(m_prepared.size() + 1);
+    const QByteArray text = sql.toUtf8();
+    if (!PQenterPipelineMode(m_conn))
+        return check(nullptr, action);
+    const bool sent =
+        PQsendPrepare(m_conn, name.constData(), text.constData(), int(p.types.size()), p.types.data()) &&
+        PQsendQueryPrepared(m_conn, name.constData(), int(p.values.size()), p.values.data(), p.lengths.data(),
+                            p.formats.data(), int(result)) &&
+        PQpipelineSync(m_conn);
+    PostgresResult prepared, executed;
+    if (sent) {
+        prepared = PostgresResult(PQgetResult(m_conn));
+        while (PGresult* extra = PQgetResult(m_conn)) // the end of the prepare's results
+            PQclear(extra);
+        executed = PostgresResult(PQgetResult(m_conn));
+        while (PGresult* extra = PQgetResult(m_conn))
+            PQclear(extra);
+        PQclear(PQgetResult(m_conn)); // the sync point
+    }
+    PQexitPipelineMode(m_conn);
+    if (!sent)
+        return check(nullptr, action);
+    // A failed prepare aborts the rest of the pipeline; its own error is the one to report.
+    if (PQresultStatus(prepared.handle()) != PGRES_COMMAND_OK)
+        return check(prepared.release(), action);
+    m_prepared.insert(sql, name);
+    return check(executed.release(), action);
+}
+
+// ---- Transaction ---------------------------------------------------------------------------------
+
+PostgresConnection::Transaction::Transaction(PostgresConnection& connection) : m_connection(connection)
+{
+    m_connection.exec(u"BEGIN"_s);
+}
+
+PostgresConnection::Transaction::~Transaction()
+{
+    if (m_done || !m_connection.isOk())
+        return;
+    // Nothing of the failed work is kept; an error while undoing it has nothing left to save.
+    PQclear(PQexec(m_connection.handle(), "ROLLBACK"));
+}
+
+void PostgresConnection::Transaction::commit()
+{
+    m_connection.exec(u"COMMIT"_s);
+    m_done = true;
+}
+
+} // namespace tarn::data

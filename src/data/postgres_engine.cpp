@@ -1,0 +1,302 @@
+#include "postgres_engine.h"
+
+#include "data_error.h"
+#include "postgres_connection.h"
+#include "postgres_schema.h"
+
+#include <QtEndian>
+
+using namespace Qt::StringLiterals;
+
+namespace tarn::data {
+
+namespace {
+
+QString quoted(const QString& identifier)
+{
+    QString s = identifier;
+    return u'"' + s.replace(u'"', u"\"\""_s) + u'"';
+}
+
+QString parameterList(int first, qsizetype count)
+{
+    QStringList marks;
+    for (qsizetype i = 0; i < count; ++i)
+        marks << u"$%1"_s.arg(first + i);
+    return marks.join(u", "_s);
+}
+
+// Nulls sort first in ascending order, as in the file store; the server's own default is last.
+QString withNullsAsInFileStore(const QString& orderBy)
+{
+    QStringList items = orderBy.split(u", "_s);
+    for (QString& item : items)
+        item += item.endsWith(u" DESC"_s) ? u" NULLS LAST"_s : u" NULLS FIRST"_s;
+    return items.join(u", "_s);
+}
+
+// The keys of a one-dimensional bigint array in the server's binary form.
+std::vector<qint64> keysFromBinaryArray(QByteArrayView raw)
+{
+    const auto int32At = [&raw](qsizetype at) { return qFromBigEndian<qint32>(raw.data() + at); };
+    std::vector<qint64> keys;
+    if (raw.size() < 12 || int32At(0) == 0)
+        return keys;
+    if (int32At(0) != 1 || raw.size() < 20)
+        throw DataError(u"Serwer bazy danych przysłał listę kluczy w nieoczekiwanej postaci."_s);
+    const qint32 count = int32At(12);
+    keys.reserve(size_t(count));
+    qsizetype at = 20;
+    for (qint32 i = 0; i < count; ++i) {
+        if (at + 12 > raw.size() || int32At(at) != 8)
+            throw DataError(u"Serwer bazy danych przysłał listę kluczy w nieoczekiwanej postaci."_s);
+        keys.push_back(qFromBigEndian<qint64>(raw.data() + at + 4));
+        at += 12;
+    }
+    return keys;
+}
+
+QString keyArray(std::span<const qint64> keys)
+{
+    QString s;
+    s.reserve(qsizetype(keys.size()) * 8 + 2);
+    s += u'{';
+    for (size_t i = 0; i < keys.size(); ++i) {
+        if (i)
+            s += u',';
+        s += QString::number(keys[i]);
+    }
+    s += u'}';
+    return s;
+}
+
+bool isTextType(const QString& declaredType)
+{
+    return declaredType == u"text"_s || declaredType.startsWith(u"character"_s);
+}
+
+} // namespace
+
+QString serverFragment(const TableInfo& table, const QString& fragment, int firstParameter)
+{
+    QString out;
+    out.reserve(fragment.size() + 16);
+    int parameter = firstParameter;
+    for (qsizetype i = 0; i < fragment.size(); ++i) {
+        const QChar c = fragment.at(i);
+        if (c == u'?') {
+            out += u'$' + QString::number(parameter++);
+        } else if (c == u'\'') {
+            // Only this engine's own fixed text ('' after ESCAPE) stands in quotes.
+            const qsizetype close = fragment.indexOf(u'\'', i + 1);
+            const qsizetype end = close < 0 ? fragment.size() - 1 : close;
+            out += fragment.mid(i, end - i + 1);
+            i = end;
+        } else if (c == u'"') {
+            QString name;
+            qsizetype j = i + 1;
+            for (; j < fragment.size(); ++j) {
+                if (fragment.at(j) == u'"') {
+                    if (j + 1 < fragment.size() && fragment.at(j + 1) == u'"') {
+                        name += u'"';
+                        ++j;
+                        continue;
+                    }
+                    break;
+                }
+                name += fragment.at(j);
+            }
+            const int column = table.columnIndex(name);
+            if (column < 0)
+                throw DataError(u"Brak kolumny „%1” w tabeli „%2”."_s.arg(name, table.name));
+            out += quoted(table.columns.at(column));
+            i = j;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+PostgresEngine::PostgresEngine(const QString& service, const QString& storeName)
+    : m_storeName(storeName), m_connection(std::make_unique<PostgresConnection>(service))
+{
+}
+
+PostgresEngine::~PostgresEngine() = default;
+
+QString PostgresEngine::textCollation() const
+{
+    return QString::fromLatin1(kServerTextCollation);
+}
+
+QString PostgresEngine::likeCondition(const QString& value, const QString& pattern, bool negated) const
+{
+    // The Polish collation forbids LIKE; ILIKE under the case-keeping Polish rules folds every
+    // letter. Numbers match as their text. No escape character, as in the file store.
+    return u"(%1)::text COLLATE %2 %3ILIKE (%4)::text ESCAPE ''"_s.arg(
+        value, QLatin1StringView(kServerFoldCollation), negated ? u"NOT "_s : QString(), pattern);
+}
+
+template <typename Action>
+auto PostgresEngine::reconnectingOnce(Action action) -> decltype(action())
+{
+    try {
+        return action();
+    } catch (const ConnectionLost&) {
+        // The session ended since the last action (server restart, network): one new session, and
+        // the action once more. A second failure is the user's to see.
+        m_connection->reconnect();
+        return action();
+    }
+}
+
+std::optional<TableInfo> PostgresEngine::table(const QString& name)
+{
+    const QString id = name.toLower();
+    if (auto it = m_tables.constFind(id); it != m_tables.cend())
+        return *it;
+    auto info = reconnectingOnce([&] { return readTable(name); });
+    if (info)
+        m_tables.insert(id, *info);
+    return info;
+}
+
+std::optional<TableInfo> PostgresEngine::readTable(const QString& name)
+{
+    const QString action = u"Nie udało się odczytać opisu tabeli „%1” z bazy danych „%2”"_s.arg(name, m_storeName);
+    // Names compare without regard to case; a table spelled exactly so wins over a look-alike.
+    const PostgresResult columns = m_connection->execPrepared(
+        u"SELECT c.relname, a.attname, format_type(a.atttypid, a.atttypmod), "
+        u"EXISTS (SELECT 1 FROM pg_index i WHERE i.indrelid = c.oid AND i.indisprimary AND i.indnatts = 1 "
+        u"AND i.indkey[0] = a.attnum) "
+        u"FROM pg_class c JOIN pg_attribute a ON a.attrelid = c.oid AND a.attnum > 0 AND NOT a.attisdropped "
+        u"WHERE c.oid = (SELECT t.oid FROM pg_class t WHERE t.relkind IN ('r', 'p', 'v', 'm', 'f') "
+        u"AND pg_table_is_visible(t.oid) AND lower(t.relname) = lower($1) ORDER BY t.relname = $1 DESC, t.oid "
+        u"LIMIT 1) ORDER BY a.attnum"_s,
+        {name}, action);
+    if (columns.rows() == 0)
+        return std::nullopt;
+    TableInfo info;
+    info.name = columns.value(0, 0).toString();
+    QString primaryKey;
+    for (int r = 0; r < columns.rows(); ++r) {
+        info.columns << columns.value(r, 1).toString();
+        info.declaredTypes << columns.value(r, 2).toString();
+        if (columns.bytes(r, 3) == "t" && info.declaredTypes.last().contains(u"int"_s))
+            primaryKey = info.columns.last();
+    }
+    const int lp = info.columnIndex(u"lp");
+    info.keyColumn = lp >= 0 ? info.columns.at(lp) : primaryKey;
+    if (info.keyColumn.isEmpty())
+        throw DataError(u"Tabela „%1” w bazie danych „%2” nie ma kolumny „lp” ani klucza liczbowego, po którym "
+                        u"program odróżnia wiersze."_s.arg(info.name, m_storeName));
+    return info;
+}
+
+std::vector<qint64> PostgresEngine::selectKeys(const TableInfo& table, const QString& where, const QVariantList& binds,
+                                               const QString& orderBy)
+{
+    const QString key = quoted(table.keyColumn);
+    const QString order =
+        orderBy.isEmpty() ? key : withNullsAsInFileStore(serverFragment(table, orderBy, 1)) + u", "_s + key;
+    // All keys in one binary array value: a million keys cost one field, not a million rows.
+    QString sql = u"SELECT array_agg(%1 ORDER BY %2) FROM %3"_s.arg(key, order, quoted(table.name));
+    if (!where.isEmpty())
+        sql += u" WHERE "_s + serverFragment(table, where, 1);
+    const QString action = u"Nie udało się odczytać tabeli „%1” z bazy danych „%2”"_s.arg(table.name, m_storeName);
+    return reconnectingOnce([&] {
+        const PostgresResult r =
+            m_connection->execPrepared(sql, binds, action, PostgresConnection::Format::Binary);
+        if (r.rows() == 0 || r.isNull(0, 0))
+            return std::vector<qint64>{};
+        return keysFromBinaryArray(r.bytes(0, 0));
+    });
+}
+
+QList<QVariantList> PostgresEngine::selectRows(const TableInfo& table, const QStringList& columns,
+                                               std::span<const qint64> keys)
+{
+    QList<QVariantList> rows;
+    if (keys.empty())
+        return rows;
+    QString list = quoted(table.keyColumn);
+    for (const QString& c : columns) {
+        const int i = table.columnIndex(c);
+        if (i < 0)
+            throw DataError(u"Brak kolumny „%1” w tabeli „%2”."_s.arg(c, table.name));
+        list += u", "_s + quoted(table.columns.at(i));
+    }
+    const QString sql = u"SELECT %1 FROM %2 WHERE %3 = ANY($1)"_s.arg(list, quoted(table.name), quoted(table.keyColumn));
+    const QString action =
+        u"Nie udało się odczytać wierszy tabeli „%1” z bazy danych „%2”"_s.arg(table.name, m_storeName);
+    const QVariantList params{keyArray(keys)};
+    return reconnectingOnce([&] {
+        const PostgresResult r = m_connection->execPrepared(sql, params, action);
+        QList<QVariantList> out;
+        out.reserve(r.rows());
+        const int width = r.columns();
+        for (int row = 0; row < r.rows(); ++row) {
+            QVariantList values;
+            values.reserve(width);
+            for (int c = 0; c < width; ++c)
+                values << r.value(row, c);
+            out << values;
+        }
+        return out;
+    });
+}
+
+qint64 PostgresEngine::insertRow(const TableInfo& table, const QStringList& columns, const QVariantList& values)
+{
+    QString sql = u"INSERT INTO "_s + quoted(table.name);
+    if (columns.isEmpty()) {
+        sql += u" DEFAULT VALUES"_s;
+    } else {
+        QStringList names;
+        for (const QString& c : columns)
+            names << quoted(c);
+        sql += u" (%1) VALUES (%2)"_s.arg(names.join(u", "_s), parameterList(1, columns.size()));
+    }
+    sql += u" RETURNING "_s + quoted(table.keyColumn);
+    const QString action = u"Nie udało się zapisać nowego wiersza w tabeli „%1”"_s.arg(table.name);
+    return reconnectingOnce([&] { return m_connection->execPrepared(sql, values, action).value(0, 0).toLongLong(); });
+}
+
+bool PostgresEngine::updateRow(const TableInfo& table, qint64 key, const QStringList& columns,
+                               const QVariantList& values, const QVariantList& expected)
+{
+    QStringList set, check;
+    int n = 0;
+    for (const QString& c : columns)
+        set << quoted(c) + u" = $"_s + QString::number(++n);
+    const int keyParameter = ++n;
+    for (const QString& c : columns) {
+        // Text is checked letter for letter: a change of case by another PC is a change, although
+        // the Polish collation calls the two texts equal.
+        const int i = table.columnIndex(c);
+        const bool text = i >= 0 && isTextType(table.declaredTypes.at(i));
+        check << quoted(c) + (text ? u" COLLATE \"C\""_s : QString()) + u" IS NOT DISTINCT FROM $"_s +
+                     QString::number(++n);
+    }
+    QString sql = u"UPDATE %1 SET %2 WHERE %3 = $%4"_s.arg(quoted(table.name), set.join(u", "_s),
+                                                           quoted(table.keyColumn))
+                      .arg(keyParameter);
+    if (!check.isEmpty())
+        sql += u" AND "_s + check.join(u" AND "_s);
+    const QString action = u"Nie udało się zapisać zmian w tabeli „%1”"_s.arg(table.name);
+    QVariantList params = values;
+    params << key;
+    params += expected;
+    return reconnectingOnce([&] { return m_connection->execPrepared(sql, params, action).affectedRows() > 0; });
+}
+
+bool PostgresEngine::deleteRow(const TableInfo& table, qint64 key)
+{
+    const QString sql = u"DELETE FROM %1 WHERE %2 = $1"_s.arg(quoted(table.name), quoted(table.keyColumn));
+    const QString action = u"Nie udało się usunąć wiersza z tabeli „%1”"_s.arg(table.name);
+    return reconnectingOnce(
+        [&] { return m_connection->execPrepared(sql, {key}, action).affectedRows() > 0; });
+}
+
+} // namespace tarn::data

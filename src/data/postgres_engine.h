@@ -1,0 +1,58 @@
+#pragma once
+
+#include "engine.h"
+
+#include <QHash>
+
+#include <memory>
+
+namespace tarn::data {
+
+class PostgresConnection;
+
+/// The main store as a database on a PostgreSQL server, reached by a libpq service name, shared by
+/// the office's PCs. Every statement is prepared once per connection and carries its values as
+/// bound parameters. A connection that broke since the last action is made again once before an
+/// action fails.
+class PostgresEngine final : public Engine
+{
+public:
+    /// Connects; throws DataError saying why it could not (unknown service, server down, refused
+    /// sign-in to the server).
+    PostgresEngine(const QString& service, const QString& storeName);
+    ~PostgresEngine() override;
+    PostgresEngine(const PostgresEngine&) = delete;
+    PostgresEngine& operator=(const PostgresEngine&) = delete;
+
+    QString storeName() const override { return m_storeName; }
+    QString textCollation() const override;
+    QString likeCondition(const QString& value, const QString& pattern, bool negated) const override;
+    std::optional<TableInfo> table(const QString& name) override;
+    std::vector<qint64> selectKeys(const TableInfo& table, const QString& where, const QVariantList& binds,
+                                   const QString& orderBy) override;
+    QList<QVariantList> selectRows(const TableInfo& table, const QStringList& columns,
+                                   std::span<const qint64> keys) override;
+    qint64 insertRow(const TableInfo& table, const QStringList& columns, const QVariantList& values) override;
+    bool updateRow(const TableInfo& table, qint64 key, const QStringList& columns, const QVariantList& values,
+                   const QVariantList& expected) override;
+    bool deleteRow(const TableInfo& table, qint64 key) override;
+
+    /// The server connection, for tools and tests that need it directly.
+    PostgresConnection& connection() const { return *m_connection; }
+
+private:
+    template <typename Action>
+    auto reconnectingOnce(Action action) -> decltype(action());
+    std::optional<TableInfo> readTable(const QString& name);
+
+    QString m_storeName;
+    std::unique_ptr<PostgresConnection> m_connection;
+    QHash<QString, TableInfo> m_tables; ///< by lower-case name; the schema does not change while open
+};
+
+/// Turns the translator's SQL (double-quoted names as the window wrote them, `?` for each value)
+/// into the server's: each name spelled as `table` spells it, found without regard to case, and
+/// `?` numbered from $`firstParameter`. Throws DataError naming a column the table lacks.
+QString serverFragment(const TableInfo& table, const QString& fragment, int firstParameter = 1);
+
+} // namespace tarn::data

@@ -1,0 +1,196 @@
+// What only the server engine meets: the server unreachable or the connection dropped between two
+// actions, values the server refuses, and search texts and keys written to change a statement.
+#include "connection.h"
+#include "data_error.h"
+#include "pg_test_server.h"
+#include "postgres_connection.h"
+#include "postgres_engine.h"
+#include "record_set.h"
+
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace tarn::data;
+using tarn::testsupport::PgTestServer;
+
+namespace {
+
+const QString jetString = u"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=baza_access.mdb;Persist Security Info=False;"_s;
+
+QString errorOf(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const DataError& e) {
+        return e.message();
+    }
+    return {};
+}
+
+} // namespace
+
+class TestPostgresEngine : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<RecordSet> openSet(const QString& statement, Connection& connection)
+    {
+        auto rs = std::make_unique<RecordSet>();
+        rs->setConnection(&connection);
+        rs->setCommandText(statement);
+        rs->open();
+        return rs;
+    }
+
+    void useService(const QString& service)
+    {
+        QSettings settings;
+        settings.setValue(u"store/engine"_s, u"postgresql"_s);
+        settings.setValue(u"store/service"_s, service);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        QCoreApplication::setOrganizationName(u"TarnTest"_s);
+        m_server = std::make_unique<PgTestServer>();
+        if (!m_server->isValid())
+            qInfo("%s", qPrintable(m_server->reason()));
+    }
+
+    void init()
+    {
+        TARN_REQUIRE_PG_SERVER(*m_server);
+        m_server->exec(u"TRUNCATE klienci, lista_zadan RESTART IDENTITY"_s);
+        for (const QString& name : {u"Alfa"_s, u"Beta"_s, u"Gamma"_s})
+            m_server->insert(u"klienci"_s, {{u"Pelna_nazwa"_s, name}, {u"Nip"_s, u"123"_s}});
+        useService(m_server->service());
+    }
+
+    void cleanupTestCase() { m_server.reset(); }
+
+    void serverNotReachedAtOpen_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("service");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("server down") << u"postgresql"_s << u"down"_s << u"nie odpowiada"_s;
+        QTest::newRow("unknown service") << u"postgresql"_s << u"nie_ma_takiej"_s << u"Nie znaleziono usługi „nie_ma_takiej”"_s;
+        QTest::newRow("unknown engine") << u"oracle"_s << u"x"_s << u"Nieznany rodzaj bazy danych „oracle”"_s;
+    }
+
+    void serverNotReachedAtOpen()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QString, service);
+        QFETCH(QString, expected);
+        m_server->defineService(u"down"_s, u"host=127.0.0.1\nport=1\ndbname=x\n"_s);
+        QSettings().setValue(u"store/engine"_s, engine);
+        QSettings().setValue(u"store/service"_s, service);
+        Connection connection;
+        connection.setConnectionString(jetString);
+        const QString message = errorOf([&] { openSet(u"select * from klienci"_s, connection); });
+        QVERIFY2(message.contains(expected), qPrintable(message));
+        QVERIFY(!connection.isConnected());
+    }
+
+    void droppedConnectionReconnectsOnce()
+    {
+        Connection connection;
+        connection.setConnectionString(jetString);
+        auto rs = openSet(u"select * from klienci"_s, connection);
+        rs->edit();
+        rs->setFieldValue(u"Pelna_nazwa"_s, u"Alfa 2"_s);
+        m_server->terminateOtherSessions();
+        rs->post(); // the next action opens a new session and goes through
+        QCOMPARE(m_server->value(u"klienci"_s, 1, u"Pelna_nazwa"_s), QVariant(u"Alfa 2"_s));
+        m_server->terminateOtherSessions();
+        rs->refresh();
+        QCOMPARE(rs->recordCount(), 3);
+    }
+
+    void refusedValueKeepsThePendingRow()
+    {
+        // An office may restrict its own server further than the program does.
+        m_server->exec(u"ALTER TABLE klienci ADD CONSTRAINT nip_digits CHECK (\"Nip\" COLLATE \"C\" ~ '^[0-9-]*$')"_s);
+        Connection connection;
+        connection.setConnectionString(jetString);
+        auto rs = openSet(u"select * from klienci"_s, connection);
+        rs->edit();
+        rs->setFieldValue(u"Pelna_nazwa"_s, u"Alfa nowa"_s);
+        rs->setFieldValue(u"Nip"_s, u"12x"_s);
+        const QString message = errorOf([&] { rs->post(); });
+        m_server->exec(u"ALTER TABLE klienci DROP CONSTRAINT nip_digits"_s);
+        QVERIFY2(message.contains(u"serwer bazy danych nie przyjął wartości"_s), qPrintable(message));
+        QVERIFY(rs->isEditing());
+        QCOMPARE(rs->fieldValue(u"Pelna_nazwa"_s), QVariant(u"Alfa nowa"_s));
+        QCOMPARE(m_server->value(u"klienci"_s, 1, u"Pelna_nazwa"_s), QVariant(u"Alfa"_s));
+        // Mended, the same pending row goes through.
+        rs->setFieldValue(u"Nip"_s, u"12"_s);
+        rs->post();
+        QCOMPARE(m_server->value(u"klienci"_s, 1, u"Nip"_s), QVariant(u"12"_s));
+    }
+
+    void textWhereANumberIsExpected()
+    {
+        Connection connection;
+        connection.setConnectionString(jetString);
+        const QString message = errorOf([&] { openSet(u"select * from klienci where lp = 'abc'"_s, connection); });
+        QVERIFY2(message.contains(u"serwer bazy danych nie przyjął wartości"_s), qPrintable(message));
+        QVERIFY2(message.contains(u"abc"_s), qPrintable(message));
+        // Arithmetic on text is refused before it runs; the session stays usable.
+        const QString refused =
+            errorOf([&] { openSet(u"select * from klienci where Pelna_nazwa * 2 = 4"_s, connection); });
+        QVERIFY2(refused.startsWith(u"Nie udało się odczytać tabeli „klienci”"_s), qPrintable(refused));
+        QCOMPARE(openSet(u"select * from klienci"_s, connection)->recordCount(), 3);
+    }
+
+    void payloadsChangeNothing_data()
+    {
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<int>("rows"); // -1: the statement is refused
+        const QString search = u"select * from klienci where Pelna_nazwa like '%%1%'"_s;
+        QTest::newRow("quote ends the text") << search.arg(u"'; DELETE FROM klienci; --"_s) << -1;
+        QTest::newRow("doubled quotes stay text") << search.arg(u"''; DELETE FROM klienci; --"_s) << 0;
+        QTest::newRow("dollar quoting") << search.arg(u"$$; DELETE FROM klienci; $$"_s) << 0;
+        QTest::newRow("parameter mark") << search.arg(u"$1"_s) << 0;
+        QTest::newRow("question mark") << search.arg(u"?"_s) << 0;
+        QTest::newRow("backslash escape") << search.arg(u"\\'; DELETE FROM klienci; --"_s) << -1;
+        QTest::newRow("escape string") << search.arg(u"E\\x27"_s) << 0;
+        QTest::newRow("double quote") << search.arg(u"\"; DELETE FROM klienci; --"_s) << 0;
+        QTest::newRow("function call") << u"select * from klienci where Pelna_nazwa = pg_sleep(5)"_s << -1;
+        QTest::newRow("cast") << u"select * from klienci where lp = 1::text"_s << -1;
+        QTest::newRow("lp with a condition") << u"select * from klienci where lp=1 or 1=1"_s << -1;
+        QTest::newRow("lp with a statement") << u"select * from klienci where lp=1; DELETE FROM klienci"_s << -1;
+        QTest::newRow("lp as text") << u"select * from klienci where lp LIKE '1 or 1=1'"_s << 0;
+        QTest::newRow("subquery") << u"select * from klienci where lp in (select lp from klienci)"_s << -1;
+        QTest::newRow("name with a quote") << u"select * from klienci where [Pelna\"nazwa] = 'x'"_s << -1;
+        QTest::newRow("collation name as a column") << u"select * from klienci where pl_ci = 'x'"_s << -1;
+    }
+
+    void payloadsChangeNothing()
+    {
+        QFETCH(QString, statement);
+        QFETCH(int, rows);
+        Connection connection;
+        connection.setConnectionString(jetString);
+        int found = -1;
+        const QString message = errorOf([&] { found = openSet(statement, connection)->recordCount(); });
+        QCOMPARE(found, rows);
+        if (rows < 0)
+            QVERIFY(!message.isEmpty());
+        QCOMPARE(m_server->count(u"klienci"_s), 3);
+        QCOMPARE(m_server->scalar(u"SELECT string_agg(\"Pelna_nazwa\", ',' ORDER BY lp) FROM klienci"_s),
+                 QVariant(u"Alfa,Beta,Gamma"_s));
+    }
+
+private:
+    std::unique_ptr<PgTestServer> m_server;
+};
+
+QTEST_MAIN(TestPostgresEngine)
+#include "tst_postgres_engine.moc"

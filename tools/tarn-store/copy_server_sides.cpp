@@ -1,0 +1,318 @@
+#include "copy_sides.h"
+
+#include "data_error.h"
+#include "postgres_connection.h"
+#include "postgres_schema.h"
+#include "schema.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+namespace tarn::storetool {
+
+using data::PostgresConnection;
+using data::PostgresResult;
+using data::TableDef;
+
+namespace {
+
+QString quoted(const QString& name)
+{
+    QString q = name;
+    q.replace(u'"', u"\"\""_s);
+    return u"\""_s + q + u"\""_s;
+}
+
+// Ordinary tables of the schema the connection works in, by folded name.
+QHash<QString, QString> serverTables(PostgresConnection& server)
+{
+    const PostgresResult r =
+        server.exec(u"SELECT c.relname FROM pg_class c WHERE c.relnamespace = current_schema()::regnamespace "
+                    "AND c.relkind IN ('r', 'p') ORDER BY c.relname"_s,
+                    {}, u"Nie udało się odczytać listy tabel na serwerze"_s);
+    QHash<QString, QString> out;
+    for (int i = 0; i < r.rows(); ++i) {
+        const QString name = r.value(i, 0).toString();
+        out.insert(name.toCaseFolded(), name);
+    }
+    return out;
+}
+
+QStringList serverColumns(PostgresConnection& server, const QString& table)
+{
+    const PostgresResult r = server.exec(
+        u"SELECT attname FROM pg_attribute WHERE attrelid = to_regclass($1) AND attnum > 0 AND NOT attisdropped "
+        "ORDER BY attnum"_s,
+        {quoted(table)}, u"Nie udało się odczytać kolumn tabeli %1 na serwerze"_s.arg(table));
+    QStringList out;
+    for (int i = 0; i < r.rows(); ++i)
+        out << r.value(i, 0).toString();
+    return out;
+}
+
+qint64 serverCount(PostgresConnection& server, const QString& table)
+{
+    return server
+        .exec(u"SELECT count(*) FROM %1"_s.arg(quoted(table)), {},
+              u"Nie udało się policzyć wierszy tabeli %1 na serwerze"_s.arg(table))
+        .value(0, 0)
+        .toLongLong();
+}
+
+class ServerSource final : public CopySource
+{
+public:
+    explicit ServerSource(const QString& service) : m_label(u"serwer (usługa %1)"_s.arg(service)), m_server(service)
+    {
+        // One snapshot for every table, while the office goes on working.
+        m_server.exec(u"BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"_s);
+        QHash<QString, QString> present = serverTables(m_server);
+        QStringList missing;
+        for (const TableDef& table : data::storeTables()) {
+            const QString name = present.take(table.name.toCaseFolded());
+            if (name.isEmpty()) {
+                missing << table.name;
+                continue;
+            }
+            m_names.insert(table.name, name);
+            noteColumns(table, name);
+        }
+        if (!missing.isEmpty())
+            throw data::DataError(u"Baza na serwerze (usługa %1) nie ma tabel: %2. To nie jest baza programu Tarn; "
+                                  "sprawdź nazwę usługi."_s.arg(service, missing.join(u", "_s)));
+        for (const QString& name : present)
+            m_remarks << u"tabela %1 (%2 wierszy) nie należy do programu i nie zostanie skopiowana"_s.arg(
+                name, QString::number(serverCount(m_server, name)));
+        m_remarks.sort();
+    }
+
+    QString label() const override { return m_label; }
+    QStringList remarks() override { return m_remarks; }
+    qint64 count(const TableDef& table) override { return serverCount(m_server, m_names.value(table.name)); }
+
+    qint64 nextKey(const TableDef& table) override
+    {
+        const QString action = u"Nie udało się odczytać numeracji lp tabeli %1 na serwerze"_s.arg(table.name);
+        const QVariant sequence =
+            m_server.exec(u"SELECT pg_get_serial_sequence($1, 'lp')"_s, {quoted(m_names.value(table.name))}, action)
+                .value(0, 0);
+        if (sequence.isNull())
+            return 0;
+        // The name as the server spells it, quoted where it needs to be.
+        return m_server
+            .exec(u"SELECT CASE WHEN is_called THEN last_value + 1 ELSE last_value END FROM %1"_s.arg(
+                      sequence.toString()),
+                  {}, action)
+            .value(0, 0)
+            .toLongLong();
+    }
+
+    void read(const TableDef& table, const RowSink& sink) override
+    {
+        QStringList columns;
+        for (const data::ColumnDef& column : table.columns) {
+            const QString name = m_columns.value(table.name + u'.' + column.name);
+            columns << (name.isEmpty() ? u"NULL"_s : quoted(name));
+        }
+        const QString action = u"Nie udało się odczytać tabeli %1 z serwera"_s.arg(table.name);
+        // Read in slices through a cursor: a million rows never sit in memory at once.
+        m_server.exec(u"DECLARE tarn_copy NO SCROLL CURSOR FOR SELECT %1 FROM %2 ORDER BY %3"_s.arg(
+                          columns.join(u", "_s), quoted(m_names.value(table.name)), columns.first()),
+                      {}, action);
+        QVariantList row;
+        for (;;) {
+            const PostgresResult slice = m_server.exec(u"FETCH FORWARD 2000 FROM tarn_copy"_s, {}, action);
+            if (slice.rows() == 0)
+                break;
+            for (int r = 0; r < slice.rows(); ++r) {
+                row.clear();
+                for (int c = 0; c < slice.columns(); ++c)
+                    row.append(slice.value(r, c));
+                sink(row);
+            }
+        }
+        m_server.exec(u"CLOSE tarn_copy"_s, {}, action);
+    }
+
+private:
+    void noteColumns(const TableDef& table, const QString& name)
+    {
+        QHash<QString, QString> present;
+        for (const QString& column : serverColumns(m_server, name))
+            present.insert(column.toCaseFolded(), column);
+        for (const data::ColumnDef& column : table.columns) {
+            const QString found = present.take(column.name.toCaseFolded());
+            if (found.isEmpty())
+                m_remarks << u"tabela %1 nie ma kolumny %2: w kopii będzie pusta"_s.arg(table.name, column.name);
+            else
+                m_columns.insert(table.name + u'.' + column.name, found);
+        }
+        for (const QString& column : present)
+            m_remarks << u"kolumna %1.%2 nie należy do programu i nie zostanie skopiowana"_s.arg(name, column);
+    }
+
+    QString m_label;
+    PostgresConnection m_server;
+    QHash<QString, QString> m_names;
+    QHash<QString, QString> m_columns;
+    QStringList m_remarks;
+};
+
+// Rows go in many to a statement: one round trip per batch instead of one per row. The parameter
+// count stays far below the protocol's limit of 65535.
+constexpr int kMaxBatchValues = 16000;
+constexpr qsizetype kMaxBatchBytes = 8 * 1024 * 1024;
+
+class ServerTarget final : public CopyTarget
+{
+public:
+    explicit ServerTarget(const QString& service)
+        : m_label(u"serwer (usługa %1)"_s.arg(service)), m_service(service), m_server(service)
+    {
+        m_transaction.emplace(m_server);
+        const QHash<QString, QString> present = serverTables(m_server);
+        QStringList missing;
+        for (const TableDef& table : data::storeTables()) {
+            const QString name = present.value(table.name.toCaseFolded());
+            if (name.isEmpty())
+                missing << table.name;
+            m_names.insert(table.name, name.isEmpty() ? table.name : name);
+        }
+        if (missing.size() == data::storeTables().size()) {
+            checkEncoding();
+            // In the copy's own transaction: an interrupted copy leaves no tables either.
+            for (const QString& statement : data::serverSchemaStatements())
+                m_server.exec(statement, {}, u"Nie udało się utworzyć tabel na serwerze (usługa %1)"_s.arg(service));
+            return;
+        }
+        if (!missing.isEmpty())
+            throw data::DataError(
+                u"Baza na serwerze (usługa %1) ma tylko część tabel programu (brak: %2). Kopia trafia do pustej bazy "
+                "albo do bazy z pustymi tabelami programu: utwórz nową bazę (createdb) i powtórz kopię."_s.arg(
+                    service, missing.join(u", "_s)));
+        QStringList filled;
+        for (const TableDef& table : data::storeTables())
+            if (const qint64 rows = serverCount(m_server, m_names.value(table.name)))
+                filled << u"%1: %2"_s.arg(table.name, QString::number(rows));
+        if (!filled.isEmpty())
+            throw data::DataError(
+                u"Baza na serwerze (usługa %1) ma już dane (%2). Kopia nie dopisuje do niej wierszy ani ich nie "
+                "zastępuje. Utwórz nową, pustą bazę (createdb) i wskaż ją w pliku usług, albo, jeśli te dane są "
+                "zbędne, usuń je na serwerze i powtórz kopię. Na serwerze nic nie zmieniono."_s.arg(
+                    service, filled.join(u", "_s)));
+    }
+
+    QString label() const override { return m_label; }
+
+    void startTable(const TableDef& table) override
+    {
+        m_table = &table;
+        m_batch.clear();
+        m_batchRows = 0;
+        m_batchBytes = 0;
+        m_rowsPerBatch = std::max(1, kMaxBatchValues / int(table.columns.size()));
+    }
+
+    void insert(const QVariantList& row) override
+    {
+        for (const QVariant& value : row) {
+            m_batch.append(value);
+            if (value.typeId() == QMetaType::QString)
+                m_batchBytes += value.toString().size() * 2;
+        }
+        if (++m_batchRows == m_rowsPerBatch || m_batchBytes >= kMaxBatchBytes)
+            flush();
+    }
+
+    void finishTable(qint64 nextKey) override
+    {
+        flush();
+        // New rows are numbered past the largest copied lp (from 1 in an empty table), or further on
+        // where the source had numbered further.
+        const QString name = quoted(m_names.value(m_table->name));
+        m_server.exec(u"SELECT setval(pg_get_serial_sequence($1, 'lp'), greatest(coalesce(max(lp), 0) + 1, $2), "
+                      "false) FROM %1"_s.arg(name),
+                      {name, std::max<qint64>(nextKey, 1)},
+                      u"Nie udało się ustawić numeracji lp tabeli %1"_s.arg(m_table->name));
+    }
+
+    qint64 count(const TableDef& table) override { return serverCount(m_server, m_names.value(table.name)); }
+
+    void commit() override
+    {
+        m_transaction->commit();
+        m_transaction.reset();
+    }
+
+private:
+    void checkEncoding()
+    {
+        const QString encoding =
+            m_server.exec(u"SELECT pg_encoding_to_char(encoding) FROM pg_database WHERE datname = current_database()"_s)
+                .value(0, 0)
+                .toString();
+        if (encoding != u"UTF8"_s)
+            throw data::DataError(u"Baza na serwerze (usługa %1) ma kodowanie %2, które nie pomieści polskiego tekstu. "
+                                  "Utwórz ją z kodowaniem UTF8: createdb -E UTF8 --locale-provider=icu "
+                                  "--icu-locale=pl-PL --template=template0 NAZWA."_s.arg(m_service, encoding));
+    }
+
+    void flush()
+    {
+        if (m_batchRows == 0)
+            return;
+        const int width = int(m_table->columns.size());
+        QStringList names;
+        for (const data::ColumnDef& column : m_table->columns)
+            names << quoted(column.name);
+        QStringList rows;
+        for (int r = 0; r < m_batchRows; ++r) {
+            QStringList marks;
+            for (int c = 0; c < width; ++c)
+                marks << u"$%1"_s.arg(r * width + c + 1);
+            rows << u"("_s + marks.join(u", "_s) + u")"_s;
+        }
+        const QString sql = u"INSERT INTO %1 (%2) VALUES %3"_s.arg(quoted(m_names.value(m_table->name)),
+                                                                   names.join(u", "_s), rows.join(u", "_s));
+        const QString action = u"Nie udało się zapisać wierszy tabeli %1 (lp %2–%3) na serwerze; na serwerze nic "
+                               "nie zmieniono"_s.arg(m_table->name, m_batch.first().toString(),
+                                                     m_batch.at((m_batchRows - 1) * width).toString());
+        // A full batch has the same text every time: prepared once per table.
+        if (m_batchRows == m_rowsPerBatch)
+            m_server.execPrepared(sql, m_batch, action);
+        else
+            m_server.exec(sql, m_batch, action);
+        m_batch.clear();
+        m_batchRows = 0;
+        m_batchBytes = 0;
+    }
+
+    QString m_label;
+    QString m_service;
+    PostgresConnection m_server;
+    std::optional<PostgresConnection::Transaction> m_transaction;
+    QHash<QString, QString> m_names; // schema table → the server's name
+    const TableDef* m_table = nullptr;
+    QVariantList m_batch;
+    int m_batchRows = 0;
+    int m_rowsPerBatch = 1;
+    qsizetype m_batchBytes = 0;
+};
+
+} // namespace
+
+std::unique_ptr<CopySource> openServerSource(const QString& service)
+{
+    return std::make_unique<ServerSource>(service);
+}
+
+std::unique_ptr<CopyTarget> openServerTarget(const QString& service)
+{
+    return std::make_unique<ServerTarget>(service);
+}
+
+} // namespace tarn::storetool
