@@ -200,10 +200,12 @@ std::vector<qint64> PostgresEngine::selectKeys(const TableInfo& table, const QSt
     const QString key = quoted(table.keyColumn);
     const QString order =
         orderBy.isEmpty() ? key : withNullsAsInFileStore(serverFragment(table, orderBy, 1)) + u", "_s + key;
-    // All keys in one binary array value: a million keys cost one field, not a million rows.
-    QString sql = u"SELECT array_agg(%1 ORDER BY %2) FROM %3"_s.arg(key, order, quoted(table.name));
+    // All keys in one binary array value: a million keys cost one field, not a million rows. The
+    // array keeps the order of its subquery, which an index can deliver without sorting.
+    QString inner = u"SELECT %1 FROM %2"_s.arg(key, quoted(table.name));
     if (!where.isEmpty())
-        sql += u" WHERE "_s + serverFragment(table, where, 1);
+        inner += u" WHERE "_s + serverFragment(table, where, 1);
+    const QString sql = u"SELECT ARRAY(%1 ORDER BY %2)"_s.arg(inner, order);
     const QString action = u"Nie udało się odczytać tabeli „%1” z bazy danych „%2”"_s.arg(table.name, m_storeName);
     return reconnectingOnce([&] {
         const PostgresResult r =
