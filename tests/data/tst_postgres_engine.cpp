@@ -111,6 +111,12 @@ private slots:
         m_server->terminateOtherSessions();
         rs->refresh();
         QCOMPARE(rs->recordCount(), 3);
+        // A session the server ended had not run the insert: it goes through once, not twice.
+        rs->append();
+        rs->setFieldValue(u"Pelna_nazwa"_s, u"Delta"_s);
+        m_server->terminateOtherSessions();
+        rs->post();
+        QCOMPARE(m_server->count(u"klienci"_s), 4);
     }
 
     void serverGoneKeepsThePendingRow()
