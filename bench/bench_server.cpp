@@ -144,7 +144,7 @@ private:
         data::createServerSchema(server);
         data::SqliteDatabase file(taskStorePath(rows), data::SqliteDatabase::Mode::Existing);
         PostgresConnection::Transaction transaction(server);
-        for (const QString table : {u"pracownicy"_s, u"klienci"_s, u"lista_zadan"_s}) {
+        for (const QString& table : {u"pracownicy"_s, u"klienci"_s, u"lista_zadan"_s}) {
             data::SqliteStatement select(file, u"SELECT * FROM \"%1\""_s.arg(table));
             QStringList columns;
             for (int c = 0; c < select.columnCount(); ++c)
@@ -355,8 +355,13 @@ bool registerServerBenchmarks()
         {"BM_Locate/postgresql", serverLocate},     {"BM_SaveReload/postgresql", serverSaveReload},
         {"BM_Period/postgresql", serverPeriod},     {"BM_RawFullRead/postgresql", serverRawFullRead},
     };
-    for (const auto& [name, fn] : cases)
-        benchmark::RegisterBenchmark(name, fn)->Apply(storeSizes)->Unit(benchmark::kMillisecond);
+    // Last and Locate time a few milliseconds after an untimed open of about a second at a
+    // million rows: left to the library they would repeat that open a thousand times.
+    for (const auto& [name, fn] : cases) {
+        auto* b = benchmark::RegisterBenchmark(name, fn)->Apply(storeSizes)->Unit(benchmark::kMillisecond);
+        if (fn == serverLast || fn == serverLocate)
+            b->Iterations(20);
+    }
     return true;
 }
 

@@ -243,9 +243,18 @@ PostgresResult PostgresConnection::check(pg_result* raw, const QString& action)
     const QString why = serverMessage(raw ? PQresultErrorMessage(raw) : PQerrorMessage(m_conn));
     const QByteArray state = raw ? QByteArray(PQresultErrorField(raw, PG_DIAG_SQLSTATE)) : QByteArray();
     // Class 57P (operator intervention) and 08 (connection exception) end the session too.
-    if (!isOk() || state.startsWith("57P") || state.startsWith("08"))
-        throw ConnectionLost(u"%1: połączenie z serwerem bazy danych (usługa „%2”) zostało przerwane. Nic z tej "
-                             u"czynności nie zostało zapisane; spróbuj ponownie.\n(%3)"_s.arg(lead, m_service, why));
+    if (!isOk() || state.startsWith("57P") || state.startsWith("08")) {
+        // A session the server ended (57P) ended before this statement; a connection that just
+        // broke may have broken after the server committed it.
+        const bool notRun = state.startsWith("57P");
+        throw ConnectionLost(
+            u"%1: połączenie z serwerem bazy danych (usługa „%2”) zostało przerwane. %3\n(%4)"_s.arg(
+                lead, m_service,
+                notRun ? u"Nic z tej czynności nie zostało zapisane; spróbuj ponownie."_s
+                       : u"Sprawdź po ponownym otwarciu okna, czy zmiana została zapisana."_s,
+                why),
+            notRun);
+    }
     // Class 22 (data exception) and 23 (integrity): the value, not the statement, was wrong.
     if (state.startsWith("22") || state.startsWith("23"))
         throw DataError(u"%1: serwer bazy danych nie przyjął wartości.\n(%2)"_s.arg(lead, why));
@@ -256,7 +265,7 @@ PostgresResult PostgresConnection::exec(const QString& sql, const QVariantList& 
                                         Format result)
 {
     if (!m_conn)
-        throw ConnectionLost(u"Brak połączenia z serwerem bazy danych (usługa „%1”)."_s.arg(m_service));
+        throw ConnectionLost(u"Brak połączenia z serwerem bazy danych (usługa „%1”)."_s.arg(m_service), true);
     const Params p(params);
     const QByteArray text = sql.toUtf8();
     return check(PQexecParams(m_conn, text.constData(), int(p.values.size()), p.types.data(), p.values.data(),
@@ -268,7 +277,7 @@ PostgresResult PostgresConnection::execPrepared(const QString& sql, const QVaria
                                                 Format result)
 {
     if (!m_conn)
-        throw ConnectionLost(u"Brak połączenia z serwerem bazy danych (usługa „%1”)."_s.arg(m_service));
+        throw ConnectionLost(u"Brak połączenia z serwerem bazy danych (usługa „%1”)."_s.arg(m_service), true);
     const Params p(params);
     if (const auto it = m_prepared.constFind(sql); it != m_prepared.cend())
         return check(PQexecPrepared(m_conn, it->constData(), int(p.values.size()), p.values.data(),

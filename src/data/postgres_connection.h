@@ -20,7 +20,13 @@ namespace tarn::data {
 class ConnectionLost : public DataError
 {
 public:
-    using DataError::DataError;
+    ConnectionLost(QString message, bool notRun) : DataError(std::move(message)), m_notRun(notRun) {}
+    /// The server ended the session before the statement (or there was no session): it did not
+    /// run. Otherwise it may have run and been committed before the connection broke.
+    bool notRun() const noexcept { return m_notRun; }
+
+private:
+    bool m_notRun;
 };
 
 /// One result of a statement; owns the libpq result.

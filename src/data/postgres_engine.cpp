@@ -139,11 +139,20 @@ QString PostgresEngine::likeCondition(const QString& value, const QString& patte
 }
 
 template <typename Action>
-auto PostgresEngine::reconnectingOnce(Action action) -> decltype(action())
+auto PostgresEngine::reconnectingOnce(Action action, bool repeatable) -> decltype(action())
 {
     try {
         return action();
-    } catch (const ConnectionLost&) {
+    } catch (const ConnectionLost& e) {
+        if (!repeatable && !e.notRun()) {
+            // Inserted twice would be worse than asked once more. The user hears of the broken
+            // connection; a server still away is met again by the next action.
+            try {
+                m_connection->reconnect();
+            } catch (const DataError&) {
+            }
+            throw;
+        }
         // The session ended since the last action (server restart, network): one new session, and
         // the action once more. A second failure is the user's to see.
         m_connection->reconnect();
@@ -200,10 +209,12 @@ std::vector<qint64> PostgresEngine::selectKeys(const TableInfo& table, const QSt
     const QString key = quoted(table.keyColumn);
     const QString order =
         orderBy.isEmpty() ? key : withNullsAsInFileStore(serverFragment(table, orderBy, 1)) + u", "_s + key;
-    // All keys in one binary array value: a million keys cost one field, not a million rows.
-    QString sql = u"SELECT array_agg(%1 ORDER BY %2) FROM %3"_s.arg(key, order, quoted(table.name));
+    // All keys in one binary array value: a million keys cost one field, not a million rows. The
+    // array keeps the order of its subquery, which an index can deliver without sorting.
+    QString inner = u"SELECT %1 FROM %2"_s.arg(key, quoted(table.name));
     if (!where.isEmpty())
-        sql += u" WHERE "_s + serverFragment(table, where, 1);
+        inner += u" WHERE "_s + serverFragment(table, where, 1);
+    const QString sql = u"SELECT ARRAY(%1 ORDER BY %2)"_s.arg(inner, order);
     const QString action = u"Nie udało się odczytać tabeli „%1” z bazy danych „%2”"_s.arg(table.name, m_storeName);
     return reconnectingOnce([&] {
         const PostgresResult r =
@@ -260,7 +271,8 @@ qint64 PostgresEngine::insertRow(const TableInfo& table, const QStringList& colu
     }
     sql += u" RETURNING "_s + quoted(table.keyColumn);
     const QString action = u"Nie udało się zapisać nowego wiersza w tabeli „%1”"_s.arg(table.name);
-    return reconnectingOnce([&] { return m_connection->execPrepared(sql, values, action).value(0, 0).toLongLong(); });
+    return reconnectingOnce([&] { return m_connection->execPrepared(sql, values, action).value(0, 0).toLongLong(); },
+                            false);
 }
 
 bool PostgresEngine::updateRow(const TableInfo& table, qint64 key, const QStringList& columns,

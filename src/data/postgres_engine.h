@@ -41,8 +41,10 @@ public:
     PostgresConnection& connection() const { return *m_connection; }
 
 private:
+    /// Runs the action; when the session is gone, connects again and runs it once more. An
+    /// action that is not safe to repeat (an insert) is repeated only when it surely did not run.
     template <typename Action>
-    auto reconnectingOnce(Action action) -> decltype(action());
+    auto reconnectingOnce(Action action, bool repeatable = true) -> decltype(action());
     std::optional<TableInfo> readTable(const QString& name);
 
     QString m_storeName;

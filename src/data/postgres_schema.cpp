@@ -48,8 +48,9 @@ QStringList serverSchemaStatements()
         out << u"CREATE TABLE \"%1\" (%2)"_s.arg(t.name, cols.join(u", "_s));
         for (const IndexDef& ix : t.indexes) {
             QStringList ixCols;
+            // Nulls first, as the windows' lists order them: the index then serves those orders.
             for (const QString& c : ix.columns)
-                ixCols << u"\"%1\""_s.arg(c);
+                ixCols << u"\"%1\" NULLS FIRST"_s.arg(c);
             out << u"CREATE INDEX \"%1\" ON \"%2\" (%3)"_s.arg(ix.name, t.name, ixCols.join(u", "_s));
         }
     }

@@ -34,6 +34,9 @@ private slots:
         QTest::newRow("wrong password") << u"wrong_password"_s << QByteArray("not-the-password")
                                         << u"odmówił zalogowania"_s;
         QTest::newRow("empty service name") << u" "_s << QByteArray() << u"store/service"_s;
+        // The name is one value of the connection string, never more of its keys.
+        QTest::newRow("service name with options") << u"x' host=127.0.0.1 port=1 dbname='y"_s << QByteArray()
+                                                   << u"Nie znaleziono usługi"_s;
     }
 
     void failedConnections()

@@ -111,6 +111,31 @@ private slots:
         m_server->terminateOtherSessions();
         rs->refresh();
         QCOMPARE(rs->recordCount(), 3);
+        // A session the server ended had not run the insert: it goes through once, not twice.
+        rs->append();
+        rs->setFieldValue(u"Pelna_nazwa"_s, u"Delta"_s);
+        m_server->terminateOtherSessions();
+        rs->post();
+        QCOMPARE(m_server->count(u"klienci"_s), 4);
+    }
+
+    void serverGoneKeepsThePendingRow()
+    {
+        Connection connection;
+        connection.setConnectionString(jetString);
+        auto rs = openSet(u"select * from klienci"_s, connection);
+        rs->edit();
+        rs->setFieldValue(u"Pelna_nazwa"_s, u"Alfa 3"_s);
+        m_server->setServiceDown(true);
+        m_server->terminateOtherSessions();
+        const QString message = errorOf([&] { rs->post(); });
+        m_server->setServiceDown(false);
+        QVERIFY2(message.contains(u"nie odpowiada"_s), qPrintable(message));
+        QVERIFY(rs->isEditing());
+        QCOMPARE(rs->fieldValue(u"Pelna_nazwa"_s), QVariant(u"Alfa 3"_s));
+        // The server back, the same confirm goes through.
+        rs->post();
+        QCOMPARE(m_server->value(u"klienci"_s, 1, u"Pelna_nazwa"_s), QVariant(u"Alfa 3"_s));
     }
 
     void refusedValueKeepsThePendingRow()

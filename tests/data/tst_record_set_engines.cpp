@@ -89,6 +89,8 @@ private slots:
         QTest::newRow("between dates") << tasks + u"z_dnia between #2023-07-10# and #2023-07-31#"_s
                                        << QList<qint64>{2, 3, 6};
         QTest::newRow("Null test") << tasks + u"nazwa_klienta is null"_s << QList<qint64>{5};
+        QTest::newRow("NOT, OR and parentheses")
+            << tasks + u"not (status='zakończone') and (id_klienta=1 or id_klienta is null)"_s << QList<qint64>{2, 5};
         QTest::newRow("numbers compare as numbers") << tasks + u"id_klienta > 2"_s << QList<qint64>{3, 6};
         QTest::newRow("number given as text") << tasks + u"id_klienta = '12'"_s << QList<qint64>{6};
         QTest::newRow("arithmetic") << tasks + u"id_klienta * 2 - 1 = 3"_s << QList<qint64>{1, 4};

@@ -56,7 +56,8 @@ PgTestServer::PgTestServer(bool withSchema)
         common += u"user=%1\n"_s.arg(user);
     const QString maintenance = environment("PGDATABASE").isEmpty() ? u"postgres"_s : environment("PGDATABASE");
     defineService(m_service + u"_admin"_s, common + u"dbname=%1\n"_s.arg(maintenance));
-    defineService(m_service, common + u"dbname=%1\n"_s.arg(m_database));
+    m_body = common + u"dbname=%1\n"_s.arg(m_database);
+    defineService(m_service, m_body);
     try {
         m_server = std::make_unique<data::PostgresConnection>(m_service + u"_admin"_s);
         const QString name = quotedIdentifier(m_database);
@@ -87,8 +88,20 @@ PgTestServer::~PgTestServer()
 
 void PgTestServer::defineService(const QString& name, const QString& body)
 {
-    m_entries += u"[%1]\n%2\n"_s.arg(name, body);
+    m_entries.insert(name, body);
     writeServiceFile();
+}
+
+void PgTestServer::setServiceDown(bool down)
+{
+    if (!down) {
+        defineService(m_service, m_body);
+        return;
+    }
+    // The same database at a port where nothing listens (port 1 is reserved).
+    QStringList lines = m_body.split(u'\n', Qt::SkipEmptyParts);
+    lines.removeIf([](const QString& line) { return line.startsWith(u"host="_s) || line.startsWith(u"port="_s); });
+    defineService(m_service, lines.join(u'\n') + u"\nhost=127.0.0.1\nport=1\n"_s);
 }
 
 void PgTestServer::writeServiceFile() const
@@ -97,7 +110,10 @@ void PgTestServer::writeServiceFile() const
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         qFatal("PgTestServer: cannot write %s", qPrintable(path));
-    file.write(m_entries.toUtf8());
+    QString text;
+    for (auto it = m_entries.cbegin(); it != m_entries.cend(); ++it)
+        text += u"[%1]\n%2\n"_s.arg(it.key(), it.value());
+    file.write(text.toUtf8());
     file.close();
     qputenv("PGSERVICEFILE", QFile::encodeName(path));
 }

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <QVariant>
+#include <QMap>
 #include <QVariantMap>
 
 #include <memory>
@@ -36,8 +37,11 @@ public:
     const QString& service() const { return m_service; }
     const QString& database() const { return m_database; }
     /// Adds another service to the same service file, e.g. one naming a port where no server
-    /// listens. `body` holds its "key=value" lines.
+    /// listens, or defines an existing one anew. `body` holds its "key=value" lines.
     void defineService(const QString& name, const QString& body);
+    /// Points service() at a port where no server listens (the server went down) and back; the
+    /// test's own connection() stays as it is.
+    void setServiceDown(bool down);
 
     /// A connection of the test's own to the new database.
     data::PostgresConnection& connection() const { return *m_admin; }
@@ -61,7 +65,8 @@ private:
     QString m_reason;
     QString m_service;
     QString m_database;
-    QString m_entries; ///< the service file's text
+    QMap<QString, QString> m_entries; ///< the service file: service name → its lines
+    QString m_body;                   ///< service()'s lines
     QTemporaryDir m_dir;
     std::unique_ptr<data::PostgresConnection> m_server; ///< to the maintenance database
     std::unique_ptr<data::PostgresConnection> m_admin;  ///< to the new database
