@@ -4,13 +4,95 @@
 #include "postgres_connection.h"
 #include "postgres_schema.h"
 
+#include <QDir>
+#include <QFile>
 #include <QtEndian>
+
+#include <libpq-fe.h>
+
+#include <mutex>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
 namespace tarn::data {
 
 namespace {
+
+// The windows connect again for every action. Logging in to a server (a TCP connection and a
+// password check) costs more than most actions, so an engine hands its session back when it
+// closes and the next engine for the same login takes it, as the old database layer pooled its
+// sessions. A session is reused only under exactly the same login: the service name and every
+// file and variable libpq reads to resolve it.
+class SessionPool
+{
+public:
+    std::unique_ptr<PostgresConnection> take(const QString& service)
+    {
+        const QByteArray key = loginKey(service);
+        {
+            const std::lock_guard lock(m_mutex);
+            for (auto it = m_idle.begin(); it != m_idle.end(); ++it) {
+                if (it->key == key) {
+                    auto session = std::move(it->session);
+                    m_idle.erase(it);
+                    return session;
+                }
+            }
+        }
+        return std::make_unique<PostgresConnection>(service);
+    }
+
+    void giveBack(std::unique_ptr<PostgresConnection> session)
+    {
+        // A session in a transaction or in error would carry that into the next engine.
+        if (!session || !session->isOk() || PQtransactionStatus(session->handle()) != PQTRANS_IDLE)
+            return;
+        const QByteArray key = loginKey(session->service());
+        const std::lock_guard lock(m_mutex);
+        m_idle.push_back({key, std::move(session)});
+        if (m_idle.size() > kKept)
+            m_idle.erase(m_idle.begin());
+    }
+
+private:
+    static constexpr size_t kKept = 4;
+
+    static QByteArray fileText(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    static QByteArray loginKey(const QString& service)
+    {
+        QByteArray key = service.toUtf8();
+        for (const char* name : {"PGHOST", "PGHOSTADDR", "PGPORT", "PGDATABASE", "PGUSER", "PGPASSWORD",
+                                 "PGSSLMODE", "PGSERVICEFILE", "PGSYSCONFDIR", "PGPASSFILE"})
+            key += '\0' + qgetenv(name);
+        const QString home = QDir::homePath();
+        const QString serviceFile = qEnvironmentVariable("PGSERVICEFILE", home + u"/.pg_service.conf"_s);
+        const QString passwordFile = qEnvironmentVariable("PGPASSFILE", home + u"/.pgpass"_s);
+        key += '\0' + fileText(serviceFile) + '\0' + fileText(passwordFile);
+        if (qEnvironmentVariableIsSet("PGSYSCONFDIR"))
+            key += '\0' + fileText(qEnvironmentVariable("PGSYSCONFDIR") + u"/pg_service.conf"_s);
+        return key;
+    }
+
+    struct Idle
+    {
+        QByteArray key;
+        std::unique_ptr<PostgresConnection> session;
+    };
+    std::mutex m_mutex;
+    std::vector<Idle> m_idle;
+};
+
+SessionPool& sessions()
+{
+    static SessionPool pool;
+    return pool;
+}
 
 QString quoted(const QString& identifier)
 {
@@ -119,11 +201,14 @@ QString serverFragment(const TableInfo& table, const QString& fragment, int firs
 }
 
 PostgresEngine::PostgresEngine(const QString& service, const QString& storeName)
-    : m_storeName(storeName), m_connection(std::make_unique<PostgresConnection>(service))
+    : m_storeName(storeName), m_connection(sessions().take(service))
 {
 }
 
-PostgresEngine::~PostgresEngine() = default;
+PostgresEngine::~PostgresEngine()
+{
+    sessions().giveBack(std::move(m_connection));
+}
 
 QString PostgresEngine::textCollation() const
 {

@@ -8,6 +8,7 @@
 #include "record_set.h"
 
 #include <QSettings>
+#include <libpq-fe.h>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -96,6 +97,35 @@ private slots:
         const QString message = errorOf([&] { openSet(u"select * from klienci"_s, connection); });
         QVERIFY2(message.contains(expected), qPrintable(message));
         QVERIFY(!connection.isConnected());
+    }
+
+    /// The windows reconnect for every action; a login's session is handed on, never another's.
+    void reopeningTakesTheSameSession()
+    {
+        const auto session = [](Connection& c) { return static_cast<PostgresEngine&>(c.engine()).connection().handle(); };
+        Connection connection;
+        connection.setConnectionString(jetString);
+        connection.open();
+        const int first = PQbackendPID(session(connection));
+        connection.close();
+        connection.open();
+        QCOMPARE(PQbackendPID(session(connection)), first);
+        connection.close();
+
+        // The same service name resolved to another server is another login.
+        m_server->setServiceDown(true);
+        const QString message = errorOf([&] { connection.open(); });
+        m_server->setServiceDown(false);
+        QVERIFY2(message.contains(u"nie odpowiada"_s), qPrintable(message));
+
+        // A session left inside a transaction would carry it into the next window.
+        connection.open();
+        PQclear(PQexec(session(connection), "BEGIN"));
+        const int inTransaction = PQbackendPID(session(connection));
+        connection.close();
+        connection.open();
+        QVERIFY(PQbackendPID(session(connection)) != inTransaction);
+        connection.close();
     }
 
     void droppedConnectionReconnectsOnce()
