@@ -14,6 +14,7 @@
 #include "sqlite_database.h"
 #include "store_builder.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
@@ -120,17 +121,42 @@ qint64 rawRead(const QString& path, const char* statement)
     return bytes;
 }
 
+/// Counts the grids painted, so that a window "open" includes painting its first rows.
+struct PaintCounter : QObject
+{
+    int paints = 0;
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        paints += event->type() == QEvent::Paint && qobject_cast<QAbstractItemView*>(object->parent());
+        return false;
+    }
+};
+
+/// Until the window shows its first rows or, given the table's row count, until the grid holds
+/// every row (the rest of a long result is read while the program is idle).
 template <typename Window>
-void openWindow(benchmark::State& state, const QString& path)
+void openWindow(benchmark::State& state, const QString& path, int allRows = 0)
 {
     useStore(path);
     BenchPrompt prompt;
     s::setPrompt(&prompt);
+    PaintCounter painted;
+    qApp->installEventFilter(&painted);
     for (auto _ : state) {
+        painted.paints = 0;
         auto* w = new Window;
         w->resize(1100, 555);
         w->show();
-        QApplication::processEvents();
+        // Laid out and painted; not processEvents(), which would also run the idle reading. An
+        // offscreen window is not exposed yet, so it is painted into a pixmap.
+        QCoreApplication::sendPostedEvents();
+        benchmark::DoNotOptimize(w->grab());
+        if (painted.paints == 0)
+            state.SkipWithError("the window's grid was not painted");
+        if constexpr (requires { w->ADODataSet1.rowsRead(); }) {
+            while (w->ADODataSet1.rowsRead() < allRows)
+                QApplication::processEvents();
+        }
         state.PauseTiming();
         delete w;
         state.ResumeTiming();
@@ -152,6 +178,12 @@ void BM_OpenOffers(benchmark::State& state)
 }
 BENCHMARK(BM_OpenOffers)->Unit(benchmark::kMillisecond);
 
+void BM_OpenOffersAllRows(benchmark::State& state)
+{
+    openWindow<tarn::windows::To03>(state, partiesStorePath(true), kOffers);
+}
+BENCHMARK(BM_OpenOffersAllRows)->Unit(benchmark::kMillisecond);
+
 void BM_RawReadOffers(benchmark::State& state)
 {
     const QString path = partiesStorePath(true);
@@ -166,6 +198,12 @@ void BM_OpenClients(benchmark::State& state)
 }
 BENCHMARK(BM_OpenClients)->Unit(benchmark::kMillisecond);
 
+void BM_OpenClientsAllRows(benchmark::State& state)
+{
+    openWindow<tarn::windows::To04>(state, partiesStorePath(false), kClients);
+}
+BENCHMARK(BM_OpenClientsAllRows)->Unit(benchmark::kMillisecond);
+
 void BM_RawReadClients(benchmark::State& state)
 {
     const QString path = partiesStorePath(false);
@@ -174,7 +212,20 @@ void BM_RawReadClients(benchmark::State& state)
 }
 BENCHMARK(BM_RawReadClients)->Unit(benchmark::kMillisecond);
 
+/// What the grid's first screen needs from the store: its rows' values.
+int readFirstScreen(const tarn::data::RecordSet& set)
+{
+    int values = 0;
+    const int fields = int(set.fieldNames().size());
+    for (int row = 0; row < std::min(set.rowsRead(), 30); ++row)
+        for (int field = 0; field < fields; ++field)
+            values += set.valueAt(row, field).isValid();
+    return values;
+}
+
 /// One run of the search as the user starts it: "Pełna nazwa" and Enter in the Clients window.
+/// Argument 0: until the first screen of rows is there (the rest is read while idle); 1: until
+/// every row is.
 void BM_ClientsSearch(benchmark::State& state)
 {
     useStore(partiesStorePath(false));
@@ -186,16 +237,21 @@ void BM_ClientsSearch(benchmark::State& state)
     w.Edit1->setText(u"Hand"_s);
     for (auto _ : state) {
         w.filtr0401_();
-        benchmark::DoNotOptimize(w.ADODataSet1.recordCount());
+        if (state.range(0) == 0)
+            benchmark::DoNotOptimize(readFirstScreen(w.ADODataSet1));
+        else
+            benchmark::DoNotOptimize(w.ADODataSet1.recordCount());
     }
     state.counters["rows"] = w.ADODataSet1.recordCount();
     s::setPrompt(nullptr);
     if (!prompt.errors.isEmpty())
         state.SkipWithError(qPrintable(prompt.errors.first()));
 }
-BENCHMARK(BM_ClientsSearch)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClientsSearch)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 /// One key of the Offers search by "Klient": every key re-runs the statement with the text so far.
+/// First argument: the start month (0) or every offer (1); second: until the first screen of rows
+/// (0) or every row (1).
 void BM_OffersSearchKey(benchmark::State& state)
 {
     useStore(partiesStorePath(true));
@@ -213,13 +269,16 @@ void BM_OffersSearchKey(benchmark::State& state)
     w.Edit1->setText(u"Hand"_s);
     for (auto _ : state) {
         w.filtr0301_();
-        benchmark::DoNotOptimize(w.ADODataSet1.recordCount());
+        if (state.range(1) == 0)
+            benchmark::DoNotOptimize(readFirstScreen(w.ADODataSet1));
+        else
+            benchmark::DoNotOptimize(w.ADODataSet1.recordCount());
     }
     state.counters["rows"] = w.ADODataSet1.recordCount();
     s::setPrompt(nullptr);
     if (!prompt.errors.isEmpty())
         state.SkipWithError(qPrintable(prompt.errors.first()));
 }
-BENCHMARK(BM_OffersSearchKey)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OffersSearchKey)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 } // namespace

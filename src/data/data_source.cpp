@@ -28,7 +28,8 @@ void DataSource::setDataSet(RecordSet* dataSet)
                 << connect(dataSet, &RecordSet::currentChanged, this, &DataSource::currentChanged)
                 << connect(dataSet, &RecordSet::fieldChanged, this, &DataSource::fieldChanged)
                 << connect(dataSet, &RecordSet::rowsChanged, this, &DataSource::rowsChanged)
-                << connect(dataSet, &RecordSet::rowChanged, this, &DataSource::rowChanged);
+                << connect(dataSet, &RecordSet::rowChanged, this, &DataSource::rowChanged)
+                << connect(dataSet, &RecordSet::rowsAppended, this, &DataSource::rowsAppended);
         m_updaterId = dataSet->addRecordUpdater([this] { updateRecord(); });
     }
     emit dataSetChanged();

@@ -38,6 +38,7 @@ signals:
     void fieldChanged(const QString& field);
     void rowsChanged();
     void rowChanged(int row);
+    void rowsAppended(int first, int last);
 
 private:
     void unlink();

@@ -5,6 +5,8 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -31,6 +33,27 @@ struct TableInfo
         return -1;
     }
 };
+
+/// A statement's keys read a part at a time, so that a window shows its first rows before a long
+/// result has been read to its end.
+class KeyReader
+{
+public:
+    /// Keys read first: a grid's first screen, with room to spare.
+    static constexpr size_t kFirstPart = 128;
+
+    virtual ~KeyReader() = default;
+    /// Appends up to `count` further keys; false once the last key has been read (fewer than
+    /// `count` keys appended always means that).
+    virtual bool read(std::vector<qint64>& keys, size_t count) = 0;
+};
+
+/// A partly read key list holds a read lock on a shared store file, and a write from this process
+/// would wait for that lock until its busy timeout. So each unfinished list registers how to read
+/// itself to the end, and every write first runs them all.
+int registerUnfinishedKeys(std::function<void()> finish);
+void unregisterUnfinishedKeys(int id);
+void finishUnfinishedKeys();
 
 /// What a record set needs from a database: rows of one table addressed by key. Values crossing
 /// this interface are stored values: null, qint64, double, QString or QByteArray. SQL fragments
@@ -69,6 +92,11 @@ public:
     /// key, so that reading the same rows again gives the same order.
     virtual std::vector<qint64> selectKeys(const TableInfo& table, const QString& where, const QVariantList& binds,
                                            const QString& orderBy) = 0;
+
+    /// The same keys as selectKeys(), read a part at a time where the engine can; the reader must
+    /// not outlive the engine's connection being closed.
+    virtual std::unique_ptr<KeyReader> openKeys(const TableInfo& table, const QString& where,
+                                                const QVariantList& binds, const QString& orderBy);
 
     /// The rows with these keys, in no particular order; each row is its key followed by the
     /// values of `columns`. Keys of rows that no longer exist are left out.

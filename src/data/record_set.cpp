@@ -109,7 +109,7 @@ void RecordSet::open()
 
     d->statement = std::move(statement);
     d->table = *table;
-    d->keys = d->readKeys(); // the only step that reads the store; fields stay unset if it throws
+    d->startKeys(); // the only step that reads the store; fields stay unset if it throws
     d->fields = std::move(fields);
     d->pageColumns = std::move(pageColumns);
     d->longColumns = std::move(longColumns);
@@ -129,7 +129,9 @@ void RecordSet::close()
         return;
     // A pending add or edit is discarded: closing writes nothing.
     d->clearPending();
+    d->dropKeyReader();
     d->keys = {};
+    d->keysError.clear();
     d->fields.clear();
     d->pageColumns.clear();
     d->longColumns.clear();
@@ -177,6 +179,7 @@ void RecordSet::next()
 {
     d->checkActive();
     d->settlePending();
+    d->keysUpTo(d->current + 1);
     if (d->current + 1 < d->rowCount())
         d->moveTo(d->current + 1);
     else
@@ -197,6 +200,7 @@ void RecordSet::last()
 {
     d->checkActive();
     d->settlePending();
+    d->completeKeys();
     d->moveTo(d->rowCount() - 1);
     d->eof = true;
     d->bof = d->rowCount() == 0;
@@ -219,6 +223,12 @@ bool RecordSet::isEmpty() const
 
 int RecordSet::recordCount() const
 {
+    d->completeKeys();
+    return int(d->rowCount());
+}
+
+int RecordSet::rowsRead() const
+{
     return int(d->rowCount());
 }
 
@@ -231,6 +241,7 @@ void RecordSet::setRecNo(int recNo)
 {
     d->checkActive();
     d->settlePending();
+    d->keysUpTo(qsizetype(recNo) - 1);
     const qsizetype count = d->rowCount();
     if (count == 0)
         return;
@@ -241,6 +252,7 @@ bool RecordSet::locate(const QString& field, const QVariant& value)
 {
     const int f = d->fieldOrThrow(field);
     d->settlePending();
+    d->completeKeys();
     const FieldInfo& info = d->fields.at(f);
     qsizetype found = -1;
     if (info.kind == ColumnKind::Key) {
@@ -282,8 +294,11 @@ void RecordSet::refresh()
     d->settlePending();
     const qsizetype row = d->current;
     const std::optional<qint64> key = row >= 0 ? std::optional(d->keys[size_t(row)]) : std::nullopt;
-    d->keys = d->readKeys();
+    d->startKeys();
     d->resetCaches();
+    d->current = d->keys.empty() ? -1 : 0;
+    emit rowsChanged();
+    d->completeKeys(); // the current row is looked for by key
     qsizetype at = -1;
     if (key) {
         const auto it = std::find(d->keys.begin(), d->keys.end(), *key);
@@ -294,7 +309,6 @@ void RecordSet::refresh()
     d->current = at;
     d->bof = at <= 0;
     d->eof = d->keys.empty();
-    emit rowsChanged();
     emit currentChanged();
 }
 

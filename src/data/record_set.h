@@ -54,7 +54,10 @@ public:
     bool eof() const;
     bool bof() const;
     bool isEmpty() const;
-    int recordCount() const;  ///< rows of the snapshot, with a pending new row
+    int recordCount() const;  ///< rows of the snapshot, with a pending new row; reads every key
+    /// Rows whose keys have been read so far: a long result is read a part at a time after open,
+    /// announced by rowsAppended, and the count grows to recordCount().
+    int rowsRead() const;
     int recNo() const;        ///< 1-based position of the current row; 0 when none
     void setRecNo(int recNo); ///< clamped to the rows there are
     /// Moves to the first row whose field equals the value exactly (text is converted); false and
@@ -114,6 +117,8 @@ signals:
     void rowsChanged();
     /// One row's values changed (posted or cancelled); 0-based.
     void rowChanged(int row);
+    /// Further rows of the snapshot were read, `first` to `last` (0-based), after every row before.
+    void rowsAppended(int first, int last);
 
 private:
     /// Append (at the end) or Insert (at the current row).

@@ -38,6 +38,7 @@ void RecordSet::startNewRow(bool atEnd)
 {
     d->checkActive();
     d->settlePending();
+    d->completeKeys(); // a new row at the end goes after every row
     const qsizetype before = d->current;
     d->insertRow = atEnd ? qsizetype(d->keys.size()) : std::max<qsizetype>(before, 0);
     d->currentBeforeInsert = before;

@@ -3,11 +3,44 @@
 #include "connection.h"
 #include "data_error.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 
 using namespace Qt::StringLiterals;
 
 namespace tarn::data {
+
+namespace {
+
+// The first screen of a grid needs a few dozen rows. The rest are read between the user's events,
+// for up to kIdleMs at a time: short enough not to be felt, long enough that the grid is not
+// re-laid and repainted for every small part. Parts are whole pages, so that no page is read short.
+constexpr size_t kFirstKeys = KeyReader::kFirstPart;
+static_assert(kFirstKeys % RowPageCache::kPageSize == 0);
+constexpr size_t kIdleKeys = 256 * RowPageCache::kPageSize;
+constexpr qint64 kIdleMs = 20;
+
+} // namespace
+
+RecordSetPrivate::RecordSetPrivate(RecordSet* owner) : q(owner)
+{
+    keyTimer = new QTimer(owner);
+    keyTimer->setInterval(0);
+    QObject::connect(keyTimer, &QTimer::timeout, owner, [this] {
+        QElapsedTimer clock;
+        clock.start();
+        const qsizetype before = qsizetype(keys.size());
+        bool more = true;
+        while (more && clock.elapsed() < kIdleMs)
+            more = readSomeKeys(kIdleKeys);
+        announceKeys(before);
+    });
+}
+
+RecordSetPrivate::~RecordSetPrivate()
+{
+    dropKeyReader();
+}
 
 Engine& RecordSetPrivate::engine() const
 {
@@ -46,9 +79,93 @@ qsizetype RecordSetPrivate::keyPosition(qsizetype row) const
     return state == RecordSetState::Insert && row > insertRow ? row - 1 : row;
 }
 
-std::vector<qint64> RecordSetPrivate::readKeys() const
+void RecordSetPrivate::startKeys()
 {
-    return engine().selectKeys(table, statement.where, statement.whereBinds, statement.orderBy);
+    std::unique_ptr<KeyReader> reader =
+        engine().openKeys(table, statement.where, statement.whereBinds, statement.orderBy);
+    std::vector<qint64> first;
+    first.reserve(kFirstKeys);
+    const bool more = reader->read(first, kFirstKeys);
+    dropKeyReader();
+    keys = std::move(first);
+    keysError.clear();
+    if (!more)
+        return;
+    moreKeys = std::move(reader);
+    unfinishedId = registerUnfinishedKeys([this] {
+        unfinishedId = 0;
+        try {
+            completeKeys();
+        } catch (const DataError&) {
+            // kept in keysError for the set's next move; the write that asked goes on
+        }
+    });
+    keyTimer->start();
+}
+
+bool RecordSetPrivate::readSomeKeys(size_t count) const
+{
+    if (!moreKeys)
+        return false;
+    bool more = false;
+    try {
+        more = moreKeys->read(keys, count);
+    } catch (const DataError& e) {
+        keysError = e.message();
+    }
+    if (!more)
+        dropKeyReader();
+    return more;
+}
+
+void RecordSetPrivate::announceKeys(qsizetype before) const
+{
+    // Adding a row reads every key first, so the new keys always go after the last row.
+    if (qsizetype(keys.size()) > before)
+        emit q->rowsAppended(int(before), int(keys.size()) - 1);
+}
+
+void RecordSetPrivate::readMoreKeys(size_t count) const
+{
+    const qsizetype before = qsizetype(keys.size());
+    readSomeKeys(count);
+    announceKeys(before);
+}
+
+void RecordSetPrivate::completeKeys() const
+{
+    const qsizetype before = qsizetype(keys.size());
+    while (readSomeKeys(kIdleKeys)) {
+    }
+    announceKeys(before);
+    if (!keysError.isEmpty()) {
+        const QString why = std::exchange(keysError, QString());
+        throw DataError(why);
+    }
+}
+
+void RecordSetPrivate::keysUpTo(qsizetype keyPos) const
+{
+    // Up to the end of that position's page: the key count stays a whole number of pages until the
+    // last, so that painting a page never has to read (and announce) keys.
+    const size_t page = size_t(RowPageCache::kPageSize);
+    while (moreKeys && keyPos >= qsizetype(keys.size()))
+        readMoreKeys((size_t(keyPos) / page + 1) * page - keys.size());
+    if (!moreKeys && !keysError.isEmpty()) {
+        const QString why = std::exchange(keysError, QString());
+        throw DataError(why);
+    }
+}
+
+void RecordSetPrivate::dropKeyReader() const
+{
+    if (unfinishedId) {
+        unregisterUnfinishedKeys(unfinishedId);
+        unfinishedId = 0;
+    }
+    moreKeys.reset();
+    if (keyTimer)
+        keyTimer->stop();
 }
 
 void RecordSetPrivate::resetCaches() const
@@ -64,6 +181,7 @@ const QVariantList& RecordSetPrivate::pageRow(qsizetype keyPos) const
         return *row;
     const qsizetype page = keyPos / RowPageCache::kPageSize;
     const size_t begin = size_t(page * RowPageCache::kPageSize);
+    keysUpTo(qsizetype(begin) + RowPageCache::kPageSize - 1); // never a page cached short
     const size_t end = std::min(keys.size(), begin + size_t(RowPageCache::kPageSize));
     const std::span<const qint64> pageKeys(keys.data() + begin, end - begin);
 
@@ -134,6 +252,7 @@ bool RecordSetPrivate::rereadRow(qsizetype row)
 
 void RecordSetPrivate::dropRow(qsizetype row)
 {
+    completeKeys(); // the rows after it move up a page position
     keys.erase(keys.begin() + keyPosition(row));
     resetCaches();
     current = keys.empty() ? -1 : std::min<qsizetype>(row, qsizetype(keys.size()) - 1);

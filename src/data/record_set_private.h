@@ -7,6 +7,7 @@
 
 #include <QBitArray>
 #include <QPointer>
+#include <QTimer>
 
 #include <functional>
 #include <utility>
@@ -30,7 +31,8 @@ struct FieldInfo
 class RecordSetPrivate
 {
 public:
-    explicit RecordSetPrivate(RecordSet* owner) : q(owner) {}
+    explicit RecordSetPrivate(RecordSet* owner);
+    ~RecordSetPrivate();
 
     Engine& engine() const;
     void checkActive() const;
@@ -46,8 +48,19 @@ public:
     /// Every field of the row at this key position, long texts included, as stored.
     QVariantList storedRow(qsizetype keyPos) const;
 
-    /// Runs the statement for its keys; the snapshot is replaced only when that succeeds.
-    std::vector<qint64> readKeys() const;
+    /// Runs the statement and reads its first keys; the snapshot is replaced only when that
+    /// succeeds. The rest are read while the program is idle, or as soon as something needs them.
+    void startKeys();
+    /// Reads up to `count` further keys (announcing them with rowsAppended); a failure is kept
+    /// for the next call that needs every key.
+    void readMoreKeys(size_t count) const;
+    bool readSomeKeys(size_t count) const; ///< without announcing them; false once all are read
+    void announceKeys(qsizetype before) const;
+    /// Every key of the snapshot read; throws what reading them met.
+    void completeKeys() const;
+    /// The key position is in the snapshot, or every key has been read.
+    void keysUpTo(qsizetype keyPos) const;
+    void dropKeyReader() const;
     void resetCaches() const;
 
     /// Before moving or re-reading while adding or editing: post a changed row, drop an unchanged one.
@@ -74,7 +87,11 @@ public:
     QList<FieldInfo> fields;
     QStringList pageColumns; ///< store names of the fields kept in pages
     QStringList longColumns; ///< store names of the long fields
-    std::vector<qint64> keys;
+    mutable std::vector<qint64> keys;
+    mutable std::unique_ptr<KeyReader> moreKeys; ///< the keys not read yet; null once all are read
+    mutable QString keysError;                   ///< why reading the rest of the keys failed
+    mutable int unfinishedId = 0;
+    QTimer* keyTimer = nullptr;
 
     // The cursor.
     qsizetype current = -1;

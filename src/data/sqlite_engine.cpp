@@ -94,7 +94,85 @@ SqliteEngine::SqliteEngine(const QString& filePath, const QString& storeName) : 
     m_statements = std::make_unique<SqliteStatementCache>(m_db->handle());
 }
 
-SqliteEngine::~SqliteEngine() = default;
+/// A key statement stepped a part at a time. Its own prepared statement (not the cache's) so that
+/// the same statement text can run elsewhere meanwhile.
+class SqliteKeyReader final : public KeyReader
+{
+public:
+    SqliteKeyReader(SqliteEngine* engine, sqlite3_stmt* statement, QString action, QString table)
+        : m_engine(engine), m_statement(statement), m_action(std::move(action)), m_table(std::move(table))
+    {
+        m_engine->m_keyReaders.push_back(this);
+    }
+
+    ~SqliteKeyReader() override
+    {
+        end();
+    }
+
+    bool read(std::vector<qint64>& keys, size_t count) override
+    {
+        if (!m_probed.empty()) {
+            const size_t n = std::min(count, m_probed.size());
+            keys.insert(keys.end(), m_probed.begin(), m_probed.begin() + qsizetype(n));
+            m_probed.erase(m_probed.begin(), m_probed.begin() + qsizetype(n));
+            count -= n;
+            if (count == 0)
+                return !m_probed.empty() || m_statement;
+        }
+        if (!m_statement)
+            return false;
+        for (size_t i = 0; i < count; ++i) {
+            const int rc = sqlite3_step(m_statement);
+            if (rc == SQLITE_ROW) {
+                keys.push_back(sqlite3_column_int64(m_statement, 0));
+                continue;
+            }
+            if (rc != SQLITE_DONE) {
+                SqliteEngine* engine = m_engine;
+                try {
+                    engine->fail(m_action, m_table);
+                } catch (...) {
+                    end();
+                    throw;
+                }
+            }
+            end();
+            return false;
+        }
+        return true;
+    }
+
+    /// Reads the first `count` keys ahead within a budget of progress checks; false when the
+    /// budget ran out first (the reader is then of no further use).
+    bool probe(size_t count, int budgetChecks);
+
+    /// Finalises the statement, which ends its read snapshot.
+    void end()
+    {
+        if (m_statement) {
+            sqlite3_finalize(m_statement);
+            m_statement = nullptr;
+        }
+        if (m_engine) {
+            std::erase(m_engine->m_keyReaders, this);
+            m_engine = nullptr;
+        }
+    }
+
+private:
+    SqliteEngine* m_engine;
+    sqlite3_stmt* m_statement;
+    std::vector<qint64> m_probed; ///< read ahead by probe(), handed out first
+    QString m_action;
+    QString m_table;
+};
+
+SqliteEngine::~SqliteEngine()
+{
+    while (!m_keyReaders.empty())
+        m_keyReaders.back()->end();
+}
 
 QString SqliteEngine::textCollation() const
 {
@@ -229,6 +307,7 @@ constexpr int kFewCandidates = 2000;
 constexpr int kCountedCandidates = 20000; // counting goes no further: the budget stops growing there
 constexpr int kStepsPerRow = 20;          // SQLite steps to read one row through an index and test it
 constexpr int kStepsPerCheck = 1000;
+constexpr int kProbeChecks = 100; // about 5,000 rows tested by the statement's own plan
 
 struct StepBudget
 {
@@ -283,9 +362,71 @@ int SqliteEngine::plainPlanBudget(const TableInfo& table, const NarrowedConditio
     return 0;
 }
 
-std::optional<std::vector<qint64>> SqliteEngine::readKeys(const TableInfo& table, const QString& where,
-                                                          const QVariantList& binds, const QString& orderBy,
-                                                          int budgetChecks)
+bool SqliteKeyReader::probe(size_t count, int budgetChecks)
+{
+    StepBudget budget{budgetChecks};
+    sqlite3* db = m_engine->handle();
+    sqlite3_progress_handler(db, kStepsPerCheck, chargeSteps, &budget);
+    int rc = SQLITE_ROW;
+    while (m_probed.size() < count && (rc = sqlite3_step(m_statement)) == SQLITE_ROW)
+        m_probed.push_back(sqlite3_column_int64(m_statement, 0));
+    sqlite3_progress_handler(db, 0, nullptr, nullptr);
+    if (budget.spent && rc == SQLITE_INTERRUPT) {
+        end();
+        return false;
+    }
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+        SqliteEngine* engine = m_engine;
+        end();
+        engine->fail(m_action, m_table);
+    }
+    if (rc == SQLITE_DONE)
+        end();
+    return true;
+}
+
+std::unique_ptr<KeyReader> SqliteEngine::openKeys(const TableInfo& table, const QString& where,
+                                                  const QVariantList& binds, const QString& orderBy)
+{
+    const NarrowedCondition split = splitNarrowings(where, binds);
+    if (split.narrowings.isEmpty())
+        return keyStatementReader(table, where, binds, orderBy, false);
+    // A text found in many rows: the statement's own plan finds the first screen's rows within a
+    // few thousand rows and reads on while the program is idle. A plan that sorts reads every row
+    // before its first; in key order a scan of the table needs no sort. A rare text runs out of the
+    // budget either way: the search index then finds every row at once.
+    for (const bool keyOrderScan : {false, true}) {
+        if (keyOrderScan && !orderBy.isEmpty())
+            break;
+        auto reader = keyStatementReader(table, split.where, split.binds, orderBy, keyOrderScan);
+        if (reader->probe(KeyReader::kFirstPart, kProbeChecks))
+            return reader;
+    }
+    return Engine::openKeys(table, where, binds, orderBy);
+}
+
+std::unique_ptr<SqliteKeyReader> SqliteEngine::keyStatementReader(const TableInfo& table, const QString& where,
+                                                                  const QVariantList& binds, const QString& orderBy,
+                                                                  bool keyOrderScan)
+{
+    const QString action = u"Nie udało się odczytać tabeli „%1” z bazy danych „%2”"_s.arg(table.name, m_storeName);
+    QString text = keysStatement(table, where, orderBy);
+    if (keyOrderScan) // no index: the table itself is in key order
+        text.replace(u"SELECT %1 FROM %2"_s.arg(quoted(table.keyColumn), quoted(table.name)),
+                     u"SELECT %1 FROM %2 NOT INDEXED"_s.arg(quoted(table.keyColumn), quoted(table.name)));
+    const QByteArray sql = text.toUtf8();
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(m_db->handle(), sql.constData(), int(sql.size()), &s, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(s);
+        fail(action, table.name);
+    }
+    auto reader = std::make_unique<SqliteKeyReader>(this, s, action, table.name);
+    for (int i = 0; i < binds.size(); ++i)
+        bindValue(s, i + 1, binds.at(i));
+    return reader;
+}
+
+QString SqliteEngine::keysStatement(const TableInfo& table, const QString& where, const QString& orderBy) const
 {
     const QString key = quoted(table.keyColumn);
     QString sql = u"SELECT %1 FROM %2"_s.arg(key, quoted(table.name));
@@ -297,9 +438,15 @@ std::optional<std::vector<qint64>> SqliteEngine::readKeys(const TableInfo& table
         sql += u" WHERE "_s + where;
     // Ties broken by key: the same statement always lists the rows in the same order.
     sql += u" ORDER BY "_s + (orderBy.isEmpty() ? key : orderBy + u", "_s + key);
+    return sql;
+}
 
+std::optional<std::vector<qint64>> SqliteEngine::readKeys(const TableInfo& table, const QString& where,
+                                                          const QVariantList& binds, const QString& orderBy,
+                                                          int budgetChecks)
+{
     const QString action = u"Nie udało się odczytać tabeli „%1” z bazy danych „%2”"_s.arg(table.name, m_storeName);
-    sqlite3_stmt* s = prepare(sql, action, table.name);
+    sqlite3_stmt* s = prepare(keysStatement(table, where, orderBy), action, table.name);
     ResetOnExit reset{s};
     for (int i = 0; i < binds.size(); ++i)
         bindValue(s, i + 1, binds.at(i));
@@ -353,6 +500,7 @@ QList<QVariantList> SqliteEngine::selectRows(const TableInfo& table, const QStri
 
 qint64 SqliteEngine::insertRow(const TableInfo& table, const QStringList& columns, const QVariantList& values)
 {
+    finishUnfinishedKeys();
     QString sql = u"INSERT INTO "_s + quoted(table.name);
     if (columns.isEmpty()) {
         sql += u" DEFAULT VALUES"_s;
@@ -378,6 +526,7 @@ qint64 SqliteEngine::insertRow(const TableInfo& table, const QStringList& column
 bool SqliteEngine::updateRow(const TableInfo& table, qint64 key, const QStringList& columns, const QVariantList& values,
                              const QVariantList& expected)
 {
+    finishUnfinishedKeys();
     QStringList set, check;
     for (const QString& c : columns) {
         set << quoted(c) + u" = ?"_s;
@@ -400,6 +549,7 @@ bool SqliteEngine::updateRow(const TableInfo& table, qint64 key, const QStringLi
 
 bool SqliteEngine::deleteRow(const TableInfo& table, qint64 key)
 {
+    finishUnfinishedKeys();
     const QString sql = u"DELETE FROM %1 WHERE %2 = ?"_s.arg(quoted(table.name), quoted(table.keyColumn));
     const QString action = u"Nie udało się usunąć wiersza z tabeli „%1”"_s.arg(table.name);
     sqlite3_stmt* s = prepare(sql, action, table.name);

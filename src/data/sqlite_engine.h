@@ -16,6 +16,7 @@ namespace tarn::data {
 /// The main store as an embedded SQLite database file, shared with other connections and
 /// processes (rollback journal, busy timeout).
 struct NarrowedCondition;
+class SqliteKeyReader;
 
 class SqliteEngine final : public Engine
 {
@@ -31,6 +32,10 @@ public:
     std::optional<TableInfo> table(const QString& name) override;
     std::vector<qint64> selectKeys(const TableInfo& table, const QString& where, const QVariantList& binds,
                                    const QString& orderBy) override;
+    /// Keys in the statement's order read a part at a time through a statement of their own, which
+    /// keeps one read snapshot until the last key. A condition the search index narrows is read at once.
+    std::unique_ptr<KeyReader> openKeys(const TableInfo& table, const QString& where, const QVariantList& binds,
+                                        const QString& orderBy) override;
     QList<QVariantList> selectRows(const TableInfo& table, const QStringList& columns,
                                    std::span<const qint64> keys) override;
     qint64 insertRow(const TableInfo& table, const QStringList& columns, const QVariantList& values) override;
@@ -45,6 +50,12 @@ public:
     sqlite3* handle() const { return m_db->handle(); }
 
 private:
+    friend class SqliteKeyReader;
+    QString keysStatement(const TableInfo& table, const QString& where, const QString& orderBy) const;
+    /// The key statement as a reader; `keyOrderScan` reads the table in key order without an index.
+    std::unique_ptr<SqliteKeyReader> keyStatementReader(const TableInfo& table, const QString& where,
+                                                        const QVariantList& binds, const QString& orderBy,
+                                                        bool keyOrderScan);
     sqlite3_stmt* prepare(const QString& sql, const QString& action, const QString& table);
     void step(sqlite3_stmt* statement, const QString& action, const QString& table);
     [[noreturn]] void fail(const QString& action, const QString& table) const;
@@ -61,6 +72,7 @@ private:
     std::unique_ptr<SqliteDatabase> m_db;
     std::unique_ptr<SqliteStatementCache> m_statements; ///< after m_db: finalised before it closes
     QHash<QString, TableInfo> m_tables;                 ///< by lower-case name; the schema does not change while open
+    std::vector<SqliteKeyReader*> m_keyReaders;         ///< still open; their statements end before m_db closes
 };
 
 } // namespace tarn::data

@@ -20,6 +20,7 @@ void GridModel::setDataSource(DataSource* source)
         m_links << connect(source, &DataSource::dataSetChanged, this, &GridModel::reload)
                 << connect(source, &DataSource::rowsChanged, this, &GridModel::reload)
                 << connect(source, &DataSource::rowChanged, this, &GridModel::rowUpdated)
+                << connect(source, &DataSource::rowsAppended, this, &GridModel::rowsAppended)
                 << connect(source, &DataSource::fieldChanged, this, &GridModel::currentUpdated)
                 << connect(source, &DataSource::currentChanged, this, &GridModel::currentUpdated);
     }
@@ -64,9 +65,21 @@ void GridModel::reload()
         m_fields.append(field);
         m_kinds.append(field >= 0 ? rs->fieldKind(field) : data::ColumnKind::Text);
     }
-    // Kept, not asked each time: a view may only see the row count change through a reset.
-    m_rows = rs ? rs->recordCount() : 0;
+    // Kept, not asked each time: a view may only see the row count change through a reset or
+    // an insertion. The rows read so far: the rest arrive through rowsAppended.
+    m_rows = rs ? rs->rowsRead() : 0;
     endResetModel();
+}
+
+void GridModel::rowsAppended(int first, int last)
+{
+    if (first != m_rows || last < first) {
+        reload();
+        return;
+    }
+    beginInsertRows({}, first, last);
+    m_rows = last + 1;
+    endInsertRows();
 }
 
 void GridModel::rowUpdated(int row)
@@ -100,7 +113,7 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole: {
         const auto* rs = recordSet();
         const int field = m_fields.at(index.column());
-        if (!rs || field < 0 || index.row() >= rs->recordCount())
+        if (!rs || field < 0 || index.row() >= rs->rowsRead())
             return QString();
         return gridText(rs->valueAt(index.row(), field), m_kinds.at(index.column()));
     }

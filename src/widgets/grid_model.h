@@ -34,6 +34,7 @@ private:
     data::RecordSet* recordSet() const;
     void reload();
     void rowUpdated(int row);
+    void rowsAppended(int first, int last);
     void currentUpdated();
 
     QPointer<data::DataSource> m_source;

@@ -5,11 +5,15 @@
 #include "dates.h"
 #include "record_set.h"
 #include "record_set_fixture.h"
+#include "row_page_cache.h"
 #include "unicode_like.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <functional>
 
 using namespace Qt::StringLiterals;
 using namespace tarn::data;
@@ -155,6 +159,113 @@ private slots:
         QVERIFY(rs->locate(u"Pelna_nazwa"_s, u"K077"_s));
         QCOMPARE(rs->recNo(), 77);
         QVERIFY(!rs->locate(u"Pelna_nazwa"_s, u"k077"_s)); // exact, case included
+    }
+
+    // A long result is read a part at a time after open; whatever needs a row further on, or every
+    // row, reads up to it first, and each part is announced after the rows before it.
+    void longResultReadInParts()
+    {
+        constexpr int n = 3000;
+        addClients(n);
+        struct Case
+        {
+            const char* name;
+            std::function<void(RecordSet&)> act;
+            int recNo;
+            int rows;
+        };
+        const QList<Case> cases{
+            {"next to the end", [](RecordSet& rs) { while (!rs.eof()) rs.next(); }, n, n},
+            {"last", [](RecordSet& rs) { rs.last(); }, n, n},
+            {"record count", [](RecordSet& rs) { QCOMPARE(rs.recordCount(), n); }, 1, n},
+            {"rec no far on", [](RecordSet& rs) { rs.setRecNo(2500); }, 2500, -1},
+            {"rec no beyond the end", [](RecordSet& rs) { rs.setRecNo(n + 50); }, n, n},
+            {"locate a key", [](RecordSet& rs) { QVERIFY(rs.locate(u"lp"_s, 2999)); }, 2999, n},
+            {"locate a value", [](RecordSet& rs) { QVERIFY(rs.locate(u"Pelna_nazwa"_s, u"K2001"_s)); }, 2001, n},
+            {"far row for a grid", [](RecordSet& rs) { QVERIFY(!rs.valueAt(2000, 0).isValid()); }, 1, -1},
+            {"append", [](RecordSet& rs) {
+                 rs.append();
+                 rs.setFieldValue(u"Pelna_nazwa"_s, u"Nowy"_s);
+                 rs.post();
+             }, n + 1, n + 1},
+            {"refresh", [](RecordSet& rs) {
+                 rs.setRecNo(1500);
+                 rs.refresh();
+             }, 1500, n},
+        };
+        for (const Case& c : cases) {
+            auto rs = openSet(u"select * from klienci"_s);
+            const int first = rs->rowsRead();
+            QVERIFY2(first > 0 && first < n, c.name);
+            QList<std::pair<int, int>> appended;
+            connect(rs.get(), &RecordSet::rowsAppended, this, [&](int from, int to) { appended.append({from, to}); });
+            connect(rs.get(), &RecordSet::rowsChanged, this, [&] { appended.clear(); });
+            c.act(*rs);
+            QVERIFY2(rs->recNo() == c.recNo, c.name);
+            if (c.rows > 0)
+                QVERIFY2(rs->rowsRead() == c.rows, c.name);
+            // Partly read, whole pages: painting the last page read needs no more keys.
+            QVERIFY2(rs->rowsRead() >= n || rs->rowsRead() % RowPageCache::kPageSize == 0, c.name);
+            if (c.recNo <= n)
+                QVERIFY2(rs->fieldValue(u"lp"_s) == QVariant(qint64(c.recNo)), c.name);
+            int next = appended.isEmpty() ? 0 : appended.first().first;
+            for (const auto& [from, to] : std::as_const(appended)) {
+                QVERIFY2(from == next && to >= from, c.name);
+                next = to + 1;
+            }
+            rs.reset(); // a partly read set holds its read lock until it goes
+            m_store->exec(u"DELETE FROM klienci WHERE lp > %1"_s.arg(n));
+        }
+        // Left alone, the rest is read while the program waits for events.
+        auto rs = openSet(u"select * from klienci"_s);
+        QTRY_COMPARE(rs->rowsRead(), n);
+        QCOMPARE(rs->valueAt(n - 1, rs->fieldIndex(u"Pelna_nazwa"_s)).toString(), u"K3000"_s);
+    }
+
+    // A partly read list holds a read lock on the store file; a write through another connection
+    // of the program reads it to its end first instead of waiting for the lock.
+    void writeElsewhereFinishesPartlyReadKeys()
+    {
+        constexpr int n = 3000;
+        addClients(n);
+        auto rs = openSet(u"select * from klienci order by Pelna_nazwa desc"_s);
+        QVERIFY(rs->rowsRead() < n);
+        Connection other;
+        other.setConnectionString(m_store->connectionString());
+        auto writer = openSet(u"select * from klienci where lp = 7"_s, &other);
+        QElapsedTimer clock;
+        clock.start();
+        writer->edit();
+        writer->setFieldValue(u"Miejscowosc"_s, u"Gdańsk"_s);
+        writer->post();
+        writer->append();
+        writer->setFieldValue(u"Pelna_nazwa"_s, u"A nowy"_s);
+        writer->post();
+        QVERIFY2(clock.elapsed() < 1000, "the write waited for the lock");
+        // The snapshot is the one taken at open: the new client is not in it.
+        QCOMPARE(rs->rowsRead(), n);
+        rs->last();
+        QCOMPARE(rs->fieldText(u"Pelna_nazwa"_s), u"K001"_s);
+        QCOMPARE(m_store->scalar(u"SELECT Miejscowosc FROM klienci WHERE lp = 7"_s).toString(), u"Gdańsk"_s);
+    }
+
+    // Closing a partly read set, or its connection, ends the read: another writer is not kept waiting.
+    void closingEndsPartlyReadKeys()
+    {
+        addClients(3000);
+        auto rs = openSet(u"select * from klienci"_s);
+        QVERIFY(rs->rowsRead() < 3000);
+        rs->close();
+        m_store->exec(u"UPDATE klienci SET Miejscowosc = 'Gdańsk' WHERE lp = 1"_s);
+        rs->open();
+        QVERIFY(rs->rowsRead() < 3000);
+        m_connection->close();
+        QVERIFY(!rs->isActive());
+        m_store->exec(u"UPDATE klienci SET Miejscowosc = 'Gdynia' WHERE lp = 1"_s);
+        rs->open();
+        QCOMPARE(rs->fieldText(u"Miejscowosc"_s), u"Gdynia"_s);
+        m_connection.reset(); // destroyed while partly read
+        m_store->exec(u"UPDATE klienci SET Miejscowosc = 'Sopot' WHERE lp = 1"_s);
     }
 
     void recNoAssignmentIsClamped_data()

@@ -124,6 +124,8 @@ private slots:
         QTest::newRow("one month") << u"nazwa_klienta LIKE '%hand%' and z_dnia>=#2021-03-01# and z_dnia<=#2021-03-31#"_s;
         QTest::newRow("every month") << u"nazwa_klienta LIKE '%hand%' and z_dnia>=#2000-01-01# and z_dnia<=#2100-12-31#"_s;
         QTest::newRow("no period") << u"nazwa_klienta LIKE '%hand%'"_s;
+        QTest::newRow("rare text") << u"nazwa_klienta LIKE '%handel 5997%'"_s;
+        QTest::newRow("rare text, every month") << u"nazwa_klienta LIKE '%ndel 599%' and z_dnia>=#2000-01-01# and z_dnia<=#2100-12-31#"_s;
         QTest::newRow("two narrowed texts") << u"nazwa_klienta LIKE '%hand%' and temat LIKE '%serwis%' and z_dnia>=#2022-01-01# and z_dnia<=#2022-06-30#"_s;
     }
 
@@ -138,7 +140,7 @@ private slots:
             u"CASE i % 3 WHEN 0 THEN 'Serwis' ELSE 'Montaż' END, date('2020-01-01', '+' || (i % 1460) || ' days') FROM n"_s);
         // The store keeps days as yyyy-MM-dd text, so SQLite compares the literals' text alike.
         const QList<qint64> expected = scanned(QString(where).replace(QRegularExpression(u"#([0-9-]+)#"_s), u"'\\1'"_s));
-        QVERIFY(expected.size() > 20);
+        QVERIFY(!expected.isEmpty());
         QCOMPARE(found(where), expected);
     }
 

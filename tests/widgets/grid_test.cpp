@@ -40,6 +40,14 @@ void GridTest::modelStaysConsistent()
     QCOMPARE(model.columnCount(), 2);
     f.offers.close();
     QCOMPARE(model.rowCount(), 0);
+
+    // A long result: the grid starts with the rows read at open and grows as the rest are read.
+    f.store.exec(u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                 u"INSERT INTO oferty (temat_oferty) SELECT printf('T%04d', i) FROM n"_s);
+    f.reopenOffers(u"select lp, temat_oferty from oferty where temat_oferty like 'T%' order by temat_oferty desc"_s);
+    QVERIFY(model.rowCount() > 0 && model.rowCount() < 3000);
+    QTRY_COMPARE(model.rowCount(), 3000);
+    QCOMPARE(model.index(2999, 1).data().toString(), u"T0001"_s);
 }
 
 void GridTest::cellText_data()
