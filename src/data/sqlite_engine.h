@@ -33,7 +33,9 @@ public:
     std::vector<qint64> selectKeys(const TableInfo& table, const QString& where, const QVariantList& binds,
                                    const QString& orderBy) override;
     /// Keys in the statement's order read a part at a time through a statement of their own, which
-    /// keeps one read snapshot until the last key. A condition the search index narrows is read at once.
+    /// keeps one read snapshot until the last key. A condition the search index narrows is read so
+    /// too when a plan without the index finds the first keys within a small budget (a common
+    /// text); otherwise every key is read at once through the index.
     std::unique_ptr<KeyReader> openKeys(const TableInfo& table, const QString& where, const QVariantList& binds,
                                         const QString& orderBy) override;
     QList<QVariantList> selectRows(const TableInfo& table, const QStringList& columns,
