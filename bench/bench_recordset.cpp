@@ -1,5 +1,6 @@
 // The task register as the windows use it, against two baselines: reading every row with SQLite
 // itself, and Qt's own model fetching every row.
+#include "bench_register.h"
 #include "bench_stores.h"
 
 #include "connection.h"
@@ -42,14 +43,6 @@ struct OpenRegister
         records.open();
     }
 };
-
-void readAllFields(const RecordSet& records)
-{
-    for (const QString& name : records.fieldNames()) {
-        QVariant value = records.fieldValue(name);
-        benchmark::DoNotOptimize(value);
-    }
-}
 
 // Opens the register with a statement on a fresh connection each round, as a window does.
 void openEachRound(benchmark::State& state, const QString& statement, const QString& readField)
@@ -99,7 +92,7 @@ void BM_Last(benchmark::State& state)
         reg.records.open();
         state.ResumeTiming();
         reg.records.last();
-        readAllFields(reg.records);
+        tarn::bench::readAllFields(reg.records);
     }
     if (reg.records.recNo() != rowsOf(state))
         state.SkipWithError("not on the last row");
@@ -130,16 +123,7 @@ void BM_SaveReload(benchmark::State& state)
     reg.records.setRecNo(rowsOf(state) - 10);
     int round = 0;
     for (auto _ : state) {
-        reg.records.edit();
-        reg.records.setFieldValue(u"temat"_s, u"Przegląd okresowy – poprawka %1"_s.arg(++round));
-        reg.records.post();
-        const int recNo = reg.records.recNo();
-        reg.records.close();
-        reg.connection.setConnected(false);
-        reg.connection.setConnected(true);
-        reg.records.open();
-        reg.records.setRecNo(recNo);
-        benchmark::DoNotOptimize(reg.records.fieldValue(u"temat"_s));
+        tarn::bench::confirmAndReload(reg.connection, reg.records, ++round);
     }
 }
 TARN_STORE_BENCHMARK(BM_SaveReload);
@@ -155,7 +139,7 @@ void BM_Period(benchmark::State& state)
         records.setConnection(&connection);
         records.setCommandText(kJuly);
         records.open();
-        readAllFields(records);
+        tarn::bench::readAllFields(records);
         count = records.recordCount();
     }
     state.counters["rows"] = count;

@@ -5,6 +5,7 @@
 // Each register size gets a database of its own on that server ("tarn_bench_1000000"), filled once
 // from the file register of the same size, so both engines read the same rows.
 #include "bench_server.h"
+#include "bench_register.h"
 #include "bench_stores.h"
 
 #include "connection.h"
@@ -210,14 +211,6 @@ struct OpenRegister
     }
 };
 
-void readAllFields(const RecordSet& records)
-{
-    for (const QString& name : records.fieldNames()) {
-        QVariant value = records.fieldValue(name);
-        benchmark::DoNotOptimize(value);
-    }
-}
-
 template <typename Body>
 void guarded(benchmark::State& state, Body body)
 {
@@ -256,7 +249,7 @@ void serverLast(benchmark::State& state)
             reg.records.open();
             state.ResumeTiming();
             reg.records.last();
-            readAllFields(reg.records);
+            tarn::bench::readAllFields(reg.records);
         }
         if (reg.records.recNo() != rowsOf(state))
             state.SkipWithError("not on the last row");
@@ -288,16 +281,7 @@ void serverSaveReload(benchmark::State& state)
         reg.records.setRecNo(rowsOf(state) - 10);
         int round = 0;
         for (auto _ : state) {
-            reg.records.edit();
-            reg.records.setFieldValue(u"temat"_s, u"Przegląd okresowy – poprawka %1"_s.arg(++round));
-            reg.records.post();
-            const int recNo = reg.records.recNo();
-            reg.records.close();
-            reg.connection.setConnected(false);
-            reg.connection.setConnected(true);
-            reg.records.open();
-            reg.records.setRecNo(recNo);
-            benchmark::DoNotOptimize(reg.records.fieldValue(u"temat"_s));
+            tarn::bench::confirmAndReload(reg.connection, reg.records, ++round);
         }
     });
 }
@@ -314,7 +298,7 @@ void serverPeriod(benchmark::State& state)
             records.setConnection(&connection);
             records.setCommandText(kJuly);
             records.open();
-            readAllFields(records);
+            tarn::bench::readAllFields(records);
             count = records.recordCount();
         }
         state.counters["rows"] = count;
@@ -384,7 +368,7 @@ int reportServerPeakMemory(int rows)
     records.setCommandText(kRegister);
     records.open();
     records.last();
-    readAllFields(records);
+    tarn::bench::readAllFields(records);
     QFile status(u"/proc/self/status"_s);
     double peak = -1;
     if (status.open(QIODevice::ReadOnly))
