@@ -85,6 +85,10 @@ public:
         return {};
     }
 
+    /// SQL of "the column holds exactly the bound value `?`", where a null matches a null and text
+    /// matches letter for letter.
+    virtual QString sameValueCondition(const TableInfo& table, const QString& column) const = 0;
+
     /// The table named so, without regard to case; nullopt when the store has no such table.
     virtual std::optional<TableInfo> table(const QString& name) = 0;
 

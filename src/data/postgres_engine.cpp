@@ -157,6 +157,19 @@ bool isTextType(const QString& declaredType)
     return declaredType == u"text"_s || declaredType.startsWith(u"character"_s);
 }
 
+/// `column` holds exactly `value`: nulls match, and text letter for letter (the Polish collation
+/// calls "Jm" and "jm" equal, and a change of case by another PC is still a change). `binaryCollation`
+/// is a collation that compares code points: "C", or ucs_basic in text that is translated further,
+/// where every double-quoted name is taken for a column.
+QString exactlyEqual(const TableInfo& table, const QString& column, const QString& value,
+                     const QString& binaryCollation = u"\"C\""_s)
+{
+    const int i = table.columnIndex(column);
+    const bool text = i >= 0 && isTextType(table.declaredTypes.at(i));
+    return quoted(column) + (text ? u" COLLATE "_s + binaryCollation : QString()) + u" IS NOT DISTINCT FROM "_s +
+           value;
+}
+
 } // namespace
 
 QString serverFragment(const TableInfo& table, const QString& fragment, int firstParameter)
@@ -208,6 +221,11 @@ PostgresEngine::PostgresEngine(const QString& service, const QString& storeName)
 PostgresEngine::~PostgresEngine()
 {
     sessions().giveBack(std::move(m_connection));
+}
+
+QString PostgresEngine::sameValueCondition(const TableInfo& table, const QString& column) const
+{
+    return exactlyEqual(table, column, u"?"_s, u"ucs_basic"_s);
 }
 
 QString PostgresEngine::textCollation() const
@@ -371,10 +389,7 @@ bool PostgresEngine::updateRow(const TableInfo& table, qint64 key, const QString
     for (const QString& c : columns) {
         // Text is checked letter for letter: a change of case by another PC is a change, although
         // the Polish collation calls the two texts equal.
-        const int i = table.columnIndex(c);
-        const bool text = i >= 0 && isTextType(table.declaredTypes.at(i));
-        check << quoted(c) + (text ? u" COLLATE \"C\""_s : QString()) + u" IS NOT DISTINCT FROM $"_s +
-                     QString::number(++n);
+        check << exactlyEqual(table, c, u"$"_s + QString::number(++n));
     }
     QString sql = u"UPDATE %1 SET %2 WHERE %3 = $%4"_s.arg(quoted(table.name), set.join(u", "_s),
                                                            quoted(table.keyColumn))

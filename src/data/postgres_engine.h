@@ -26,6 +26,7 @@ public:
 
     QString storeName() const override { return m_storeName; }
     QString textCollation() const override;
+    QString sameValueCondition(const TableInfo& table, const QString& column) const override;
     QString likeCondition(const QString& value, const QString& pattern, bool negated) const override;
     std::optional<TableInfo> table(const QString& name) override;
     std::vector<qint64> selectKeys(const TableInfo& table, const QString& where, const QVariantList& binds,

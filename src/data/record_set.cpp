@@ -271,7 +271,7 @@ bool RecordSet::locate(const QString& field, const QVariant& value)
         } catch (const DataError&) {
             return false; // a value the column cannot hold matches no row
         }
-        QString where = u"\"%1\" IS ?"_s.arg(QString(info.name).replace(u'"', u"\"\""_s));
+        QString where = d->engine().sameValueCondition(d->table, info.name);
         QVariantList binds = d->statement.whereBinds;
         if (!d->statement.where.isEmpty())
             where = u"(%1) AND %2"_s.arg(d->statement.where, where);

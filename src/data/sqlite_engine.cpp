@@ -174,6 +174,12 @@ SqliteEngine::~SqliteEngine()
         m_keyReaders.back()->end();
 }
 
+QString SqliteEngine::sameValueCondition(const TableInfo& table, const QString& column) const
+{
+    Q_UNUSED(table);
+    return quoted(column) + u" IS ?"_s;
+}
+
 QString SqliteEngine::textCollation() const
 {
     return QString::fromLatin1(kPolishCollation);
@@ -530,7 +536,7 @@ bool SqliteEngine::updateRow(const TableInfo& table, qint64 key, const QStringLi
     QStringList set, check;
     for (const QString& c : columns) {
         set << quoted(c) + u" = ?"_s;
-        check << quoted(c) + u" IS ?"_s;
+        check << sameValueCondition(table, c);
     }
     const QString sql = u"UPDATE %1 SET %2 WHERE %3 = ? AND %4"_s.arg(quoted(table.name), set.join(u", "_s),
                                                                       quoted(table.keyColumn), check.join(u" AND "_s));

@@ -47,6 +47,7 @@ public:
 
     /// Text compares and orders by the Polish alphabet without regard to case.
     QString textCollation() const override;
+    QString sameValueCondition(const TableInfo& table, const QString& column) const override;
 
     /// The SQLite connection, for tools and tests that need it directly.
     sqlite3* handle() const { return m_db->handle(); }
