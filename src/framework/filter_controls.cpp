@@ -1,6 +1,7 @@
 #include "filter_controls.h"
 
-#include <QFocusEvent>
+#include "focus_moves.h"
+
 #include <QKeyEvent>
 #include <QAbstractItemView>
 #include <QMouseEvent>
@@ -10,11 +11,6 @@
 using namespace Qt::StringLiterals;
 
 namespace tarn::framework {
-
-bool isPassingFocusChange(const QFocusEvent& event)
-{
-    return event.reason() == Qt::PopupFocusReason || event.reason() == Qt::ActiveWindowFocusReason;
-}
 
 DatePicker::DatePicker(QWidget* parent) : QDateEdit(parent)
 {
@@ -31,6 +27,9 @@ void DatePicker::setDateQuietly(const QDate& date)
 
 FilterComboBox::FilterComboBox(QWidget* parent) : QComboBox(parent)
 {
+    auto* moves = FocusMoves::watch(this);
+    connect(moves, &FocusMoves::entered, this, &FilterComboBox::entered);
+    connect(moves, &FocusMoves::left, this, &FilterComboBox::exited);
     connect(this, &QComboBox::editTextChanged, this, [this] {
         if (!m_quiet)
             emit userChanged();
@@ -65,20 +64,6 @@ void FilterComboBox::hidePopup()
             this, [this] { emit closedUp(); }, Qt::QueuedConnection);
 }
 
-void FilterComboBox::focusInEvent(QFocusEvent* event)
-{
-    QComboBox::focusInEvent(event);
-    if (!isPassingFocusChange(*event))
-        emit entered();
-}
-
-void FilterComboBox::focusOutEvent(QFocusEvent* event)
-{
-    QComboBox::focusOutEvent(event);
-    if (!isPassingFocusChange(*event))
-        emit exited();
-}
-
 void FilterComboBox::mouseReleaseEvent(QMouseEvent* event)
 {
     QComboBox::mouseReleaseEvent(event);
@@ -102,19 +87,15 @@ bool FilterComboBox::eventFilter(QObject* watched, QEvent* event)
     return QComboBox::eventFilter(watched, event);
 }
 
-SearchEdit::SearchEdit(QWidget* parent) : QLineEdit(parent) {}
+SearchEdit::SearchEdit(QWidget* parent) : QLineEdit(parent)
+{
+    connect(FocusMoves::watch(this), &FocusMoves::entered, this, &SearchEdit::entered);
+}
 
 void SearchEdit::keyPressEvent(QKeyEvent* event)
 {
     emit keyDown(event);
     QLineEdit::keyPressEvent(event);
-}
-
-void SearchEdit::focusInEvent(QFocusEvent* event)
-{
-    QLineEdit::focusInEvent(event);
-    if (!isPassingFocusChange(*event))
-        emit entered();
 }
 
 void SearchEdit::mouseReleaseEvent(QMouseEvent* event)

@@ -19,8 +19,8 @@ signals:
     void userChanged();
 };
 
-/// A drop-down of the filter bar with the events its handlers need: focus in and out, click, the
-/// list closing, and keys released.
+/// A drop-down of the filter bar with the events its handlers need: the user entering and leaving
+/// it, click, the list closing, and keys released.
 class FilterComboBox : public QComboBox
 {
     Q_OBJECT
@@ -33,6 +33,7 @@ public:
     void setCurrentIndexQuietly(int index);
 
 signals:
+    /// The user moved the focus into the list, or out of it.
     void entered();
     void exited();
     void clicked();
@@ -42,8 +43,6 @@ signals:
     void userChanged();
 
 protected:
-    void focusInEvent(QFocusEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -62,17 +61,13 @@ public:
 signals:
     /// Sent before the edit handles the key.
     void keyDown(QKeyEvent* event);
+    /// The user moved the focus into the edit.
     void entered();
     void clicked();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 };
-
-/// True for focus changes that are not the user moving to another control: a popup opening, another
-/// application window becoming active.
-bool isPassingFocusChange(const QFocusEvent& event);
 
 } // namespace tarn::framework

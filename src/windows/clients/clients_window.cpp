@@ -9,6 +9,7 @@
 #include "db_memo.h"
 #include "db_text.h"
 #include "filter_controls.h"
+#include "focus_moves.h"
 #include "guard.h"
 #include "offers_window.h"
 #include "print_actions.h"
@@ -231,9 +232,14 @@ To04::To04(QWidget* parent) : RecordWindow(u"Stałe (Klienci)"_s, {1000, 550}, Q
         connect(list, &widgets::DBComboBox::keyDown, this, &To04::DBGrid1KeyDown);
     // Leaving the detail block for the grid gives up the pending change.
     auto cancelIfEditing = guarded([this] { m_protocol->cancelIfEditing(); });
-    connect(DBGrid1, &widgets::DBGrid::entered, this, cancelIfEditing);
+    connect(FocusMoves::watch(DBGrid1), &FocusMoves::entered, this, cancelIfEditing);
     connect(DBGrid1, &widgets::DBGrid::columnEntered, this, cancelIfEditing);
     connect(DBGrid1, &widgets::DBGrid::cellClicked, this, cancelIfEditing);
+}
+
+To04::~To04()
+{
+    destroyControls();
 }
 
 void To04::FormShow()

@@ -8,13 +8,13 @@
 #include "db_rich_edit.h"
 #include "db_text.h"
 #include "filter_controls.h"
+#include "focus_moves.h"
 #include "guard.h"
 #include "prompt.h"
 #include "session.h"
 #include "shape.h"
 #include "statements.h"
 
-#include <QFocusEvent>
 #include <QKeyEvent>
 
 using namespace Qt::StringLiterals;
@@ -123,7 +123,7 @@ To02::To02(QWidget* parent) : RecordWindow(u"Słowniki"_s, {1000, 411}, QFont(u"
     connect(ComboBox1, &FilterComboBox::closedUp, this, guarded([this] { ComboBox1CloseUp(); }));
     connect(ComboBox1, &FilterComboBox::keyUp, this, guarded([this] { ComboBox1KeyUp(); }));
     connect(DBGrid1, &widgets::DBGrid::cellClicked, this, guarded([this] { DBGrid1CellClick(); }));
-    DBGrid1->installEventFilter(this);
+    connect(FocusMoves::watch(DBGrid1), &FocusMoves::entered, this, guarded([this] { DBGrid1Enter(); }));
     for (auto* routed : {DBEdit1, DBEdit2, DBEdit3})
         connect(routed, &widgets::DBEdit::keyDown, this, &To02::DBGrid1KeyDown);
     connect(DBGrid1, &widgets::DBGrid::keyDown, this, &To02::DBGrid1KeyDown);
@@ -203,15 +203,6 @@ void To02::DBGrid1CellClick()
 void To02::DBGrid1Enter()
 {
     c_();
-}
-
-bool To02::eventFilter(QObject* watched, QEvent* event)
-{
-    // Only the user moving into the grid counts, not this window coming back to the front.
-    if (watched == DBGrid1 && event->type() == QEvent::FocusIn &&
-        !isPassingFocusChange(*static_cast<QFocusEvent*>(event)))
-        session::guard([this] { DBGrid1Enter(); });
-    return RecordWindow::eventFilter(watched, event);
 }
 
 void To02::DBGrid1KeyDown(QKeyEvent* event)

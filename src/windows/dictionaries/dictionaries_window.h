@@ -68,7 +68,6 @@ public:
     void c_();
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void FormShow() override;
     void FormClose() override;
 
