@@ -1,6 +1,7 @@
 #include "edit_protocol.h"
 
 #include "connection.h"
+#include "db_grid.h"
 #include "db_text.h"
 #include "guard.h"
 #include "record_set.h"
@@ -18,6 +19,12 @@ EditProtocol::EditProtocol(const Parts& parts, const ProtocolSteps& steps, QObje
     : QObject(parent), m(parts), m_steps(steps)
 {
     m.indicator->setBrushColor(kBrowse);
+    // A pending row can end without the protocol: a re-run or a deletion drops it, a failed step
+    // leaves it posted. The indicator then tells what the record set really holds.
+    connect(m.records, &data::RecordSet::stateChanged, this, [this](data::RecordSetState state) {
+        if (state != data::RecordSetState::Edit && state != data::RecordSetState::Insert && isGreen())
+            setGreen(false);
+    });
 }
 
 bool EditProtocol::isGreen() const
@@ -28,6 +35,10 @@ bool EditProtocol::isGreen() const
 void EditProtocol::setGreen(bool green)
 {
     m.indicator->setBrushColor(green ? kEdit : kBrowse);
+    // A move in the grid would post or drop the pending row behind the window's own Confirm and
+    // Cancel (and in the Realisation window leave the record pending under another task).
+    if (auto* grid = qobject_cast<widgets::DBGrid*>(m.grid))
+        grid->setRowLocked(green);
 }
 
 void EditProtocol::focus(QWidget* w)

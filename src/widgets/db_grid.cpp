@@ -78,6 +78,15 @@ bool DBGrid::isReadOnly() const
     return m_readOnly;
 }
 
+void DBGrid::setRowLocked(bool locked)
+{
+    m_rowLocked = locked;
+}
+bool DBGrid::isRowLocked() const
+{
+    return m_rowLocked;
+}
+
 data::RecordSet* DBGrid::recordSet() const
 {
     auto* source = m_model->dataSource();
@@ -121,6 +130,10 @@ void DBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previ
     if (m_following || !current.isValid())
         return;
     auto* rs = recordSet();
+    if (rs && rs->recNo() != current.row() + 1 && m_rowLocked) {
+        QMetaObject::invokeMethod(this, &DBGrid::followRecordSet, Qt::QueuedConnection);
+        return;
+    }
     if (rs && rs->recNo() != current.row() + 1) {
         session::guard([&] { rs->setRecNo(current.row() + 1); });
         // The move may have failed (a refused post) or the rows may have been renumbered.
@@ -159,18 +172,6 @@ void DBGrid::keyPressEvent(QKeyEvent* event)
         return;
     }
     QTableView::keyPressEvent(event);
-}
-
-void DBGrid::focusInEvent(QFocusEvent* event)
-{
-    QTableView::focusInEvent(event);
-    emit entered();
-}
-
-void DBGrid::focusOutEvent(QFocusEvent* event)
-{
-    QTableView::focusOutEvent(event);
-    emit exited();
 }
 
 void DBGrid::mouseReleaseEvent(QMouseEvent* event)

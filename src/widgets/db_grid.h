@@ -31,11 +31,14 @@ public:
     void setReadOnly(bool readOnly);
     bool isReadOnly() const;
 
+    /// While locked, the user cannot move to another row: clicks and keys that would leave the
+    /// current row change nothing. Moves of the record set itself are still followed.
+    void setRowLocked(bool locked);
+    bool isRowLocked() const;
+
 signals:
     /// Sent before the grid handles the key; the receiver does not consume it.
     void keyDown(QKeyEvent* event);
-    void entered();
-    void exited();
     /// A cell was clicked.
     void cellClicked();
     /// The user moved to another column.
@@ -46,8 +49,6 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
@@ -59,6 +60,7 @@ private:
 
     GridModel* m_model;
     bool m_readOnly = false;
+    bool m_rowLocked = false;
     bool m_following = false;
 };
 
