@@ -36,6 +36,7 @@ class To04 : public framework::RecordWindow
     Q_OBJECT
 public:
     explicit To04(QWidget* parent = nullptr);
+    ~To04() override;
 
     data::RecordSet ADODataSet1; ///< the clients
     data::DataSource DataSource1;

@@ -213,6 +213,11 @@ To03::To03(QWidget* parent) : RecordWindow(u"Oferty"_s, {1000, 500}, QFont(u"Tah
     connect(DBGrid1, &widgets::DBGrid::recordDeleted, this, guarded([this] { m_protocol->cancelIfEditing(); }));
 }
 
+To03::~To03()
+{
+    destroyControls();
+}
+
 void To03::FormShow()
 {
     o03->move(0, 0);

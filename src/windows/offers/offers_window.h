@@ -39,6 +39,7 @@ class To03 : public framework::RecordWindow
     Q_OBJECT
 public:
     explicit To03(QWidget* parent = nullptr);
+    ~To03() override;
 
     data::RecordSet ADODataSet1; ///< the offers
     data::RecordSet ADODataSet2; ///< the employees of the lookup list

@@ -172,6 +172,11 @@ To07::To07(QWidget* parent) : RecordWindow(u"Realizacja"_s, {906, 556}, QFont(u"
     connect(SpeedButton9, &QAbstractButton::clicked, this, guarded([this] { SpeedButton9Click(); }));
 }
 
+To07::~To07()
+{
+    destroyControls();
+}
+
 void To07::FormShow()
 {
     o07->move(0, 0);

@@ -37,6 +37,7 @@ class To07 : public framework::RecordWindow
     Q_OBJECT
 public:
     explicit To07(QWidget* parent = nullptr);
+    ~To07() override;
 
     data::RecordSet ADODataSet1; ///< the tasks
     data::RecordSet ADODataSet2; ///< the current task's realisation record
