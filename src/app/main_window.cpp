@@ -15,6 +15,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMdiArea>
+#include <QShortcut>
 #include <QMenuBar>
 #include <QPixmap>
 #include <QScreen>
@@ -68,6 +69,7 @@ TF1::TF1(QWidget* parent) : QMainWindow(parent)
 
     buildMenu();
     buildStatusBar();
+    bindCloseKeys();
 
     m_timer = new QTimer(this);
     m_timer->setObjectName(u"Timer1"_s);
@@ -80,6 +82,19 @@ TF1::TF1(QWidget* parent) : QMainWindow(parent)
 }
 
 TF1::~TF1() = default;
+
+void TF1::bindCloseKeys()
+{
+    // People coming from Windows close a record window with Ctrl+F4; Qt binds only the platform's own
+    // keys to a window's Close, so the other one is bound here (binding a key twice would disable it).
+    const QList<QKeySequence> platform = QKeySequence::keyBindings(QKeySequence::Close);
+    for (const QKeySequence& key : {QKeySequence(Qt::CTRL | Qt::Key_F4), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
+        if (platform.contains(key))
+            continue;
+        auto* shortcut = new QShortcut(key, this);
+        connect(shortcut, &QShortcut::activated, m_area, &QMdiArea::closeActiveSubWindow);
+    }
+}
 
 QAction* TF1::addItem(QMenu* menu, const QString& name, const QString& caption, void (TF1::*handler)())
 {

@@ -50,6 +50,8 @@ protected:
 private:
     void buildMenu();
     void buildStatusBar();
+    /// Ctrl+F4 and Ctrl+W close the active record window on every platform.
+    void bindCloseKeys();
     /// After a failed start: where the store was looked for and how to make one.
     void showMissingStoreHint();
     QAction* addItem(QMenu* menu, const QString& name, const QString& caption, void (TF1::*handler)());

@@ -255,6 +255,31 @@ private slots:
         QCOMPARE(s::ok06, 0);
     }
 
+    void closeKeysCloseTheActiveWindow_data()
+    {
+        QTest::addColumn<QKeySequence>("key");
+        QTest::newRow("Ctrl+F4") << QKeySequence(Qt::CTRL | Qt::Key_F4);
+        QTest::newRow("Ctrl+W") << QKeySequence(Qt::CTRL | Qt::Key_W);
+    }
+    void closeKeysCloseTheActiveWindow()
+    {
+        QFETCH(QKeySequence, key);
+        makeStore({u"'tulip','tulip','Nowak','Adam'"_s});
+        tarn::app::TF1 w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        w.findChild<QAction*>(u"Klienci2"_s)->trigger();
+        w.findChild<QAction*>(u"Ofertowanie1"_s)->trigger();
+        QCOMPARE(s::ok06, 1);
+        QWidget* focus = QApplication::focusWidget();
+        QVERIFY(focus);
+        QTest::keySequence(focus, key);
+        QTRY_COMPARE(s::ok06, 0); // the active one, the Task register
+        QCOMPARE(s::ok04, 1);
+        w.mdiArea()->closeAllSubWindows();
+        QTRY_COMPARE(s::ok04, 0);
+    }
+
     void screenShotIgnoresEmptySize()
     {
         tarn::app::TF1 w;
