@@ -34,6 +34,7 @@ class TestClientsWindow : public QObject
     To03* openOffers() { return qobject_cast<To03*>(f.open(tarn::app::kOffers)); }
 
 private slots:
+    void initTestCase_data() { WindowFixture::addEngineRows(); }
     void initTestCase() { WindowFixture::setUpOnce(); }
     void init()
     {
@@ -56,7 +57,8 @@ private slots:
     void clientPick_data();
     void clientPick();
     void requestKeptUntilALaterClose();
-    void handBackIntoARowNoLongerEditedKeepsTheWindowOpen();
+    void requesterRowWhileThePickIsOpen_data();
+    void requesterRowWhileThePickIsOpen();
 };
 
 void TestClientsWindow::showListsAllClients()
@@ -335,27 +337,42 @@ void TestClientsWindow::requestKeptUntilALaterClose()
     QVERIFY(f.prompt().errors().isEmpty());
 }
 
-void TestClientsWindow::handBackIntoARowNoLongerEditedKeepsTheWindowOpen()
+void TestClientsWindow::requesterRowWhileThePickIsOpen_data()
 {
+    QTest::addColumn<QString>("meanwhile");
+    QTest::addColumn<bool>("handedBack");
+    // The grid does not leave a row being added, so the row is still there to take the client.
+    QTest::newRow("arrow key in the requester's grid") << u"grid key"_s << true;
+    // A re-run drops the new row and the indicator says so: nothing to hand back, the request stays.
+    QTest::newRow("requester's period changed") << u"period"_s << false;
+}
+
+void TestClientsWindow::requesterRowWhileThePickIsOpen()
+{
+    QFETCH(QString, meanwhile);
+    QFETCH(bool, handedBack);
     seedClients();
-    f.store().insert(u"lista_zadan"_s, {{u"temat"_s, u"stare"_s}});
+    f.store().insert(u"lista_zadan"_s, {{u"temat"_s, u"stare"_s}, {u"z_dnia"_s, QDate(2023, 7, 3)}});
     To06* tasks = openTasks();
     f.click(tasks, u"SpeedButton1"_s);
     f.click(tasks, u"SpeedButton6"_s);
-    QTest::keyClick(tasks->DBGrid1, Qt::Key_Up); // moving off the new row settles it; the indicator stays green
-    QVERIFY(f.isGreen(tasks));
-    QVERIFY(!tasks->ADODataSet1.isEditing());
+    if (meanwhile == u"grid key"_s) {
+        QTest::keyClick(tasks->DBGrid1, Qt::Key_Up);
+        QVERIFY(f.isGreen(tasks));
+        QVERIFY(tasks->ADODataSet1.isEditing());
+    } else {
+        tasks->DateTimePicker1->setDate(QDate(2023, 7, 2));
+        QVERIFY(!f.isGreen(tasks));
+        QVERIFY(!tasks->ADODataSet1.isEditing());
+    }
     QPointer<To04> clients = o04.data();
-    clients->close();
-    QCOMPARE(f.prompt().errors().size(), 1);
-    QVERIFY(clients);
-    QCOMPARE(s::ok04, 1);
-    QCOMPARE(s::o6_klient, u"Tak"_s);
-
-    f.click(tasks, u"SpeedButton3"_s);
     WindowFixture::close(clients);
+    QVERIFY2(f.prompt().errors().isEmpty(), qPrintable(f.prompt().errors().join(u'\n')));
     QVERIFY(!clients);
     QCOMPARE(s::ok04, 0);
+    QCOMPARE(s::o6_klient, handedBack ? QString() : u"Tak"_s);
+    if (handedBack)
+        QCOMPARE(tasks->ADODataSet1.fieldText(u"nazwa_klienta"_s), u"Alfa Kowalski"_s);
 }
 
 QTEST_MAIN(TestClientsWindow)

@@ -45,6 +45,7 @@ class TestOffersWindow : public QObject
     To03* openOffers() { return qobject_cast<To03*>(f.open(tarn::app::kOffers)); }
 
 private slots:
+    void initTestCase_data() { WindowFixture::addEngineRows(); }
     void initTestCase() { WindowFixture::setUpOnce(); }
     void init()
     {

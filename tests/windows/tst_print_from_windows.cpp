@@ -50,6 +50,7 @@ class TestPrintFromWindows : public QObject
     QTemporaryDir m_dir;
 
 private slots:
+    void initTestCase_data() { WindowFixture::addEngineRows(); }
     void initTestCase() { WindowFixture::setUpOnce(); }
     void init() { f.setUp(); }
     void cleanup() { f.tearDown(); }

@@ -45,6 +45,7 @@ class TestRealisationWindow : public QObject
     QString status(qint64 task) { return f.store().value(u"lista_zadan"_s, task, u"status"_s).toString(); }
 
 private slots:
+    void initTestCase_data() { WindowFixture::addEngineRows(); }
     void initTestCase() { WindowFixture::setUpOnce(); }
     void init() { f.setUp(); }
     void cleanup() { f.tearDown(); }

@@ -11,6 +11,7 @@
 #include "window_fixture.h"
 #include "window_numbers.h"
 
+#include <QScopeGuard>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -86,6 +87,7 @@ class TestRecordWindows : public QObject
     To06* openTasks() { return qobject_cast<To06*>(f.open(tarn::app::kTaskRegister)); }
 
 private slots:
+    void initTestCase_data() { WindowFixture::addEngineRows(); }
     void initTestCase() { WindowFixture::setUpOnce(); }
     void init() { f.setUp(); }
     void cleanup() { f.tearDown(); }
@@ -261,7 +263,14 @@ void TestRecordWindows::gridClickCancelsOnlyInDictionaries()
 void TestRecordWindows::failedShowKeepsTheWindowRegistered()
 {
     QFETCH(Probe, probe);
+    // The store cannot be reached: a missing file, or a server that is down.
     s::adocon = u"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/nonexistent/baza_access.mdb;"_s;
+    if (f.onServer())
+        WindowFixture::server().setServiceDown(true);
+    const auto serverBack = qScopeGuard([this] {
+        if (f.onServer())
+            WindowFixture::server().setServiceDown(false);
+    });
     QWidget* w = f.open(probe.number);
     QVERIFY(w);
     QCOMPARE(f.prompt().errors().size(), 1);

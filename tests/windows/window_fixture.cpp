@@ -12,6 +12,8 @@
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -33,12 +35,59 @@ void WindowFixture::setUpOnce()
     s::registry::setMdiArea(g_area);
 }
 
+void WindowFixture::addEngineRows()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::newRow("sqlite") << u"sqlite"_s;
+    QTest::newRow("postgresql") << u"postgresql"_s;
+}
+
+tarn::testsupport::PgTestServer& WindowFixture::server()
+{
+    static tarn::testsupport::PgTestServer s;
+    return s;
+}
+
 void WindowFixture::setUp()
 {
-    m_store = std::make_unique<tarn::testsupport::TempStore>();
+    QFETCH_GLOBAL(QString, engine);
+    QStandardPaths::setTestModeEnabled(true);
+    if (QCoreApplication::organizationName().isEmpty())
+        QCoreApplication::setOrganizationName(u"TarnTest"_s);
+    QSettings settings;
+    settings.setValue(u"store/engine"_s, engine);
+    if (engine == u"postgresql"_s) {
+        if (!server().isValid())
+            QSKIP(qPrintable(server().reason()));
+        settings.setValue(u"store/service"_s, server().service());
+        server().exec(u"TRUNCATE uprawnienia, \"Slowniki\", klienci, pracownicy, oferty, lista_zadan, realizacje "
+                      u"RESTART IDENTITY"_s);
+        m_store.reset();
+        // The server engine takes the store from the settings; the text only has to be well formed.
+        s::adocon = QString::fromLatin1(s::kStoreConnectionString);
+    } else {
+        m_store = std::make_unique<tarn::testsupport::TempStore>();
+        s::adocon = m_store->connectionString();
+    }
+    m_rows = std::make_unique<FixtureStore>(m_store.get());
     m_prompt = std::make_unique<tarn::testsupport::PromptDouble>();
-    s::adocon = m_store->connectionString();
     s::o6_klient.clear();
+    s::o3_klient.clear();
+}
+
+qint64 FixtureStore::insert(const QString& table, const QVariantMap& values) const
+{
+    return m_file ? m_file->insert(table, values) : WindowFixture::server().insert(table, values);
+}
+
+QVariant FixtureStore::value(const QString& table, qint64 lp, const QString& column) const
+{
+    return m_file ? m_file->value(table, lp, column) : WindowFixture::server().value(table, lp, column);
+}
+
+int FixtureStore::count(const QString& table) const
+{
+    return m_file ? m_file->count(table) : WindowFixture::server().count(table);
 }
 
 void WindowFixture::tearDown()
@@ -47,6 +96,7 @@ void WindowFixture::tearDown()
         sub->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     m_prompt.reset();
+    m_rows.reset();
     m_store.reset();
 }
 

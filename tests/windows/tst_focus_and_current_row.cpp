@@ -1,0 +1,298 @@
+// Every action works on the row the user sees: clicks that move no focus re-run nothing, the grid
+// stays on a row that is being changed, and the indicator tells the record set's real state. The
+// tests click the real widgets so that Qt's own focus handling runs.
+#include "clients_window.h"
+#include "db_edit.h"
+#include "db_grid.h"
+#include "db_text.h"
+#include "filter_controls.h"
+#include "offers_window.h"
+#include "realisation_window.h"
+#include "session.h"
+#include "task_register_window.h"
+#include "window_fixture.h"
+#include "window_numbers.h"
+#include "window_registry.h"
+
+#include <QMdiSubWindow>
+#include <QSignalSpy>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+namespace s = tarn::session;
+using namespace tarn::windows;
+
+namespace {
+
+void clickRow(tarn::widgets::DBGrid* grid, int row)
+{
+    int column = 0;
+    while (grid->isColumnHidden(column))
+        ++column;
+    const QRect cell = grid->visualRect(grid->model()->index(row, column));
+    QVERIFY(cell.isValid());
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+}
+
+/// A point of the form where no control is.
+QPoint blankPointOf(QWidget* form)
+{
+    for (int y = form->height() - 3; y > 0; y -= 7)
+        for (int x = form->width() - 3; x > 0; x -= 7)
+            if (!form->childAt(x, y))
+                return {x, y};
+    return {};
+}
+
+void pressBlank(QWidget* window)
+{
+    QWidget* form = qobject_cast<QMdiSubWindow*>(window)->widget();
+    const QPoint at = blankPointOf(form);
+    QVERIFY(!at.isNull());
+    QTest::mouseClick(form, Qt::LeftButton, {}, at);
+}
+
+/// The focus goes into the search-by list without opening it, as the Tab key brings it there.
+void focusSearchBy(tarn::framework::FilterComboBox* searchBy)
+{
+    searchBy->setFocus(Qt::TabFocusReason);
+    QCOMPARE(QApplication::focusWidget(), searchBy);
+}
+
+} // namespace
+
+class TestFocusAndCurrentRow : public QObject
+{
+    Q_OBJECT
+    WindowFixture f;
+
+    void seedTasks(int count)
+    {
+        for (int i = 1; i <= count; ++i)
+            f.store().insert(u"lista_zadan"_s, {{u"temat"_s, u"t%1"_s.arg(i)},
+                                                {u"z_dnia"_s, QDate(2023, 7, i)},
+                                                {u"status"_s, u"Oczekujące"_s}});
+    }
+    void seedOffers(int count)
+    {
+        for (int i = 1; i <= count; ++i)
+            f.store().insert(u"oferty"_s, {{u"temat_oferty"_s, u"o%1"_s.arg(i)}, {u"z_dnia"_s, QDate(2023, 7, i)}});
+    }
+    void seedClients()
+    {
+        for (const QString& name : {u"Alfa"_s, u"Beta"_s, u"Gamma"_s})
+            f.store().insert(u"klienci"_s, {{u"Pelna_nazwa"_s, name}});
+    }
+    To06* openTasks() { return qobject_cast<To06*>(f.open(tarn::app::kTaskRegister)); }
+    To03* openOffers() { return qobject_cast<To03*>(f.open(tarn::app::kOffers)); }
+    To07* openRealisation() { return qobject_cast<To07*>(f.open(tarn::app::kRealisation)); }
+
+private slots:
+    void initTestCase_data() { WindowFixture::addEngineRows(); }
+    void initTestCase() { WindowFixture::setUpOnce(); }
+    void init() { f.setUp(); }
+    void cleanup() { f.tearDown(); }
+
+    void focusRule_data();
+    void focusRule();
+    void editAfterVisitingTheSearchByListEditsTheRowShown();
+    void clientHandedBackIsTheOneShown();
+    void offersClientButtonAfterAddFromTheSearchByList();
+    void offersDetailsTabShowsTheRowShown();
+    void realisationActionsStayWithThePendingTask();
+    void gridStaysOnTheRowBeingChanged_data();
+    void gridStaysOnTheRowBeingChanged();
+};
+
+void TestFocusAndCurrentRow::focusRule_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<bool>("left");
+    QTest::newRow("flat button") << u"flat button"_s << false;
+    QTest::newRow("label") << u"label"_s << false;
+    QTest::newRow("tab") << u"tab"_s << false;
+    QTest::newRow("blank part of the form") << u"blank"_s << false;
+    QTest::newRow("window frame") << u"frame"_s << false;
+    QTest::newRow("Tab") << u"Tab"_s << true;
+    QTest::newRow("click into another edit") << u"edit"_s << true;
+    QTest::newRow("another window") << u"window"_s << true;
+}
+
+void TestFocusAndCurrentRow::focusRule()
+{
+    QFETCH(QString, action);
+    QFETCH(bool, left);
+    seedOffers(3);
+    To03* w = openOffers();
+    QPoint frame;
+    if (action == u"frame"_s) {
+        // The frame shows outside the form (its title bar) only while the window is not maximised.
+        w->showNormal();
+        QCoreApplication::processEvents();
+        frame = QPoint(w->width() / 2, w->widget()->geometry().top() / 2);
+        if (w->widget()->geometry().top() <= 0)
+            QSKIP("the window shows no frame here");
+    }
+    QTest::mouseClick(w->ComboBox1->lineEdit(), Qt::LeftButton, {}, w->ComboBox1->lineEdit()->rect().center());
+    QCOMPARE(f.focused(), w->ComboBox1);
+    QSignalSpy exits(w->ComboBox1, &tarn::framework::FilterComboBox::exited);
+    QSignalSpy entries(w->ComboBox1, &tarn::framework::FilterComboBox::entered);
+
+    if (action == u"flat button"_s) {
+        f.click(w, u"SpeedButton5"_s); // "?" does nothing while browsing
+    } else if (action == u"label"_s) {
+        f.click(w, u"Label3"_s);
+    } else if (action == u"tab"_s) {
+        QTabBar* tabs = w->PageControl1->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
+    } else if (action == u"blank"_s) {
+        pressBlank(w);
+    } else if (action == u"frame"_s) {
+        QTest::mouseClick(w, Qt::LeftButton, {}, frame);
+    } else if (action == u"Tab"_s) {
+        QTest::keyClick(w->ComboBox1, Qt::Key_Tab);
+    } else if (action == u"edit"_s) {
+        QTest::mouseClick(w->Edit1, Qt::LeftButton, {}, w->Edit1->rect().center());
+    } else if (action == u"window"_s) {
+        To06* tasks = openTasks();
+        QTest::mouseClick(tasks->Edit1, Qt::LeftButton, {}, tasks->Edit1->rect().center());
+    }
+    QCoreApplication::processEvents();
+
+    QCOMPARE(exits.count(), left ? 1 : 0);
+    QCOMPARE(entries.count(), 0);
+    if (!left)
+        QCOMPARE(f.focused(), w->ComboBox1);
+    QCOMPARE(w->ADODataSet1.recNo(), 1);
+    QVERIFY(f.prompt().errors().isEmpty());
+}
+
+void TestFocusAndCurrentRow::editAfterVisitingTheSearchByListEditsTheRowShown()
+{
+    seedTasks(5);
+    To06* w = openTasks();
+    clickRow(w->DBGrid1, 2);
+    QCOMPARE(w->DBText1->text(), u"3"_s);
+    focusSearchBy(w->ComboBox1);
+    f.click(w, u"SpeedButton2"_s); // "Edycja"
+    QVERIFY(f.isGreen(w));
+    QCOMPARE(w->ADODataSet1.recNo(), 3);
+    QCOMPARE(w->DBText1->text(), u"3"_s);
+    QVERIFY(w->ADODataSet1.isEditing());
+    QVERIFY(f.prompt().errors().isEmpty());
+}
+
+void TestFocusAndCurrentRow::clientHandedBackIsTheOneShown()
+{
+    seedClients();
+    To06* tasks = openTasks();
+    f.click(tasks, u"SpeedButton1"_s); // "Dodaj"
+    f.click(tasks, u"SpeedButton6"_s); // "Klient"
+    auto* clients = qobject_cast<To04*>(o04.data());
+    QVERIFY(clients);
+    clickRow(clients->DBGrid1, 1);
+    QCOMPARE(clients->DBText2->text(), u"2"_s);
+    focusSearchBy(clients->ComboBox1);
+    pressBlank(clients);
+    QCOMPARE(clients->DBText2->text(), u"2"_s);
+    WindowFixture::close(clients);
+    QVERIFY2(f.prompt().errors().isEmpty(), qPrintable(f.prompt().errors().join(u'\n')));
+    QCOMPARE(tasks->ADODataSet1.fieldText(u"nazwa_klienta"_s), u"Beta"_s);
+    QCOMPARE(tasks->ADODataSet1.fieldText(u"id_klienta"_s), u"2"_s);
+}
+
+void TestFocusAndCurrentRow::offersClientButtonAfterAddFromTheSearchByList()
+{
+    seedOffers(2);
+    seedClients();
+    To03* w = openOffers();
+    QTest::mouseClick(w->ComboBox1->lineEdit(), Qt::LeftButton, {}, w->ComboBox1->lineEdit()->rect().center());
+    f.click(w, u"SpeedButton1"_s); // "Dodaj": the focus stays in the list
+    QVERIFY(f.isGreen(w));
+    f.click(w, u"SpeedButton5"_s); // "?"
+    QVERIFY(f.isGreen(w));
+    QVERIFY(w->ADODataSet1.isEditing());
+    QCOMPARE(s::o3_klient, u"Tak"_s);
+    QVERIFY(o04);
+    QVERIFY(f.prompt().errors().isEmpty());
+}
+
+void TestFocusAndCurrentRow::offersDetailsTabShowsTheRowShown()
+{
+    seedOffers(4);
+    To03* w = openOffers();
+    clickRow(w->DBGrid1, 2);
+    QCOMPARE(w->ADODataSet1.recNo(), 3);
+    QTest::mouseClick(w->ComboBox1->lineEdit(), Qt::LeftButton, {}, w->ComboBox1->lineEdit()->rect().center());
+    QTabBar* tabs = w->PageControl1->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    QCoreApplication::processEvents();
+    QCOMPARE(w->PageControl1->currentIndex(), 1);
+    QCOMPARE(w->ADODataSet1.recNo(), 3);
+    QVERIFY(f.prompt().errors().isEmpty());
+}
+
+void TestFocusAndCurrentRow::realisationActionsStayWithThePendingTask()
+{
+    seedTasks(2);
+    To07* w = openRealisation();
+    QTabBar* tabs = w->PageControl1->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    f.click(w, u"SpeedButton12"_s); // "Dodaj" on task 1
+    QVERIFY(f.isGreen(w));
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
+    QTest::keyClick(w->DBGrid1, Qt::Key_Down);
+    clickRow(w->DBGrid1, 1);
+    QCoreApplication::processEvents();
+    QCOMPARE(w->DBText1->text(), u"1"_s); // the grid does not leave the pending record's task
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    f.click(w, u"SpeedButton13"_s); // "Zakończone"
+    f.click(w, u"SpeedButton7"_s);  // "Zatwierdź"
+    QVERIFY2(f.prompt().errors().isEmpty(), qPrintable(f.prompt().errors().join(u'\n')));
+    QVERIFY(!f.isGreen(w));
+    QCOMPARE(f.store().value(u"lista_zadan"_s, 1, u"status"_s).toString(), u"Zakończone"_s);
+    QCOMPARE(f.store().value(u"lista_zadan"_s, 2, u"status"_s).toString(), u"Oczekujące"_s);
+    QCOMPARE(f.store().count(u"realizacje"_s), 1);
+    QCOMPARE(f.store().value(u"realizacje"_s, 1, u"id_zlec"_s).toLongLong(), 1);
+}
+
+void TestFocusAndCurrentRow::gridStaysOnTheRowBeingChanged_data()
+{
+    QTest::addColumn<QString>("move");
+    QTest::newRow("click") << u"click"_s;
+    QTest::newRow("arrow key") << u"arrow"_s;
+}
+
+void TestFocusAndCurrentRow::gridStaysOnTheRowBeingChanged()
+{
+    QFETCH(QString, move);
+    seedTasks(5);
+    To06* w = openTasks();
+    clickRow(w->DBGrid1, 1);
+    f.click(w, u"SpeedButton2"_s); // "Edycja" on lp 2
+    QTest::keyClicks(w->DBEdit3, u"x"_s);
+    if (move == u"click"_s) {
+        clickRow(w->DBGrid1, 3);
+    } else {
+        w->DBGrid1->setFocus();
+        QTest::keyClick(w->DBGrid1, Qt::Key_Down);
+    }
+    QCoreApplication::processEvents();
+    QCOMPARE(w->ADODataSet1.recNo(), 2);
+    QCOMPARE(w->DBGrid1->currentIndex().row(), 1);
+    QVERIFY(f.isGreen(w));
+    QVERIFY(w->ADODataSet1.isEditing());
+    QCOMPARE(f.store().value(u"lista_zadan"_s, 2, u"temat"_s).toString(), u"t2"_s); // not posted behind the user
+    f.click(w, u"SpeedButton4"_s); // "Zatwierdź"
+    QVERIFY2(f.prompt().errors().isEmpty(), qPrintable(f.prompt().errors().join(u'\n')));
+    QVERIFY(!f.isGreen(w));
+    QCOMPARE(f.store().value(u"lista_zadan"_s, 2, u"temat"_s).toString(), u"t2x"_s);
+    // Once the change is confirmed the grid moves again.
+    clickRow(w->DBGrid1, 3);
+    QCOMPARE(w->ADODataSet1.recNo(), 4);
+}
+
+QTEST_MAIN(TestFocusAndCurrentRow)
+#include "tst_focus_and_current_row.moc"
