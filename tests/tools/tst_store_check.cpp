@@ -1,8 +1,10 @@
 #include "data_error.h"
 #include "demo_data.h"
 #include "pg_test_server.h"
+#include "polish_collation.h"
 #include "postgres_connection.h"
 #include "store_builder.h"
+#include "unicode_like.h"
 
 #include <QDir>
 #include <QFile>
@@ -69,6 +71,8 @@ private slots:
 
     void shellWithExtension_data();
     void shellWithExtension();
+    void shellAgreesWithProgram_data();
+    void shellAgreesWithProgram();
     void shellWithoutExtensionWritesNothing_data();
     void shellWithoutExtensionWritesNothing();
 
@@ -155,6 +159,37 @@ void TestStoreCheck::shellWithExtension()
     QVERIFY2(check.exitCode == 0, qPrintable(check.output));
 }
 
+void TestStoreCheck::shellAgreesWithProgram_data()
+{
+    // Texts where two builds of the fold or the order would part: the shell must give the
+    // program's own answer, folding and comparing exactly as the program's connections do.
+    QTest::addColumn<QString>("a");
+    QTest::addColumn<QString>("b");
+    QTest::newRow("ł after l") << u"łania"_s << u"lama"_s;
+    QTest::newRow("case only") << u"ŻÓŁW"_s << u"żółw"_s;
+    QTest::newRow("sharp s") << u"Straße"_s << u"STRASSE"_s;
+    QTest::newRow("final sigma") << u"ΣΊΣΥΦΟΣ"_s << u"σίσυφος"_s;
+    QTest::newRow("dotted capital I") << u"İstanbul"_s << u"istanbul"_s;
+    QTest::newRow("ligature") << u"ﬁrma"_s << u"firma"_s;
+    QTest::newRow("beyond the BMP") << u"𝔄😀"_s << u"a"_s;
+    QTest::newRow("digits") << u"Dom 10"_s << u"dom 9"_s;
+    QTest::newRow("quote and empty") << u"O'Neil"_s << QString();
+}
+
+void TestStoreCheck::shellAgreesWithProgram()
+{
+    QFETCH(QString, a);
+    QFETCH(QString, b);
+    const auto literal = [](QString text) { return u"'"_s + text.replace(u'\'', u"''"_s) + u"'"_s; };
+    const auto hex = [](const QString& text) { return QString::fromLatin1(text.toUtf8().toHex().toUpper()); };
+    const Run run = shell(m_store, u"SELECT hex(fold_case(%1)), hex(fold_case(%2)), (%1 > %2 COLLATE pl_ci) - "
+                                   "(%1 < %2 COLLATE pl_ci);"_s.arg(literal(a), literal(b)));
+    QVERIFY2(run.exitCode == 0, qPrintable(run.output));
+    const int order = data::comparePolish(a, b);
+    QCOMPARE(run.output.trimmed(), u"%1|%2|%3"_s.arg(hex(data::foldForSearch(a)), hex(data::foldForSearch(b)))
+                                       .arg(order < 0 ? -1 : order > 0 ? 1 : 0));
+}
+
 void TestStoreCheck::shellWithoutExtensionWritesNothing_data()
 {
     QTest::addColumn<QString>("sql");
@@ -223,6 +258,12 @@ void TestStoreCheck::checkFindsFault_data()
         // goes, its terms stay.
         << u"INSERT INTO oferty_fts (oferty_fts, rowid, nazwa_klienta, temat_oferty) VALUES ('delete', 4, 'x', 'y');"_s
         << QStringList{u"wiersze tabeli, których brak w indeksie: 1 (lp 4)"_s};
+    QTest::newRow("deleted after a removal with other text")
+        // The row's list entry goes with the wrong removal, the row with the delete: only its terms
+        // remain.
+        << u"DROP TRIGGER oferty_fts_ad; INSERT INTO oferty_fts (oferty_fts, rowid, nazwa_klienta, temat_oferty) "
+           "VALUES ('delete', 6, 'x', 'y'); DELETE FROM oferty WHERE lp = 6;"_s
+        << QStringList{u"wiersze usunięte z tabeli, a wciąż w indeksie: 1 (lp 6)"_s};
     QTest::newRow("row deleted behind the index")
         << u"DROP TRIGGER oferty_fts_ad; DELETE FROM oferty WHERE lp IN (3, 30);"_s
         << QStringList{u"brak wyzwalacza oferty_fts_ad"_s, u"wiersze usunięte z tabeli, a wciąż w indeksie: 2 (lp 3, 30)"_s};

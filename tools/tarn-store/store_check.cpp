@@ -349,8 +349,11 @@ void inspectFile(const QString& path, Report& report)
     const QStringList integrity = checkStore(path);
     if (integrity.isEmpty())
         report.line(u"integrity_check: ok"_s);
-    for (const QString& line : integrity.mid(0, 20))
+    constexpr qsizetype kListedFaults = 20;
+    for (const QString& line : integrity.mid(0, kListedFaults))
         report.problem(u"integrity_check: "_s + line);
+    if (integrity.size() > kListedFaults)
+        report.line(u"integrity_check: … i %1 dalszych"_s.arg(integrity.size() - kListedFaults));
 
     SqliteDatabase db(path, SqliteDatabase::Mode::Existing);
     // The rest from one snapshot: a row saved meanwhile would look like an index out of step.
