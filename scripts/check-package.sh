@@ -4,12 +4,17 @@
 set -euo pipefail
 deb=$(readlink -f "$1")
 apt-get update -qq
-DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$deb" desktop-file-utils procps >/dev/null
+DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$deb" desktop-file-utils procps sqlite3 >/dev/null
 office=$(mktemp -d)/biuro
 mkdir -p "$office"
 tarn-store create "$office/baza_access.mdb" --demo
 tarn-report tasks --store "$office/baza_access.mdb" --lp 1 -o "$office/zadanie.pdf"
 test -s "$office/zadanie.pdf"
+# The standard shell checks and writes the store through the installed extension.
+test "$(sqlite3 "$office/baza_access.mdb" -cmd '.load /usr/lib/tarn/libtarn_sqlite' 'PRAGMA integrity_check')" = ok
+sqlite3 "$office/baza_access.mdb" -cmd '.load /usr/lib/tarn/libtarn_sqlite' \
+  "INSERT INTO klienci (Pelna_nazwa) VALUES ('Zakład Łódź')"
+tarn-store check "$office/baza_access.mdb" >/dev/null
 desktop-file-validate /usr/share/applications/tarn.desktop
 man -w tarn tarn-store tarn-report >/dev/null 2>&1 || ls /usr/share/man/man1/tarn*.1.gz >/dev/null
 # Started from a launcher's folder (home) with the store folder set, the program opens that store.

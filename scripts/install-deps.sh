@@ -2,7 +2,7 @@
 # Installs the Debian 12 packages the build, the tests and the program need, when any is missing.
 set -euo pipefail
 PACKAGES=(cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
-          libsqlite3-dev mdbtools-dev fonts-liberation fonts-dejavu poppler-utils xauth
+          libsqlite3-dev sqlite3 mdbtools-dev fonts-liberation fonts-dejavu poppler-utils xauth
           qt6-qpa-plugins libqt6svg6 qt6-translations-l10n desktop-file-utils python3
           libpq-dev postgresql postgresql-common)
 if [ "${1:-}" = "--package" ]; then PACKAGES+=(dpkg-dev file); fi

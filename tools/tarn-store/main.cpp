@@ -4,6 +4,7 @@
 #include "demo_data.h"
 #include "store_backup.h"
 #include "store_builder.h"
+#include "store_check.h"
 #include "store_export.h"
 #include "server_store.h"
 #include "store_copy.h"
@@ -49,6 +50,11 @@ const QString kUsage = uR"(Użycie:
       Zapisuje spójną kopię bazy (także z serwera) do pliku KOPIA, także gdy program na niej
       pracuje, i sprawdza ją (integrity_check).
       --force      zastępuje istniejący plik KOPIA
+  tarn-store check BAZA
+      Sprawdza bazę, niczego w niej nie zmieniając: integrity_check z polskim porządkiem tekstu,
+      tabele i indeksy programu z liczbami wierszy, a każdy indeks wyszukiwania porównuje wiersz po
+      wierszu z jego tabelą. Na serwerze: tabele z liczbami wierszy i ważność indeksów. Gdy coś jest
+      nie tak, mówi co i kończy się kodem 1.
   tarn-store export PLIK TABELA [-o WYNIK.csv] [--comma] [--where WARUNEK]
       Zapisuje tabelę jako CSV dla arkusza kalkulacyjnego (UTF-8 ze znacznikiem BOM, separator ";").
       -o           plik wynikowy (domyślnie standardowe wyjście)
@@ -62,6 +68,14 @@ const QString kUsage = uR"(Użycie:
                           {"tables": {"Kontrahenci": {"table": "klienci", "columns": {"Nazwa": "Pelna_nazwa"}}}}
       --hash-passwords    zapisuje hasła kont jako skróty PBKDF2 zamiast jawnego tekstu
 )"_s;
+
+/// What a command prints, and its exit code: a check that finds faults lists them and fails.
+struct Outcome
+{
+    Outcome(QString text, int code = 0) : report(std::move(text)), exitCode(code) {}
+    QString report;
+    int exitCode = 0;
+};
 
 /// A command-line mistake: the message is followed by the usage text.
 struct UsageError
@@ -261,6 +275,18 @@ QString backupCommand(const QString& path, const QStringList& args)
     return report;
 }
 
+Outcome checkCommand(const QString& store, const QStringList& args)
+{
+    if (!args.isEmpty())
+        throw UsageError{u"Nieznana opcja: %1"_s.arg(args[0])};
+    const StoreAddress address = StoreAddress::parse(store);
+    const StoreCheck check = inspectStore(address);
+    const QString report = u"Baza %1:\n"_s.arg(address.label()) + check.lines.join(u'\n');
+    if (check.problems.isEmpty())
+        return report + u"\nBaza jest w porządku."_s;
+    return {report + u"\nZnalezione błędy: %1."_s.arg(check.problems.size()), 1};
+}
+
 QString exportCommand(const QString& path, const QStringList& args)
 {
     if (args.isEmpty() || args[0].startsWith(u"-"_s))
@@ -329,7 +355,7 @@ void refuseServerWhereOnlyFiles(const QStringList& args)
                                     "na serwer: tarn-store copy NOWA.mdb %1"_s.arg(args[2]));
 }
 
-QString run(const QStringList& args)
+Outcome run(const QStringList& args)
 {
     if (args.size() >= 2 && args[0] == u"create"_s && args[1] == u"--server"_s)
         return createOnServer(args);
@@ -347,6 +373,8 @@ QString run(const QStringList& args)
         return backupCommand(path, args.mid(2));
     if (command == u"export"_s)
         return exportCommand(path, args.mid(2));
+    if (command == u"check"_s)
+        return checkCommand(path, args.mid(2));
     if (command == u"import"_s)
         return importCommand(args);
     if (command == u"copy"_s)
@@ -367,10 +395,10 @@ int main(int argc, char* argv[])
         return 0;
     }
     try {
-        const QString report = run(args);
-        if (!report.isEmpty())
-            out << report << Qt::endl;
-        return 0;
+        const Outcome outcome = run(args);
+        if (!outcome.report.isEmpty())
+            out << outcome.report << Qt::endl;
+        return outcome.exitCode;
     } catch (const UsageError& e) {
         err << u"tarn-store: "_s << e.message << u"\n\n"_s << kUsage;
     } catch (const tarn::data::DataError& e) {
