@@ -4,6 +4,7 @@
 
 #include <QLocale>
 
+#include <exception>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -294,24 +295,78 @@ PostgresResult PostgresConnection::execPrepared(const QString& sql, const QVaria
         PQsendQueryPrepared(m_conn, name.constData(), int(p.values.size()), p.values.data(), p.lengths.data(),
                             p.formats.data(), int(result)) &&
         PQpipelineSync(m_conn);
-    PostgresResult prepared, executed;
+    // The statement commits at the sync point, so its own result says nothing of the commit: a
+    // deferred constraint or a serialization failure arrives as one more error before the sync.
+    // Every result up to the sync is read; the first error is the one to report.
+    PostgresResult prepared, executed, firstError;
+    bool synced = false;
     if (sent) {
-        prepared = PostgresResult(PQgetResult(m_conn));
-        while (PGresult* extra = PQgetResult(m_conn)) // the end of the prepare's results
-            PQclear(extra);
-        executed = PostgresResult(PQgetResult(m_conn));
-        while (PGresult* extra = PQgetResult(m_conn))
-            PQclear(extra);
-        PQclear(PQgetResult(m_conn)); // the sync point
+        int results = 0, emptyInARow = 0;
+        while (!synced) {
+            PGresult* raw = PQgetResult(m_conn);
+            if (!raw) {
+                // Each query's results end with one null; two in a row means nothing more is coming.
+                if (++emptyInARow > 1 || PQstatus(m_conn) != CONNECTION_OK)
+                    break;
+                continue;
+            }
+            emptyInARow = 0;
+            const ExecStatusType status = PQresultStatus(raw);
+            if (status == PGRES_PIPELINE_SYNC) {
+                PQclear(raw);
+                synced = true;
+                break;
+            }
+            PostgresResult r(raw);
+            const bool failed = status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK &&
+                                status != PGRES_PIPELINE_ABORTED && status != PGRES_EMPTY_QUERY;
+            if (failed && !firstError.handle())
+                firstError = std::move(r);
+            else if (results == 0)
+                prepared = std::move(r);
+            else if (results == 1)
+                executed = std::move(r);
+            ++results;
+        }
     }
-    PQexitPipelineMode(m_conn);
-    if (!sent)
-        return check(nullptr, action);
-    // A failed prepare aborts the rest of the pipeline; its own error is the one to report.
-    if (PQresultStatus(prepared.handle()) != PGRES_COMMAND_OK)
-        return check(prepared.release(), action);
-    m_prepared.insert(sql, name);
-    return check(executed.release(), action);
+    const bool left = PQexitPipelineMode(m_conn) != 0;
+    // The statement's name is the session's once the prepare went through, whatever the commit did.
+    if (prepared.handle() && PQresultStatus(prepared.handle()) == PGRES_COMMAND_OK)
+        m_prepared.insert(sql, name);
+    std::exception_ptr failure;
+    try {
+        if (!sent)
+            check(nullptr, action);
+        if (firstError.handle())
+            check(firstError.release(), action);
+        if (!synced || !left || !executed.handle())
+            throw ConnectionLost(u"%1: połączenie z serwerem bazy danych (usługa „%2”) zostało przerwane. Sprawdź po "
+                                 u"ponownym otwarciu okna, czy zmiana została zapisana."_s
+                                     .arg(action.isEmpty() ? u"Błąd bazy danych na serwerze"_s : action, m_service),
+                                 false);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // A session still in pipeline mode would refuse every later statement: start a new one.
+    if (!left)
+        abandonSession();
+    if (failure)
+        std::rethrow_exception(failure);
+    return executed;
+}
+
+void PostgresConnection::abandonSession()
+{
+    m_prepared.clear();
+    if (m_conn) {
+        PQfinish(m_conn);
+        m_conn = nullptr;
+    }
+    try {
+        connect();
+    } catch (const DataError&) {
+        // The server is away; the next statement says so and the engine tries again.
+    }
 }
 
 // ---- Transaction ---------------------------------------------------------------------------------

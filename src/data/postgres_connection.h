@@ -114,6 +114,8 @@ private:
     void connect();
     PostgresResult check(pg_result* result, const QString& action);
     [[noreturn]] void failConnect();
+    /// Drops a session left in a state no statement can use and connects again where it can.
+    void abandonSession();
 
     QString m_service;
     pg_conn* m_conn = nullptr;

@@ -7,6 +7,7 @@
 #include "postgres_engine.h"
 #include "record_set.h"
 
+#include <QScopeGuard>
 #include <QSettings>
 #include <libpq-fe.h>
 #include <QStandardPaths>
@@ -241,6 +242,46 @@ private slots:
         QCOMPARE(m_server->count(u"klienci"_s), 3);
         QCOMPARE(m_server->scalar(u"SELECT string_agg(\"Pelna_nazwa\", ',' ORDER BY lp) FROM klienci"_s),
                  QVariant(u"Alfa,Beta,Gamma"_s));
+    }
+
+    /// A statement that goes through but whose commit fails (a deferred constraint) wrote nothing,
+    /// and must be told so; the session goes on working. Both the first run of a statement (sent
+    /// with its prepare) and a later one are tried.
+    void failedCommitIsAFailure()
+    {
+        m_server->exec(u"CREATE FUNCTION refuse_at_commit() RETURNS trigger LANGUAGE plpgsql AS "
+                       u"$$BEGIN RAISE EXCEPTION 'odmowa przy zatwierdzeniu'; END$$"_s);
+        m_server->exec(u"CREATE CONSTRAINT TRIGGER refuse_at_commit AFTER INSERT OR UPDATE ON klienci "
+                       u"DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION refuse_at_commit()"_s);
+        auto dropTrigger = qScopeGuard([&] {
+            m_server->exec(u"DROP TRIGGER IF EXISTS refuse_at_commit ON klienci"_s);
+            m_server->exec(u"DROP FUNCTION IF EXISTS refuse_at_commit()"_s);
+        });
+        PostgresEngine engine(m_server->service(), u"baza"_s);
+        engine.connection().reconnect(); // a session with nothing prepared yet
+        const TableInfo table = *engine.table(u"klienci"_s);
+        const auto sessionUsable = [&] {
+            QCOMPARE(PQpipelineStatus(engine.connection().handle()), PQ_PIPELINE_OFF);
+            QCOMPARE(engine.selectKeys(table, {}, {}, {}).size(), size_t(3));
+        };
+        for (int run = 1; run <= 2; ++run) {
+            const QString inserted = errorOf([&] { engine.insertRow(table, {u"Pelna_nazwa"_s}, {u"Delta"_s}); });
+            QVERIFY2(inserted.contains(u"odmowa przy zatwierdzeniu"_s), qPrintable(inserted));
+            sessionUsable();
+            const QString updated =
+                errorOf([&] { engine.updateRow(table, 1, {u"Pelna_nazwa"_s}, {u"Alfa 2"_s}, {u"Alfa"_s}); });
+            QVERIFY2(updated.contains(u"odmowa przy zatwierdzeniu"_s), qPrintable(updated));
+            sessionUsable();
+        }
+        QCOMPARE(m_server->count(u"klienci"_s), 3);
+        QCOMPARE(m_server->value(u"klienci"_s, 1, u"Pelna_nazwa"_s), QVariant(u"Alfa"_s));
+        // The statements prepared on the way stay usable once the server accepts the rows.
+        dropTrigger.dismiss();
+        m_server->exec(u"DROP TRIGGER refuse_at_commit ON klienci"_s);
+        m_server->exec(u"DROP FUNCTION refuse_at_commit()"_s);
+        QVERIFY(engine.insertRow(table, {u"Pelna_nazwa"_s}, {u"Delta"_s}) > 3);
+        QVERIFY(engine.updateRow(table, 1, {u"Pelna_nazwa"_s}, {u"Alfa 2"_s}, {u"Alfa"_s}));
+        QCOMPARE(m_server->value(u"klienci"_s, 1, u"Pelna_nazwa"_s), QVariant(u"Alfa 2"_s));
     }
 
 private:
