@@ -69,6 +69,41 @@ struct Params
     }
 };
 
+// A numeric exactly as the server holds it. A whole value that fits is a whole number, as SQLite's
+// numeric affinity keeps it; a value of at most 15 significant digits is the double that reads back
+// as the same decimal; any other (more digits, 2^63 and beyond, NaN) stays its decimal text, which
+// the server reads back as the same numeric when it is compared or written.
+QVariant numericValue(QByteArrayView raw)
+{
+    const qsizetype point = raw.indexOf('.');
+    const QByteArrayView whole = point < 0 ? raw : raw.first(point);
+    QByteArrayView fraction = point < 0 ? QByteArrayView() : raw.sliced(point + 1);
+    while (!fraction.empty() && fraction.back() == '0')
+        fraction.chop(1);
+    if (fraction.empty()) {
+        bool ok = false;
+        const qint64 n = whole.toLongLong(&ok);
+        if (ok)
+            return QVariant::fromValue(n);
+    } else {
+        int significant = 0;
+        bool leading = true;
+        for (const QByteArrayView part : {whole, fraction}) {
+            for (const char c : part) {
+                if (c < '0' || c > '9' || (leading && c == '0'))
+                    continue;
+                leading = false;
+                ++significant;
+            }
+        }
+        bool ok = false;
+        const double d = raw.toDouble(&ok);
+        if (ok && significant <= 15)
+            return QVariant::fromValue(d);
+    }
+    return QString::fromLatin1(raw.data(), raw.size());
+}
+
 } // namespace
 
 QByteArray serviceConnectionString(const QString& service)
@@ -139,17 +174,8 @@ QVariant PostgresResult::value(int row, int column) const
     case kFloat4:
     case kFloat8:
         return QVariant::fromValue(raw.toDouble());
-    case kNumeric: {
-        // As SQLite's numeric affinity keeps them: a whole value as a whole number.
-        bool whole = false;
-        const qint64 n = raw.toLongLong(&whole);
-        if (whole)
-            return QVariant::fromValue(n);
-        const double d = raw.toDouble();
-        if (d == double(qint64(d)) && !raw.contains('e') && !raw.contains('E'))
-            return QVariant::fromValue(qint64(d));
-        return QVariant::fromValue(d);
-    }
+    case kNumeric:
+        return numericValue(raw);
     case kBytea:
         // Text format of bytea: "\x" and hex digits.
         return QVariant::fromValue(QByteArray::fromHex(raw.sliced(std::min<qsizetype>(2, raw.size())).toByteArray()));

@@ -284,6 +284,45 @@ private slots:
         QCOMPARE(m_server->value(u"klienci"_s, 1, u"Pelna_nazwa"_s), QVariant(u"Alfa 2"_s));
     }
 
+    /// A numeric no double holds is read exactly, and a row holding one can be saved: the check
+    /// that nobody changed it meanwhile compares the value read with the stored one as numbers.
+    void exactNumbersCanBeSaved_data()
+    {
+        QTest::addColumn<QString>("exact");
+        QTest::newRow("more digits than a double") << u"12345678901234567890.123456789"_s;
+        QTest::newRow("2^63") << u"9223372036854775808"_s;
+        QTest::newRow("below -2^63") << u"-9223372036854775809"_s;
+        QTest::newRow("16 digits of fraction") << u"0.1000000000000001"_s;
+    }
+
+    void exactNumbersCanBeSaved()
+    {
+        QFETCH(QString, exact);
+        const qint64 lp = m_server->insert(u"lista_zadan"_s, {{u"temat"_s, u"Zadanie"_s}});
+        m_server->exec(u"UPDATE lista_zadan SET razem = $1::numeric WHERE lp = $2"_s, {exact, lp});
+        const auto storedText = [&] {
+            return m_server->scalar(u"SELECT razem::text FROM lista_zadan WHERE lp = $1"_s, {lp}).toString();
+        };
+        Connection connection;
+        connection.setConnectionString(jetString);
+        auto rs = openSet(u"select * from lista_zadan"_s, connection);
+        QCOMPARE(rs->fieldValue(u"razem"_s).toString(), exact);
+        rs->edit();
+        rs->setFieldValue(u"razem"_s, u"1,5"_s);
+        rs->post();
+        QCOMPARE(storedText(), u"1.5"_s);
+        // Typed back, the long value is stored as typed, and saved over again.
+        rs->edit();
+        rs->setFieldValue(u"razem"_s, exact);
+        rs->post();
+        QCOMPARE(storedText(), exact);
+        rs->refresh();
+        rs->edit();
+        rs->setFieldValue(u"razem"_s, 2);
+        rs->post();
+        QCOMPARE(storedText(), u"2"_s);
+    }
+
 private:
     std::unique_ptr<PgTestServer> m_server;
 };
