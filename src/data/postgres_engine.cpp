@@ -385,7 +385,42 @@ bool PostgresEngine::updateRow(const TableInfo& table, qint64 key, const QString
     QVariantList params = values;
     params << key;
     params += expected;
-    return reconnectingOnce([&] { return m_connection->execPrepared(sql, params, action).affectedRows() > 0; });
+    const auto update = [&] { return m_connection->execPrepared(sql, params, action).affectedRows() > 0; };
+    try {
+        return update();
+    } catch (const ConnectionLost& lost) {
+        // The session ended: a new one, and the update once more. Repeating is safe, as it changes
+        // only a row that still holds the expected values.
+        m_connection->reconnect();
+        if (update())
+            return true;
+        if (lost.notRun())
+            return false;
+        // The first try may have been committed just before the connection broke; the repeat then
+        // finds the row changed, by this very update. Only a row holding something other than the
+        // new values was changed by someone else.
+        return holdsValues(table, key, columns, values);
+    }
+}
+
+bool PostgresEngine::holdsValues(const TableInfo& table, qint64 key, const QStringList& columns,
+                                 const QVariantList& values)
+{
+    QStringList check;
+    int n = 1;
+    for (const QString& c : columns) {
+        const int i = table.columnIndex(c);
+        const bool text = i >= 0 && isTextType(table.declaredTypes.at(i));
+        check << quoted(c) + (text ? u" COLLATE \"C\""_s : QString()) + u" IS NOT DISTINCT FROM $"_s +
+                     QString::number(++n);
+    }
+    QString sql = u"SELECT count(*) FROM %1 WHERE %2 = $1"_s.arg(quoted(table.name), quoted(table.keyColumn));
+    if (!check.isEmpty())
+        sql += u" AND "_s + check.join(u" AND "_s);
+    QVariantList params{key};
+    params += values;
+    const QString action = u"Nie udało się sprawdzić, czy zmiany w tabeli „%1” zostały zapisane"_s.arg(table.name);
+    return m_connection->execPrepared(sql, params, action).value(0, 0).toLongLong() > 0;
 }
 
 bool PostgresEngine::deleteRow(const TableInfo& table, qint64 key)

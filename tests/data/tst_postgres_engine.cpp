@@ -8,8 +8,14 @@
 #include "record_set.h"
 
 #include <QScopeGuard>
+#include <QSemaphore>
 #include <QSettings>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
 #include <libpq-fe.h>
+
+#include <atomic>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -30,6 +36,70 @@ QString errorOf(const std::function<void()>& action)
     }
     return {};
 }
+
+/// A stand-in for the network between the program and the server: passes bytes both ways, and when
+/// armed lets the server answer the next statement but cuts the connection before the answer gets
+/// through, so that the statement is committed and the program cannot know it.
+class CuttingProxy final : public QThread
+{
+public:
+    explicit CuttingProxy(quint16 serverPort) : m_serverPort(serverPort) { start(); }
+    ~CuttingProxy() override
+    {
+        quit();
+        wait();
+    }
+
+    quint16 port()
+    {
+        m_ready.acquire();
+        m_ready.release();
+        return m_port;
+    }
+    void cutAfterNextAnswer() { m_armed = true; }
+
+protected:
+    void run() override
+    {
+        QTcpServer server;
+        server.listen(QHostAddress::LocalHost);
+        m_port = server.serverPort();
+        m_ready.release();
+        QObject::connect(&server, &QTcpServer::newConnection, &server, [this, &server] {
+            while (QTcpSocket* client = server.nextPendingConnection()) {
+                auto* upstream = new QTcpSocket(client);
+                upstream->connectToHost(QHostAddress::LocalHost, m_serverPort);
+                upstream->waitForConnected(5000);
+                QObject::connect(client, &QTcpSocket::readyRead, upstream,
+                                 [client, upstream] { upstream->write(client->readAll()); });
+                QObject::connect(upstream, &QTcpSocket::readyRead, client, [this, client, upstream, held = QByteArray()]() mutable {
+                    const QByteArray data = upstream->readAll();
+                    if (!m_armed) {
+                        client->write(data);
+                        return;
+                    }
+                    // The answer ends with the server's ready-for-query message, sent after the commit.
+                    held += data;
+                    static const QByteArray ready("Z\0\0\0\x05", 5);
+                    if (held.size() >= 6 && held.sliced(held.size() - 6, 5) == ready) {
+                        m_armed = false;
+                        upstream->abort();
+                        client->abort();
+                    }
+                });
+                QObject::connect(client, &QTcpSocket::disconnected, client, &QObject::deleteLater);
+                QObject::connect(upstream, &QTcpSocket::disconnected, client, &QTcpSocket::disconnectFromHost);
+            }
+        });
+        exec();
+    }
+
+private:
+    quint16 m_serverPort;
+    quint16 m_port = 0;
+    QSemaphore m_ready;
+    std::atomic<bool> m_armed = false;
+};
 
 } // namespace
 
@@ -321,6 +391,40 @@ private slots:
         rs->setFieldValue(u"razem"_s, 2);
         rs->post();
         QCOMPARE(storedText(), u"2"_s);
+    }
+
+    /// The connection breaks after the server committed an update and before its answer arrived.
+    /// The update runs once more and finds the row changed; only a row that does not hold the new
+    /// values was changed by someone else.
+    void updateCommittedBeforeTheConnectionBroke_data()
+    {
+        QTest::addColumn<QString>("changedElsewhere"); // empty: nobody else changed the row
+        QTest::addColumn<bool>("saved");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("committed") << QString() << true << u"Alfa 2"_s;
+        QTest::newRow("changed by someone else first") << u"Alfa obca"_s << false << u"Alfa obca"_s;
+    }
+
+    void updateCommittedBeforeTheConnectionBroke()
+    {
+        QFETCH(QString, changedElsewhere);
+        QFETCH(bool, saved);
+        QFETCH(QString, stored);
+        CuttingProxy proxy(quint16(m_server->scalar(u"SHOW port"_s).toInt()));
+        m_server->defineService(u"cut"_s, u"host=127.0.0.1\nport=%1\ndbname=%2\nuser=%3\nsslmode=disable\n"
+                                          u"gssencmode=disable\n"_s.arg(QString::number(proxy.port()),
+                                                                          m_server->database(),
+                                                                          m_server->scalar(u"SELECT current_user"_s)
+                                                                              .toString()));
+        PostgresEngine engine(u"cut"_s, u"baza"_s);
+        const TableInfo table = *engine.table(u"klienci"_s);
+        if (!changedElsewhere.isEmpty())
+            m_server->exec(u"UPDATE klienci SET \"Pelna_nazwa\" = $1 WHERE lp = 1"_s, {changedElsewhere});
+        proxy.cutAfterNextAnswer();
+        const int before = PQbackendPID(engine.connection().handle());
+        QCOMPARE(engine.updateRow(table, 1, {u"Pelna_nazwa"_s}, {u"Alfa 2"_s}, {u"Alfa"_s}), saved);
+        QVERIFY2(PQbackendPID(engine.connection().handle()) != before, "the connection was not cut");
+        QCOMPARE(m_server->value(u"klienci"_s, 1, u"Pelna_nazwa"_s), QVariant(stored));
     }
 
 private:
