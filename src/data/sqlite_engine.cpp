@@ -1,6 +1,7 @@
 #include "sqlite_engine.h"
 
 #include "data_error.h"
+#include "notices.h"
 #include "polish_collation.h"
 #include "schema.h"
 #include "sqlite_statement.h"
@@ -94,7 +95,39 @@ SqliteEngine::SqliteEngine(const QString& filePath, const QString& storeName) : 
     // A search re-reads the rows it found each time it runs; SQLite's default 2 MB cache sends a
     // 100,000-client search back to the file for most of them.
     m_db->setPragma(u"cache_size"_s, kCacheKib);
+    settleTextOrder(label);
     m_statements = std::make_unique<SqliteStatementCache>(m_db->handle());
+}
+
+void SqliteEngine::settleTextOrder(const QString& label)
+{
+    // A collated index is in the order of the collator that built it; read under another (the
+    // store carried to another machine, an ICU upgrade) its lookups miss rows. The store records
+    // which collator built its indexes, and they are built again when that differs.
+    const qint64 current = polishCollatorStamp();
+    const qint64 recorded = m_db->pragma(u"user_version"_s).toLongLong();
+    if (recorded == current)
+        return;
+    // Never waits for another connection's lock (a window reading a long list): the next open
+    // tries again. A file that cannot be written keeps its indexes as they are.
+    sqlite3_busy_timeout(m_db->handle(), 0);
+    bool rebuilt = false;
+    try {
+        SqliteTransaction transaction(*m_db);
+        m_db->exec(u"REINDEX "_s + QLatin1StringView(kPolishCollation));
+        m_db->setPragma(u"user_version"_s, current);
+        transaction.commit();
+        rebuilt = true;
+    } catch (const DataError&) {
+    }
+    sqlite3_busy_timeout(m_db->handle(), SqliteDatabase::busyTimeout());
+    // A store that recorded nothing yet is only stamped; one that recorded another collator is
+    // worth a word, since searches before this one may have missed rows.
+    if (rebuilt && recorded != 0)
+        notice(NoticeKind::Information,
+               u"Reguły porządku tekstu zmieniły się od ostatniego otwarcia bazy danych %1 (teraz: %2). Indeksy "
+               u"tekstowe zostały zbudowane ponownie, aby wyszukiwanie i sortowanie znajdowały wszystkie wiersze."_s
+                   .arg(label, polishCollatorVersion()));
 }
 
 /// A key statement stepped a part at a time. Its own prepared statement (not the cache's) so that

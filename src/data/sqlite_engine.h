@@ -60,6 +60,8 @@ private:
                                                         bool keyOrderScan);
     /// What a failed call was doing, for the words of a busy store's message.
     enum class Doing { Reading, Saving, Deleting };
+    /// Rebuilds the collated indexes when the store records another collator than this one.
+    void settleTextOrder(const QString& label);
     sqlite3_stmt* prepare(const QString& sql, const QString& action, const QString& table,
                           Doing doing = Doing::Reading);
     void step(sqlite3_stmt* statement, const QString& action, const QString& table, Doing doing = Doing::Reading);
