@@ -179,8 +179,6 @@ void SqliteDatabase::exec(const QString& script)
     if (sqlite3_exec(m_db, script.toUtf8().constData(), nullptr, nullptr, &error) != SQLITE_OK) {
         const QString why = QString::fromUtf8(error ? error : sqlite3_errmsg(m_db));
         sqlite3_free(error);
-        if (isBusy())
-            fail(script);
         throw DataError(u"Błąd bazy danych %1 (%2): %3"_s.arg(label(m_path), script.simplified().left(200), why));
     }
 }
@@ -197,8 +195,6 @@ int SqliteDatabase::changes() const
 
 void SqliteDatabase::fail(const QString& what) const
 {
-    if (isBusy())
-        throw DataError(storeBusyMessage(u"Błąd bazy danych"_s, label(m_path), false));
     throw DataError(u"Błąd bazy danych %1 (%2): %3"_s.arg(label(m_path), what.simplified().left(200),
                                                           QString::fromUtf8(sqlite3_errmsg(m_db))));
 }

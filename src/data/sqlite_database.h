@@ -40,7 +40,6 @@ public:
     const QString& path() const { return m_path; }
 
     /// Throws DataError with SQLite's message for the last failed call; `what` says what was tried.
-    /// A file another connection keeps locked is said to be busy, in the program's own words.
     [[noreturn]] void fail(const QString& what) const;
     /// The last failed call met another connection's lock on the file (its busy timeout ran out).
     bool isBusy() const;
