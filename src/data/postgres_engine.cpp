@@ -400,7 +400,15 @@ bool PostgresEngine::updateRow(const TableInfo& table, qint64 key, const QString
     } catch (const ConnectionLost& lost) {
         // The session ended: a new one, and the update once more. Repeating is safe, as it changes
         // only a row that still holds the expected values.
-        m_connection->reconnect();
+        try {
+            m_connection->reconnect();
+        } catch (const DataError& e) {
+            if (lost.notRun())
+                throw;
+            throw DataError(u"%1\nPołączenie zostało przerwane w trakcie zapisu, więc nie wiadomo, czy zmiany w tabeli "
+                            u"„%2” zostały zapisane. Sprawdź to po ponownym otwarciu okna."_s.arg(e.message(),
+                                                                                             table.name));
+        }
         if (update())
             return true;
         if (lost.notRun())

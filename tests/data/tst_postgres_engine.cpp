@@ -399,15 +399,18 @@ private slots:
     void updateCommittedBeforeTheConnectionBroke_data()
     {
         QTest::addColumn<QString>("changedElsewhere"); // empty: nobody else changed the row
+        QTest::addColumn<bool>("reachable");           // false: the server is not reached again
         QTest::addColumn<bool>("saved");
         QTest::addColumn<QString>("stored");
-        QTest::newRow("committed") << QString() << true << u"Alfa 2"_s;
-        QTest::newRow("changed by someone else first") << u"Alfa obca"_s << false << u"Alfa obca"_s;
+        QTest::newRow("committed") << QString() << true << true << u"Alfa 2"_s;
+        QTest::newRow("changed by someone else first") << u"Alfa obca"_s << true << false << u"Alfa obca"_s;
+        QTest::newRow("committed, server not reached again") << QString() << false << false << u"Alfa 2"_s;
     }
 
     void updateCommittedBeforeTheConnectionBroke()
     {
         QFETCH(QString, changedElsewhere);
+        QFETCH(bool, reachable);
         QFETCH(bool, saved);
         QFETCH(QString, stored);
         CuttingProxy proxy(quint16(m_server->scalar(u"SHOW port"_s).toInt()));
@@ -421,9 +424,19 @@ private slots:
         if (!changedElsewhere.isEmpty())
             m_server->exec(u"UPDATE klienci SET \"Pelna_nazwa\" = $1 WHERE lp = 1"_s, {changedElsewhere});
         proxy.cutAfterNextAnswer();
-        const int before = PQbackendPID(engine.connection().handle());
-        QCOMPARE(engine.updateRow(table, 1, {u"Pelna_nazwa"_s}, {u"Alfa 2"_s}, {u"Alfa"_s}), saved);
-        QVERIFY2(PQbackendPID(engine.connection().handle()) != before, "the connection was not cut");
+        if (!reachable) {
+            // The user learns that the outcome is unknown, not that nothing was saved.
+            m_server->defineService(u"cut"_s, u"host=127.0.0.1\nport=1\ndbname=x\n"_s);
+            const QString message =
+                errorOf([&] { engine.updateRow(table, 1, {u"Pelna_nazwa"_s}, {u"Alfa 2"_s}, {u"Alfa"_s}); });
+            QVERIFY2(message.contains(u"nie odpowiada"_s), qPrintable(message));
+            QVERIFY2(message.contains(u"nie wiadomo, czy zmiany w tabeli „klienci” zostały zapisane"_s),
+                     qPrintable(message));
+        } else {
+            const int before = PQbackendPID(engine.connection().handle());
+            QCOMPARE(engine.updateRow(table, 1, {u"Pelna_nazwa"_s}, {u"Alfa 2"_s}, {u"Alfa"_s}), saved);
+            QVERIFY2(PQbackendPID(engine.connection().handle()) != before, "the connection was not cut");
+        }
         QCOMPARE(m_server->value(u"klienci"_s, 1, u"Pelna_nazwa"_s), QVariant(stored));
     }
 
