@@ -1,4 +1,5 @@
 #include "main_window.h"
+#include "guard.h"
 #include "polish_dialogs.h"
 #include "single_instance.h"
 #include "store_folder.h"
@@ -20,6 +21,7 @@ int main(int argc, char* argv[])
     QApplication::setApplicationVersion(u"1.0.0.0"_s);
     QApplication::setWindowIcon(QIcon(u":/tarn/icon.svg"_s));
     tarn::app::installPolishQtDialogs();
+    tarn::session::showDataNotices();
 
     // A setting that names a missing folder leaves the working folder; the sign-in then says what is missing.
     tarn::app::enterStoreFolder();

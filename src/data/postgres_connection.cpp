@@ -4,6 +4,7 @@
 
 #include <QLocale>
 
+#include <exception>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -67,6 +68,41 @@ struct Params
         }
     }
 };
+
+// A numeric exactly as the server holds it. A whole value that fits is a whole number, as SQLite's
+// numeric affinity keeps it; a value of at most 15 significant digits is the double that reads back
+// as the same decimal; any other (more digits, 2^63 and beyond, NaN) stays its decimal text, which
+// the server reads back as the same numeric when it is compared or written.
+QVariant numericValue(QByteArrayView raw)
+{
+    const qsizetype point = raw.indexOf('.');
+    const QByteArrayView whole = point < 0 ? raw : raw.first(point);
+    QByteArrayView fraction = point < 0 ? QByteArrayView() : raw.sliced(point + 1);
+    while (!fraction.empty() && fraction.back() == '0')
+        fraction.chop(1);
+    if (fraction.empty()) {
+        bool ok = false;
+        const qint64 n = whole.toLongLong(&ok);
+        if (ok)
+            return QVariant::fromValue(n);
+    } else {
+        int significant = 0;
+        bool leading = true;
+        for (const QByteArrayView part : {whole, fraction}) {
+            for (const char c : part) {
+                if (c < '0' || c > '9' || (leading && c == '0'))
+                    continue;
+                leading = false;
+                ++significant;
+            }
+        }
+        bool ok = false;
+        const double d = raw.toDouble(&ok);
+        if (ok && significant <= 15)
+            return QVariant::fromValue(d);
+    }
+    return QString::fromLatin1(raw.data(), raw.size());
+}
 
 } // namespace
 
@@ -138,17 +174,8 @@ QVariant PostgresResult::value(int row, int column) const
     case kFloat4:
     case kFloat8:
         return QVariant::fromValue(raw.toDouble());
-    case kNumeric: {
-        // As SQLite's numeric affinity keeps them: a whole value as a whole number.
-        bool whole = false;
-        const qint64 n = raw.toLongLong(&whole);
-        if (whole)
-            return QVariant::fromValue(n);
-        const double d = raw.toDouble();
-        if (d == double(qint64(d)) && !raw.contains('e') && !raw.contains('E'))
-            return QVariant::fromValue(qint64(d));
-        return QVariant::fromValue(d);
-    }
+    case kNumeric:
+        return numericValue(raw);
     case kBytea:
         // Text format of bytea: "\x" and hex digits.
         return QVariant::fromValue(QByteArray::fromHex(raw.sliced(std::min<qsizetype>(2, raw.size())).toByteArray()));
@@ -294,24 +321,78 @@ PostgresResult PostgresConnection::execPrepared(const QString& sql, const QVaria
         PQsendQueryPrepared(m_conn, name.constData(), int(p.values.size()), p.values.data(), p.lengths.data(),
                             p.formats.data(), int(result)) &&
         PQpipelineSync(m_conn);
-    PostgresResult prepared, executed;
+    // The statement commits at the sync point, so its own result says nothing of the commit: a
+    // deferred constraint or a serialization failure arrives as one more error before the sync.
+    // Every result up to the sync is read; the first error is the one to report.
+    PostgresResult prepared, executed, firstError;
+    bool synced = false;
     if (sent) {
-        prepared = PostgresResult(PQgetResult(m_conn));
-        while (PGresult* extra = PQgetResult(m_conn)) // the end of the prepare's results
-            PQclear(extra);
-        executed = PostgresResult(PQgetResult(m_conn));
-        while (PGresult* extra = PQgetResult(m_conn))
-            PQclear(extra);
-        PQclear(PQgetResult(m_conn)); // the sync point
+        int results = 0, emptyInARow = 0;
+        while (!synced) {
+            PGresult* raw = PQgetResult(m_conn);
+            if (!raw) {
+                // Each query's results end with one null; two in a row means nothing more is coming.
+                if (++emptyInARow > 1 || PQstatus(m_conn) != CONNECTION_OK)
+                    break;
+                continue;
+            }
+            emptyInARow = 0;
+            const ExecStatusType status = PQresultStatus(raw);
+            if (status == PGRES_PIPELINE_SYNC) {
+                PQclear(raw);
+                synced = true;
+                break;
+            }
+            PostgresResult r(raw);
+            const bool failed = status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK &&
+                                status != PGRES_PIPELINE_ABORTED && status != PGRES_EMPTY_QUERY;
+            if (failed && !firstError.handle())
+                firstError = std::move(r);
+            else if (results == 0)
+                prepared = std::move(r);
+            else if (results == 1)
+                executed = std::move(r);
+            ++results;
+        }
     }
-    PQexitPipelineMode(m_conn);
-    if (!sent)
-        return check(nullptr, action);
-    // A failed prepare aborts the rest of the pipeline; its own error is the one to report.
-    if (PQresultStatus(prepared.handle()) != PGRES_COMMAND_OK)
-        return check(prepared.release(), action);
-    m_prepared.insert(sql, name);
-    return check(executed.release(), action);
+    const bool left = PQexitPipelineMode(m_conn) != 0;
+    // The statement's name is the session's once the prepare went through, whatever the commit did.
+    if (prepared.handle() && PQresultStatus(prepared.handle()) == PGRES_COMMAND_OK)
+        m_prepared.insert(sql, name);
+    std::exception_ptr failure;
+    try {
+        if (!sent)
+            check(nullptr, action);
+        if (firstError.handle())
+            check(firstError.release(), action);
+        if (!synced || !left || !executed.handle())
+            throw ConnectionLost(u"%1: połączenie z serwerem bazy danych (usługa „%2”) zostało przerwane. Sprawdź po "
+                                 u"ponownym otwarciu okna, czy zmiana została zapisana."_s
+                                     .arg(action.isEmpty() ? u"Błąd bazy danych na serwerze"_s : action, m_service),
+                                 false);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // A session still in pipeline mode would refuse every later statement: start a new one.
+    if (!left)
+        abandonSession();
+    if (failure)
+        std::rethrow_exception(failure);
+    return executed;
+}
+
+void PostgresConnection::abandonSession()
+{
+    m_prepared.clear();
+    if (m_conn) {
+        PQfinish(m_conn);
+        m_conn = nullptr;
+    }
+    try {
+        connect();
+    } catch (const DataError&) {
+        // The server is away; the next statement says so and the engine tries again.
+    }
 }
 
 // ---- Transaction ---------------------------------------------------------------------------------

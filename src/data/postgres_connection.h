@@ -47,7 +47,8 @@ public:
     /// The raw bytes of a field, in the format the statement asked for.
     QByteArrayView bytes(int row, int column) const;
     /// A text-format field as a stored value: null, qint64 (whole numbers, also a whole `numeric`),
-    /// double, QByteArray (bytea) or QString (text, and dates as the server writes them).
+    /// double, QByteArray (bytea) or QString (text, dates as the server writes them, and a `numeric`
+    /// a double or qint64 would not hold exactly, as its decimal text).
     QVariant value(int row, int column) const;
     /// Rows touched by INSERT, UPDATE or DELETE.
     qint64 affectedRows() const;
@@ -114,6 +115,8 @@ private:
     void connect();
     PostgresResult check(pg_result* result, const QString& action);
     [[noreturn]] void failConnect();
+    /// Drops a session left in a state no statement can use and connects again where it can.
+    void abandonSession();
 
     QString m_service;
     pg_conn* m_conn = nullptr;

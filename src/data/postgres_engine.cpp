@@ -235,10 +235,19 @@ QString PostgresEngine::textCollation() const
 
 QString PostgresEngine::likeCondition(const QString& value, const QString& pattern, bool negated) const
 {
-    // The Polish collation forbids LIKE; ILIKE under the case-keeping Polish rules folds every
-    // letter. Numbers match as their text. No escape character, as in the file store.
-    return u"(%1)::text COLLATE %2 %3ILIKE (%4)::text ESCAPE ''"_s.arg(
-        value, QLatin1StringView(kServerFoldCollation), negated ? u"NOT "_s : QString(), pattern);
+    // Text and pattern are folded letter by letter as the file store folds them (Unicode simple case
+    // folding) and then compared code point by code point. lower() under the Polish rules folds
+    // every capital, but it lowers Σ by its place in the word (ΣΟΦΟΣ to σοφος) and leaves the
+    // letters whose fold is another letter (ς, µ, ϐ, ſ …); translate() maps those as the fold does.
+    // Numbers match as their text. No escape character, as in the file store.
+    // ucs_basic: code point order, and a name the statement's column-name mapping leaves alone.
+    const QString fold = u"translate(lower((%1)::text COLLATE %2), '%3', '%4') COLLATE ucs_basic"_s;
+    const QString from = u"ςϐϑϕϖϰϱϵſẛ\u0345\u1FBEµ\u1C80\u1C81\u1C82\u1C83\u1C84\u1C85\u1C86\u1C87\u1C88"_s;
+    const QString to = u"σβθφπκρεsṡιιμвдосттъѣꙋ"_s;
+    const QLatin1StringView collation(kServerFoldCollation);
+    return u"%1 %2LIKE %3 ESCAPE ''"_s.arg(fold.arg(value, collation, from, to),
+                                                         negated ? u"NOT "_s : QString(),
+                                                         fold.arg(pattern, collation, from, to));
 }
 
 template <typename Action>
@@ -400,7 +409,50 @@ bool PostgresEngine::updateRow(const TableInfo& table, qint64 key, const QString
     QVariantList params = values;
     params << key;
     params += expected;
-    return reconnectingOnce([&] { return m_connection->execPrepared(sql, params, action).affectedRows() > 0; });
+    const auto update = [&] { return m_connection->execPrepared(sql, params, action).affectedRows() > 0; };
+    try {
+        return update();
+    } catch (const ConnectionLost& lost) {
+        // The session ended: a new one, and the update once more. Repeating is safe, as it changes
+        // only a row that still holds the expected values.
+        try {
+            m_connection->reconnect();
+        } catch (const DataError& e) {
+            if (lost.notRun())
+                throw;
+            throw DataError(u"%1\nPołączenie zostało przerwane w trakcie zapisu, więc nie wiadomo, czy zmiany w tabeli "
+                            u"„%2” zostały zapisane. Sprawdź to po ponownym otwarciu okna."_s.arg(e.message(),
+                                                                                             table.name));
+        }
+        if (update())
+            return true;
+        if (lost.notRun())
+            return false;
+        // The first try may have been committed just before the connection broke; the repeat then
+        // finds the row changed, by this very update. Only a row holding something other than the
+        // new values was changed by someone else.
+        return holdsValues(table, key, columns, values);
+    }
+}
+
+bool PostgresEngine::holdsValues(const TableInfo& table, qint64 key, const QStringList& columns,
+                                 const QVariantList& values)
+{
+    QStringList check;
+    int n = 1;
+    for (const QString& c : columns) {
+        const int i = table.columnIndex(c);
+        const bool text = i >= 0 && isTextType(table.declaredTypes.at(i));
+        check << quoted(c) + (text ? u" COLLATE \"C\""_s : QString()) + u" IS NOT DISTINCT FROM $"_s +
+                     QString::number(++n);
+    }
+    QString sql = u"SELECT count(*) FROM %1 WHERE %2 = $1"_s.arg(quoted(table.name), quoted(table.keyColumn));
+    if (!check.isEmpty())
+        sql += u" AND "_s + check.join(u" AND "_s);
+    QVariantList params{key};
+    params += values;
+    const QString action = u"Nie udało się sprawdzić, czy zmiany w tabeli „%1” zostały zapisane"_s.arg(table.name);
+    return m_connection->execPrepared(sql, params, action).value(0, 0).toLongLong() > 0;
 }
 
 bool PostgresEngine::deleteRow(const TableInfo& table, qint64 key)

@@ -47,6 +47,8 @@ private:
     template <typename Action>
     auto reconnectingOnce(Action action, bool repeatable = true) -> decltype(action());
     std::optional<TableInfo> readTable(const QString& name);
+    /// The row holds exactly these values, compared as the optimistic check compares them.
+    bool holdsValues(const TableInfo& table, qint64 key, const QStringList& columns, const QVariantList& values);
 
     QString m_storeName;
     std::unique_ptr<PostgresConnection> m_connection;

@@ -2,6 +2,7 @@
 
 #include "connection.h"
 #include "data_error.h"
+#include "notices.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -34,6 +35,7 @@ RecordSetPrivate::RecordSetPrivate(RecordSet* owner) : q(owner)
         while (more && clock.elapsed() < kIdleMs)
             more = readSomeKeys(kIdleKeys);
         announceKeys(before);
+        noticeKeysError();
     });
 }
 
@@ -89,16 +91,15 @@ void RecordSetPrivate::startKeys()
     dropKeyReader();
     keys = std::move(first);
     keysError.clear();
+    keysErrorHeard = false;
     if (!more)
         return;
     moreKeys = std::move(reader);
     unfinishedId = registerUnfinishedKeys([this] {
         unfinishedId = 0;
-        try {
-            completeKeys();
-        } catch (const DataError&) {
-            // kept in keysError for the set's next move; the write that asked goes on
-        }
+        // The write that asked goes on; a list left short stays so until it is read again.
+        readAllKeys();
+        noticeKeysError();
     });
     keyTimer->start();
 }
@@ -111,7 +112,10 @@ bool RecordSetPrivate::readSomeKeys(size_t count) const
     try {
         more = moreKeys->read(keys, count);
     } catch (const DataError& e) {
-        keysError = e.message();
+        keysError = u"%1\nLista jest niepełna: odczytano tylko %2 pierwszych wierszy. Odśwież ją albo otwórz okno "
+                    u"ponownie."_s.arg(e.message())
+                        .arg(keys.size());
+        keysErrorHeard = false;
     }
     if (!more)
         dropKeyReader();
@@ -132,29 +136,53 @@ void RecordSetPrivate::readMoreKeys(size_t count) const
     announceKeys(before);
 }
 
-void RecordSetPrivate::completeKeys() const
+void RecordSetPrivate::readAllKeys() const
 {
     const qsizetype before = qsizetype(keys.size());
     while (readSomeKeys(kIdleKeys)) {
     }
     announceKeys(before);
-    if (!keysError.isEmpty()) {
-        const QString why = std::exchange(keysError, QString());
-        throw DataError(why);
-    }
 }
 
-void RecordSetPrivate::keysUpTo(qsizetype keyPos) const
+void RecordSetPrivate::completeKeys() const
+{
+    readAllKeys();
+    throwKeysError();
+}
+
+bool RecordSetPrivate::readKeysUpTo(qsizetype keyPos) const
 {
     // Up to the end of that position's page: the key count stays a whole number of pages until the
     // last, so that painting a page never has to read (and announce) keys.
     const size_t page = size_t(RowPageCache::kPageSize);
     while (moreKeys && keyPos >= qsizetype(keys.size()))
         readMoreKeys((size_t(keyPos) / page + 1) * page - keys.size());
-    if (!moreKeys && !keysError.isEmpty()) {
-        const QString why = std::exchange(keysError, QString());
-        throw DataError(why);
-    }
+    return keyPos < qsizetype(keys.size()) || keysError.isEmpty();
+}
+
+void RecordSetPrivate::keysUpTo(qsizetype keyPos) const
+{
+    if (!readKeysUpTo(keyPos))
+        throwKeysError();
+}
+
+void RecordSetPrivate::throwKeysError() const
+{
+    // Every call that needs the keys that could not be read says so, until the list is read again.
+    if (keysError.isEmpty())
+        return;
+    keysErrorHeard = true;
+    throw DataError(keysError);
+}
+
+void RecordSetPrivate::noticeKeysError() const
+{
+    // Found where no caller can be told (between the user's events, before a write, while
+    // painting): shown once in the error box.
+    if (keysError.isEmpty() || keysErrorHeard)
+        return;
+    keysErrorHeard = true;
+    notice(NoticeKind::Error, keysError);
 }
 
 void RecordSetPrivate::dropKeyReader() const
@@ -181,7 +209,10 @@ const QVariantList& RecordSetPrivate::pageRow(qsizetype keyPos) const
         return *row;
     const qsizetype page = keyPos / RowPageCache::kPageSize;
     const size_t begin = size_t(page * RowPageCache::kPageSize);
-    keysUpTo(qsizetype(begin) + RowPageCache::kPageSize - 1); // never a page cached short
+    // Never a page cached short, unless the list itself ended short: its page is then as long as
+    // it will get, and the failure is noticed rather than thrown while painting.
+    if (!readKeysUpTo(qsizetype(begin) + RowPageCache::kPageSize - 1))
+        noticeKeysError();
     const size_t end = std::min(keys.size(), begin + size_t(RowPageCache::kPageSize));
     const std::span<const qint64> pageKeys(keys.data() + begin, end - begin);
 

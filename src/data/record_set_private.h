@@ -58,8 +58,16 @@ public:
     void announceKeys(qsizetype before) const;
     /// Every key of the snapshot read; throws what reading them met.
     void completeKeys() const;
-    /// The key position is in the snapshot, or every key has been read.
+    /// The same without throwing: a failure stays in keysError.
+    void readAllKeys() const;
+    /// The key position is in the snapshot, or every key has been read; throws when reading the
+    /// keys failed before that position.
     void keysUpTo(qsizetype keyPos) const;
+    /// The same without throwing; false when the position lies past a failed read.
+    bool readKeysUpTo(qsizetype keyPos) const;
+    void throwKeysError() const;
+    /// Shows a failed read in the error box, once, where no caller can be told.
+    void noticeKeysError() const;
     void dropKeyReader() const;
     void resetCaches() const;
 
@@ -89,7 +97,8 @@ public:
     QStringList longColumns; ///< store names of the long fields
     mutable std::vector<qint64> keys;
     mutable std::unique_ptr<KeyReader> moreKeys; ///< the keys not read yet; null once all are read
-    mutable QString keysError;                   ///< why reading the rest of the keys failed
+    mutable QString keysError;                   ///< why reading the rest of the keys failed; kept until re-read
+    mutable bool keysErrorHeard = false;         ///< the user has been told of keysError
     mutable int unfinishedId = 0;
     QTimer* keyTimer = nullptr;
 

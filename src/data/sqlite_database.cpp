@@ -18,7 +18,13 @@ namespace tarn::data {
 namespace {
 
 // Other windows and programs keep the same file open: wait for their locks instead of failing.
-constexpr int kBusyTimeoutMs = 5000;
+int g_busyTimeoutMs = 5000;
+
+bool isBusyCode(int code)
+{
+    const int primary = code & 0xff;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
 
 bool isMemory(const QString& path)
 {
@@ -48,7 +54,7 @@ void checkSetting(int rc, const QString& path)
 
 void configure(sqlite3* db, const QString& path)
 {
-    checkSetting(sqlite3_busy_timeout(db, kBusyTimeoutMs), path);
+    checkSetting(sqlite3_busy_timeout(db, g_busyTimeoutMs), path);
     // A double-quoted name that is no column must be an error, not silently a text literal.
     checkSetting(sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr), path);
     checkSetting(sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr), path);
@@ -70,6 +76,31 @@ void checkPragmaName(const QString& name)
 }
 
 } // namespace
+
+QString storeBusyMessage(const QString& doing, const QString& store, bool pendingChange)
+{
+    QString text = u"%1: baza danych %2 jest zajęta — inny program lub inne okno właśnie w niej zapisuje."_s.arg(
+        doing, store);
+    text += pendingChange ? u" Zmiana nie została zapisana, ale nie przepadła: czeka w oknie. Spróbuj za chwilę "
+                            u"ponownie, naciskając „Zatwierdź”."_s
+                          : u" Spróbuj ponownie za chwilę."_s;
+    return text;
+}
+
+void SqliteDatabase::setBusyTimeout(int milliseconds)
+{
+    g_busyTimeoutMs = milliseconds;
+}
+
+int SqliteDatabase::busyTimeout()
+{
+    return g_busyTimeoutMs;
+}
+
+bool SqliteDatabase::isBusy() const
+{
+    return isBusyCode(sqlite3_extended_errcode(m_db));
+}
 
 SqliteDatabase::SqliteDatabase(const QString& path, Mode mode) : m_path(path)
 {
@@ -110,19 +141,29 @@ void SqliteDatabase::trustOwnTriggers()
     for (const QString& statement : createStoreStatements())
         if (statement.startsWith(u"CREATE TRIGGER "_s))
             own << statement;
+    // A file locked past the busy timeout is an error here, not a file without triggers: left
+    // untrusted, the connection would refuse every later write that updates a search index.
+    const auto busy = [this] {
+        return DataError(storeBusyMessage(u"Nie udało się otworzyć bazy danych"_s, label(m_path), false));
+    };
     sqlite3_stmt* s = nullptr;
     if (sqlite3_prepare_v2(m_db, "SELECT sql FROM sqlite_master WHERE type IN ('trigger', 'view')", -1, &s, nullptr) !=
         SQLITE_OK) {
         sqlite3_finalize(s);
+        if (isBusy())
+            throw busy();
         return; // an unreadable file is reported by its first real read
     }
     bool any = false, onlyOwn = true;
-    while (sqlite3_step(s) == SQLITE_ROW) {
+    int rc;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
         any = true;
         const QString sql = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
         onlyOwn = onlyOwn && own.contains(sql);
     }
     sqlite3_finalize(s);
+    if (rc != SQLITE_DONE && isBusyCode(rc))
+        throw busy();
     checkSetting(sqlite3_db_config(m_db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, any && onlyOwn ? 1 : 0, nullptr), m_path);
 }
 

@@ -41,6 +41,13 @@ public:
 
     /// Throws DataError with SQLite's message for the last failed call; `what` says what was tried.
     [[noreturn]] void fail(const QString& what) const;
+    /// The last failed call met another connection's lock on the file (its busy timeout ran out).
+    bool isBusy() const;
+
+    /// How long every connection opened from now on waits for another's lock; 5 s unless set.
+    /// Tests shorten it so as not to hold a lock for seconds.
+    static void setBusyTimeout(int milliseconds);
+    static int busyTimeout();
 
     /// The value of a setting ("journal_mode", "user_version"…); null when it gives none.
     QVariant pragma(const QString& name);
@@ -57,6 +64,11 @@ private:
     QString m_path;
     sqlite3* m_db = nullptr;
 };
+
+/// What the user reads when a store file is locked by another program or window: `doing` begins
+/// it ("Nie udało się zapisać zmian w tabeli „x”"), `store` names the file, `pendingChange` adds that
+/// the change waits in the window to be confirmed again.
+QString storeBusyMessage(const QString& doing, const QString& store, bool pendingChange);
 
 /// A transaction that is rolled back unless commit() was called, also when an exception leaves
 /// the scope.

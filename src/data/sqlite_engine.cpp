@@ -1,6 +1,7 @@
 #include "sqlite_engine.h"
 
 #include "data_error.h"
+#include "notices.h"
 #include "polish_collation.h"
 #include "schema.h"
 #include "sqlite_statement.h"
@@ -85,13 +86,48 @@ SqliteEngine::SqliteEngine(const QString& filePath, const QString& storeName) : 
     try {
         m_db->exec(u"SELECT count(*) FROM sqlite_master"_s);
     } catch (const DataError&) {
+        // A store another program is writing is still this program's store.
+        if (m_db->isBusy())
+            throw DataError(storeBusyMessage(u"Nie udało się otworzyć bazy danych"_s, label, false));
         const QString why = QString::fromUtf8(sqlite3_errmsg(m_db->handle()));
         throw DataError(u"Plik %1 nie jest bazą danych tego programu: %2"_s.arg(label, why));
     }
     // A search re-reads the rows it found each time it runs; SQLite's default 2 MB cache sends a
     // 100,000-client search back to the file for most of them.
     m_db->setPragma(u"cache_size"_s, kCacheKib);
+    settleTextOrder(label);
     m_statements = std::make_unique<SqliteStatementCache>(m_db->handle());
+}
+
+void SqliteEngine::settleTextOrder(const QString& label)
+{
+    // A collated index is in the order of the collator that built it; read under another (the
+    // store carried to another machine, an ICU upgrade) its lookups miss rows. The store records
+    // which collator built its indexes, and they are built again when that differs.
+    const qint64 current = polishCollatorStamp();
+    const qint64 recorded = m_db->pragma(u"user_version"_s).toLongLong();
+    if (recorded == current)
+        return;
+    // Never waits for another connection's lock (a window reading a long list): the next open
+    // tries again. A file that cannot be written keeps its indexes as they are.
+    sqlite3_busy_timeout(m_db->handle(), 0);
+    bool rebuilt = false;
+    try {
+        SqliteTransaction transaction(*m_db);
+        m_db->exec(u"REINDEX "_s + QLatin1StringView(kPolishCollation));
+        m_db->setPragma(u"user_version"_s, current);
+        transaction.commit();
+        rebuilt = true;
+    } catch (const DataError&) {
+    }
+    sqlite3_busy_timeout(m_db->handle(), SqliteDatabase::busyTimeout());
+    // A store that recorded nothing yet is only stamped; one that recorded another collator is
+    // worth a word, since searches before this one may have missed rows.
+    if (rebuilt && recorded != 0)
+        notice(NoticeKind::Information,
+               u"Reguły porządku tekstu zmieniły się od ostatniego otwarcia bazy danych %1 (teraz: %2). Indeksy "
+               u"tekstowe zostały zbudowane ponownie, aby wyszukiwanie i sortowanie znajdowały wszystkie wiersze."_s
+                   .arg(label, polishCollatorVersion()));
 }
 
 /// A key statement stepped a part at a time. Its own prepared statement (not the cache's) so that
@@ -185,8 +221,12 @@ QString SqliteEngine::textCollation() const
     return QString::fromLatin1(kPolishCollation);
 }
 
-void SqliteEngine::fail(const QString& action, const QString& table) const
+void SqliteEngine::fail(const QString& action, const QString& table, Doing doing) const
 {
+    // Another program or window holds the file's lock past the busy timeout: nothing is wrong with
+    // the store or the change, which can simply be tried again.
+    if (m_db->isBusy())
+        throw DataError(storeBusyMessage(action, u"„%1”"_s.arg(m_storeName), doing == Doing::Saving));
     const QString why = QString::fromUtf8(sqlite3_errmsg(m_db->handle()));
     // The windows address columns and tables by name: say plainly which one the store lacks.
     static const QString noColumn = u"no such column: "_s;
@@ -198,19 +238,19 @@ void SqliteEngine::fail(const QString& action, const QString& table) const
     throw DataError(u"%1: %2"_s.arg(action, why));
 }
 
-sqlite3_stmt* SqliteEngine::prepare(const QString& sql, const QString& action, const QString& table)
+sqlite3_stmt* SqliteEngine::prepare(const QString& sql, const QString& action, const QString& table, Doing doing)
 {
     sqlite3_stmt* s = m_statements->get(sql);
     if (!s)
-        fail(action, table);
+        fail(action, table, doing);
     return s;
 }
 
-void SqliteEngine::step(sqlite3_stmt* statement, const QString& action, const QString& table)
+void SqliteEngine::step(sqlite3_stmt* statement, const QString& action, const QString& table, Doing doing)
 {
     const int rc = sqlite3_step(statement);
     if (rc != SQLITE_DONE && rc != SQLITE_ROW)
-        fail(action, table);
+        fail(action, table, doing);
 }
 
 std::optional<TableInfo> SqliteEngine::table(const QString& name)
@@ -518,14 +558,14 @@ qint64 SqliteEngine::insertRow(const TableInfo& table, const QStringList& column
     }
     sql += u" RETURNING "_s + quoted(table.keyColumn);
     const QString action = u"Nie udało się zapisać nowego wiersza w tabeli „%1”"_s.arg(table.name);
-    sqlite3_stmt* s = prepare(sql, action, table.name);
+    sqlite3_stmt* s = prepare(sql, action, table.name, Doing::Saving);
     ResetOnExit reset{s};
     for (int i = 0; i < values.size(); ++i)
         bindValue(s, i + 1, values.at(i));
     if (sqlite3_step(s) != SQLITE_ROW)
-        fail(action, table.name);
+        fail(action, table.name, Doing::Saving);
     const qint64 key = sqlite3_column_int64(s, 0);
-    step(s, action, table.name); // finishes the statement, which commits the row
+    step(s, action, table.name, Doing::Saving); // finishes the statement, which commits the row
     return key;
 }
 
@@ -541,7 +581,7 @@ bool SqliteEngine::updateRow(const TableInfo& table, qint64 key, const QStringLi
     const QString sql = u"UPDATE %1 SET %2 WHERE %3 = ? AND %4"_s.arg(quoted(table.name), set.join(u", "_s),
                                                                       quoted(table.keyColumn), check.join(u" AND "_s));
     const QString action = u"Nie udało się zapisać zmian w tabeli „%1”"_s.arg(table.name);
-    sqlite3_stmt* s = prepare(sql, action, table.name);
+    sqlite3_stmt* s = prepare(sql, action, table.name, Doing::Saving);
     ResetOnExit reset{s};
     int n = 0;
     for (const QVariant& v : values)
@@ -549,7 +589,7 @@ bool SqliteEngine::updateRow(const TableInfo& table, qint64 key, const QStringLi
     sqlite3_bind_int64(s, ++n, key);
     for (const QVariant& v : expected)
         bindValue(s, ++n, v);
-    step(s, action, table.name);
+    step(s, action, table.name, Doing::Saving);
     return m_db->changes() > 0;
 }
 
@@ -558,10 +598,10 @@ bool SqliteEngine::deleteRow(const TableInfo& table, qint64 key)
     finishUnfinishedKeys();
     const QString sql = u"DELETE FROM %1 WHERE %2 = ?"_s.arg(quoted(table.name), quoted(table.keyColumn));
     const QString action = u"Nie udało się usunąć wiersza z tabeli „%1”"_s.arg(table.name);
-    sqlite3_stmt* s = prepare(sql, action, table.name);
+    sqlite3_stmt* s = prepare(sql, action, table.name, Doing::Deleting);
     ResetOnExit reset{s};
     sqlite3_bind_int64(s, 1, key);
-    step(s, action, table.name);
+    step(s, action, table.name, Doing::Deleting);
     return m_db->changes() > 0;
 }
 

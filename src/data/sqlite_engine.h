@@ -59,9 +59,14 @@ private:
     std::unique_ptr<SqliteKeyReader> keyStatementReader(const TableInfo& table, const QString& where,
                                                         const QVariantList& binds, const QString& orderBy,
                                                         bool keyOrderScan);
-    sqlite3_stmt* prepare(const QString& sql, const QString& action, const QString& table);
-    void step(sqlite3_stmt* statement, const QString& action, const QString& table);
-    [[noreturn]] void fail(const QString& action, const QString& table) const;
+    /// What a failed call was doing, for the words of a busy store's message.
+    enum class Doing { Reading, Saving, Deleting };
+    /// Rebuilds the collated indexes when the store records another collator than this one.
+    void settleTextOrder(const QString& label);
+    sqlite3_stmt* prepare(const QString& sql, const QString& action, const QString& table,
+                          Doing doing = Doing::Reading);
+    void step(sqlite3_stmt* statement, const QString& action, const QString& table, Doing doing = Doing::Reading);
+    [[noreturn]] void fail(const QString& action, const QString& table, Doing doing = Doing::Reading) const;
     std::optional<TableInfo> readTable(const QString& name);
     void readSearchIndex(TableInfo& info, const QString& action);
     /// Progress checks the statement's own plan may take before the search index's plan is used

@@ -4,6 +4,7 @@
 #include "dates.h"
 
 #include <QDateTime>
+#include <QRegularExpression>
 
 #include <cmath>
 #include <optional>
@@ -86,8 +87,26 @@ QVariant storedNumber(const QVariant& value, const QString& column)
     if (const qint64 n = text.toLongLong(&ok); ok)
         return n;
     // A decimal comma is what Polish users type.
-    if (const double d = text.replace(u',', u'.').toDouble(&ok); ok)
+    text.replace(u',', u'.');
+    if (const double d = text.toDouble(&ok); ok) {
+        // More digits than a double holds (a server's exact numeric, as it was read or typed)
+        // stay the decimal text, which the server reads as exactly that number.
+        static const QRegularExpression decimal(u"^[+-]?[0-9]*\\.?[0-9]*$"_s);
+        qsizetype significant = 0;
+        if (decimal.match(text).hasMatch()) {
+            QString digits = text;
+            digits.remove(u'+').remove(u'-').remove(u'.');
+            while (digits.startsWith(u'0'))
+                digits.remove(0, 1);
+            if (text.contains(u'.'))
+                while (digits.endsWith(u'0'))
+                    digits.chop(1);
+            significant = digits.size();
+        }
+        if (significant > 15)
+            return text;
         return d;
+    }
     refuse(value, u"liczbą"_s, column);
 }
 

@@ -10,6 +10,11 @@ namespace tarn::session {
 void reportError(const std::exception& e);
 void reportUnknownError();
 
+/// Shows what the data layer reports on its own (a list cut short while read in the background,
+/// indexes rebuilt) in the error or information box, after the event that found it: a box opened
+/// while a grid paints would paint again beneath it.
+void showDataNotices();
+
 /// Runs a handler so that no exception crosses Qt's signal and event machinery: an error stops the
 /// handler at that step and is shown in the error box; the program goes on.
 template <typename F>

@@ -3,6 +3,8 @@
 #include "connection.h"
 #include "data_error.h"
 #include "engine.h"
+#include "notices.h"
+#include "polish_collation.h"
 #include "record_set.h"
 #include "sqlite_database.h"
 #include "sqlite_statement.h"
@@ -12,9 +14,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
+#include <sqlite3.h>
+
+#include <cstring>
 #include <thread>
 
 using namespace Qt::StringLiterals;
@@ -275,6 +281,62 @@ private slots:
         sets[0]->close();
         sets[0]->open();
         QCOMPARE(sets[0]->recordCount(), 7);
+    }
+
+    /// A store whose collated indexes another collator built (here one that orders backwards) has
+    /// them rebuilt at open when it records another collator, and then records this one.
+    void collatedIndexesFollowTheCollator_data()
+    {
+        QTest::addColumn<qint64>("recorded");
+        QTest::addColumn<bool>("rebuilt");
+        QTest::addColumn<bool>("told");
+        QTest::newRow("another collator") << qint64(12345) << true << true;
+        QTest::newRow("none recorded yet") << qint64(0) << true << false;
+        QTest::newRow("this collator") << polishCollatorStamp() << false << false;
+    }
+
+    void collatedIndexesFollowTheCollator()
+    {
+        QFETCH(qint64, recorded);
+        QFETCH(bool, rebuilt);
+        QFETCH(bool, told);
+        tarn::testsupport::TempStore store;
+        {
+            sqlite3* db = nullptr;
+            QCOMPARE(sqlite3_open_v2(store.path().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+            const auto backwards = [](void*, int lengthA, const void* a, int lengthB, const void* b) {
+                const int common = std::min(lengthA, lengthB);
+                const int c = std::memcmp(a, b, size_t(common));
+                return c != 0 ? -c : lengthB - lengthA;
+            };
+            sqlite3_create_collation_v2(db, kPolishCollation, SQLITE_UTF8, nullptr, backwards, nullptr);
+            QCOMPARE(sqlite3_exec(db,
+                                  "INSERT INTO slowniki (grupa, nazwa) VALUES ('Jm', 'kg'), ('Jm', 'szt.'), "
+                                  "('Jm', 'm2'), ('Jm', 'godz.'), ('Jm', 'kpl.')",
+                                  nullptr, nullptr, nullptr),
+                     SQLITE_OK);
+            sqlite3_close(db);
+        }
+        store.exec(u"PRAGMA user_version = %1"_s.arg(recorded));
+        QVERIFY(store.scalar(u"PRAGMA integrity_check"_s).toString() != u"ok"_s);
+        QStringList notices;
+        const NoticeHandler previous =
+            setNoticeHandler([&notices](NoticeKind, const QString& message) { notices << message; });
+        const auto restore = qScopeGuard([&] { setNoticeHandler(previous); });
+
+        Connection c;
+        c.setConnectionString(store.connectionString());
+        RecordSet rs;
+        rs.setConnection(&c);
+        rs.setCommandText(u"select * from slowniki where grupa = 'jm' and nazwa = 'M2'"_s);
+        rs.open();
+        QCOMPARE(store.scalar(u"PRAGMA integrity_check"_s).toString() == u"ok"_s, rebuilt);
+        QCOMPARE(store.scalar(u"PRAGMA user_version"_s).toLongLong(), rebuilt ? polishCollatorStamp() : recorded);
+        if (rebuilt)
+            QCOMPARE(rs.recordCount(), 1);
+        QCOMPARE(notices.size(), told ? 1 : 0);
+        if (told)
+            QVERIFY2(notices.first().contains(u"Indeksy tekstowe zostały zbudowane ponownie"_s), qPrintable(notices.first()));
     }
 
     void waitsForAnotherWriter()

@@ -83,6 +83,18 @@ private slots:
         QTest::newRow("real") << QVariant(0.1) << u"float8"_s << QVariant(0.1);
         QTest::newRow("whole numeric") << QVariant(u"12.00"_s) << u"numeric"_s << QVariant(qint64(12));
         QTest::newRow("fraction numeric") << QVariant(12.5) << u"numeric"_s << QVariant(12.5);
+        // Past what a double or a whole number holds: the exact decimal text, never a rounded value.
+        QTest::newRow("long numeric") << QVariant(u"12345678901234567890.123456789"_s) << u"numeric"_s
+                                      << QVariant(u"12345678901234567890.123456789"_s);
+        QTest::newRow("numeric 2^63") << QVariant(u"9223372036854775808"_s) << u"numeric"_s
+                                      << QVariant(u"9223372036854775808"_s);
+        QTest::newRow("numeric -2^63") << QVariant(u"-9223372036854775808"_s) << u"numeric"_s
+                                       << QVariant(qint64(std::numeric_limits<qint64>::min()));
+        QTest::newRow("numeric 1e30") << QVariant(u"1e30"_s) << u"numeric"_s
+                                      << QVariant(u"1000000000000000000000000000000"_s);
+        QTest::newRow("numeric 16 digits of fraction") << QVariant(u"0.1000000000000001"_s) << u"numeric"_s
+                                                       << QVariant(u"0.1000000000000001"_s);
+        QTest::newRow("numeric NaN") << QVariant(u"NaN"_s) << u"numeric"_s << QVariant(u"NaN"_s);
         QTest::newRow("bytes") << QVariant(QByteArray("\0\x01\xff", 3)) << u"bytea"_s
                                << QVariant(QByteArray("\0\x01\xff", 3));
     }

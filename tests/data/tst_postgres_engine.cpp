@@ -7,8 +7,15 @@
 #include "postgres_engine.h"
 #include "record_set.h"
 
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QSettings>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
 #include <libpq-fe.h>
+
+#include <atomic>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -29,6 +36,70 @@ QString errorOf(const std::function<void()>& action)
     }
     return {};
 }
+
+/// A stand-in for the network between the program and the server: passes bytes both ways, and when
+/// armed lets the server answer the next statement but cuts the connection before the answer gets
+/// through, so that the statement is committed and the program cannot know it.
+class CuttingProxy final : public QThread
+{
+public:
+    explicit CuttingProxy(quint16 serverPort) : m_serverPort(serverPort) { start(); }
+    ~CuttingProxy() override
+    {
+        quit();
+        wait();
+    }
+
+    quint16 port()
+    {
+        m_ready.acquire();
+        m_ready.release();
+        return m_port;
+    }
+    void cutAfterNextAnswer() { m_armed = true; }
+
+protected:
+    void run() override
+    {
+        QTcpServer server;
+        server.listen(QHostAddress::LocalHost);
+        m_port = server.serverPort();
+        m_ready.release();
+        QObject::connect(&server, &QTcpServer::newConnection, &server, [this, &server] {
+            while (QTcpSocket* client = server.nextPendingConnection()) {
+                auto* upstream = new QTcpSocket(client);
+                upstream->connectToHost(QHostAddress::LocalHost, m_serverPort);
+                upstream->waitForConnected(5000);
+                QObject::connect(client, &QTcpSocket::readyRead, upstream,
+                                 [client, upstream] { upstream->write(client->readAll()); });
+                QObject::connect(upstream, &QTcpSocket::readyRead, client, [this, client, upstream, held = QByteArray()]() mutable {
+                    const QByteArray data = upstream->readAll();
+                    if (!m_armed) {
+                        client->write(data);
+                        return;
+                    }
+                    // The answer ends with the server's ready-for-query message, sent after the commit.
+                    held += data;
+                    static const QByteArray ready("Z\0\0\0\x05", 5);
+                    if (held.size() >= 6 && held.sliced(held.size() - 6, 5) == ready) {
+                        m_armed = false;
+                        upstream->abort();
+                        client->abort();
+                    }
+                });
+                QObject::connect(client, &QTcpSocket::disconnected, client, &QObject::deleteLater);
+                QObject::connect(upstream, &QTcpSocket::disconnected, client, &QTcpSocket::disconnectFromHost);
+            }
+        });
+        exec();
+    }
+
+private:
+    quint16 m_serverPort;
+    quint16 m_port = 0;
+    QSemaphore m_ready;
+    std::atomic<bool> m_armed = false;
+};
 
 } // namespace
 
@@ -241,6 +312,132 @@ private slots:
         QCOMPARE(m_server->count(u"klienci"_s), 3);
         QCOMPARE(m_server->scalar(u"SELECT string_agg(\"Pelna_nazwa\", ',' ORDER BY lp) FROM klienci"_s),
                  QVariant(u"Alfa,Beta,Gamma"_s));
+    }
+
+    /// A statement that goes through but whose commit fails (a deferred constraint) wrote nothing,
+    /// and must be told so; the session goes on working. Both the first run of a statement (sent
+    /// with its prepare) and a later one are tried.
+    void failedCommitIsAFailure()
+    {
+        m_server->exec(u"CREATE FUNCTION refuse_at_commit() RETURNS trigger LANGUAGE plpgsql AS "
+                       u"$$BEGIN RAISE EXCEPTION 'odmowa przy zatwierdzeniu'; END$$"_s);
+        m_server->exec(u"CREATE CONSTRAINT TRIGGER refuse_at_commit AFTER INSERT OR UPDATE ON klienci "
+                       u"DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION refuse_at_commit()"_s);
+        auto dropTrigger = qScopeGuard([&] {
+            m_server->exec(u"DROP TRIGGER IF EXISTS refuse_at_commit ON klienci"_s);
+            m_server->exec(u"DROP FUNCTION IF EXISTS refuse_at_commit()"_s);
+        });
+        PostgresEngine engine(m_server->service(), u"baza"_s);
+        engine.connection().reconnect(); // a session with nothing prepared yet
+        const TableInfo table = *engine.table(u"klienci"_s);
+        const auto sessionUsable = [&] {
+            QCOMPARE(PQpipelineStatus(engine.connection().handle()), PQ_PIPELINE_OFF);
+            QCOMPARE(engine.selectKeys(table, {}, {}, {}).size(), size_t(3));
+        };
+        for (int run = 1; run <= 2; ++run) {
+            const QString inserted = errorOf([&] { engine.insertRow(table, {u"Pelna_nazwa"_s}, {u"Delta"_s}); });
+            QVERIFY2(inserted.contains(u"odmowa przy zatwierdzeniu"_s), qPrintable(inserted));
+            sessionUsable();
+            const QString updated =
+                errorOf([&] { engine.updateRow(table, 1, {u"Pelna_nazwa"_s}, {u"Alfa 2"_s}, {u"Alfa"_s}); });
+            QVERIFY2(updated.contains(u"odmowa przy zatwierdzeniu"_s), qPrintable(updated));
+            sessionUsable();
+        }
+        QCOMPARE(m_server->count(u"klienci"_s), 3);
+        QCOMPARE(m_server->value(u"klienci"_s, 1, u"Pelna_nazwa"_s), QVariant(u"Alfa"_s));
+        // The statements prepared on the way stay usable once the server accepts the rows.
+        dropTrigger.dismiss();
+        m_server->exec(u"DROP TRIGGER refuse_at_commit ON klienci"_s);
+        m_server->exec(u"DROP FUNCTION refuse_at_commit()"_s);
+        QVERIFY(engine.insertRow(table, {u"Pelna_nazwa"_s}, {u"Delta"_s}) > 3);
+        QVERIFY(engine.updateRow(table, 1, {u"Pelna_nazwa"_s}, {u"Alfa 2"_s}, {u"Alfa"_s}));
+        QCOMPARE(m_server->value(u"klienci"_s, 1, u"Pelna_nazwa"_s), QVariant(u"Alfa 2"_s));
+    }
+
+    /// A numeric no double holds is read exactly, and a row holding one can be saved: the check
+    /// that nobody changed it meanwhile compares the value read with the stored one as numbers.
+    void exactNumbersCanBeSaved_data()
+    {
+        QTest::addColumn<QString>("exact");
+        QTest::newRow("more digits than a double") << u"12345678901234567890.123456789"_s;
+        QTest::newRow("2^63") << u"9223372036854775808"_s;
+        QTest::newRow("below -2^63") << u"-9223372036854775809"_s;
+        QTest::newRow("16 digits of fraction") << u"0.1000000000000001"_s;
+    }
+
+    void exactNumbersCanBeSaved()
+    {
+        QFETCH(QString, exact);
+        const qint64 lp = m_server->insert(u"lista_zadan"_s, {{u"temat"_s, u"Zadanie"_s}});
+        m_server->exec(u"UPDATE lista_zadan SET razem = $1::numeric WHERE lp = $2"_s, {exact, lp});
+        const auto storedText = [&] {
+            return m_server->scalar(u"SELECT razem::text FROM lista_zadan WHERE lp = $1"_s, {lp}).toString();
+        };
+        Connection connection;
+        connection.setConnectionString(jetString);
+        auto rs = openSet(u"select * from lista_zadan"_s, connection);
+        QCOMPARE(rs->fieldValue(u"razem"_s).toString(), exact);
+        rs->edit();
+        rs->setFieldValue(u"razem"_s, u"1,5"_s);
+        rs->post();
+        QCOMPARE(storedText(), u"1.5"_s);
+        // Typed back, the long value is stored as typed, and saved over again.
+        rs->edit();
+        rs->setFieldValue(u"razem"_s, exact);
+        rs->post();
+        QCOMPARE(storedText(), exact);
+        rs->refresh();
+        rs->edit();
+        rs->setFieldValue(u"razem"_s, 2);
+        rs->post();
+        QCOMPARE(storedText(), u"2"_s);
+    }
+
+    /// The connection breaks after the server committed an update and before its answer arrived.
+    /// The update runs once more and finds the row changed; only a row that does not hold the new
+    /// values was changed by someone else.
+    void updateCommittedBeforeTheConnectionBroke_data()
+    {
+        QTest::addColumn<QString>("changedElsewhere"); // empty: nobody else changed the row
+        QTest::addColumn<bool>("reachable");           // false: the server is not reached again
+        QTest::addColumn<bool>("saved");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("committed") << QString() << true << true << u"Alfa 2"_s;
+        QTest::newRow("changed by someone else first") << u"Alfa obca"_s << true << false << u"Alfa obca"_s;
+        QTest::newRow("committed, server not reached again") << QString() << false << false << u"Alfa 2"_s;
+    }
+
+    void updateCommittedBeforeTheConnectionBroke()
+    {
+        QFETCH(QString, changedElsewhere);
+        QFETCH(bool, reachable);
+        QFETCH(bool, saved);
+        QFETCH(QString, stored);
+        CuttingProxy proxy(quint16(m_server->scalar(u"SHOW port"_s).toInt()));
+        m_server->defineService(u"cut"_s, u"host=127.0.0.1\nport=%1\ndbname=%2\nuser=%3\nsslmode=disable\n"
+                                          u"gssencmode=disable\n"_s.arg(QString::number(proxy.port()),
+                                                                          m_server->database(),
+                                                                          m_server->scalar(u"SELECT current_user"_s)
+                                                                              .toString()));
+        PostgresEngine engine(u"cut"_s, u"baza"_s);
+        const TableInfo table = *engine.table(u"klienci"_s);
+        if (!changedElsewhere.isEmpty())
+            m_server->exec(u"UPDATE klienci SET \"Pelna_nazwa\" = $1 WHERE lp = 1"_s, {changedElsewhere});
+        proxy.cutAfterNextAnswer();
+        if (!reachable) {
+            // The user learns that the outcome is unknown, not that nothing was saved.
+            m_server->defineService(u"cut"_s, u"host=127.0.0.1\nport=1\ndbname=x\n"_s);
+            const QString message =
+                errorOf([&] { engine.updateRow(table, 1, {u"Pelna_nazwa"_s}, {u"Alfa 2"_s}, {u"Alfa"_s}); });
+            QVERIFY2(message.contains(u"nie odpowiada"_s), qPrintable(message));
+            QVERIFY2(message.contains(u"nie wiadomo, czy zmiany w tabeli „klienci” zostały zapisane"_s),
+                     qPrintable(message));
+        } else {
+            const int before = PQbackendPID(engine.connection().handle());
+            QCOMPARE(engine.updateRow(table, 1, {u"Pelna_nazwa"_s}, {u"Alfa 2"_s}, {u"Alfa"_s}), saved);
+            QVERIFY2(PQbackendPID(engine.connection().handle()) != before, "the connection was not cut");
+        }
+        QCOMPARE(m_server->value(u"klienci"_s, 1, u"Pelna_nazwa"_s), QVariant(stored));
     }
 
 private:

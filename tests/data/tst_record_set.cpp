@@ -3,6 +3,8 @@
 #include "connection.h"
 #include "data_error.h"
 #include "dates.h"
+#include "engine.h"
+#include "notices.h"
 #include "record_set.h"
 #include "record_set_fixture.h"
 #include "row_page_cache.h"
@@ -10,6 +12,8 @@
 
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -247,6 +251,78 @@ private slots:
         rs->last();
         QCOMPARE(rs->fieldText(u"Pelna_nazwa"_s), u"K001"_s);
         QCOMPARE(m_store->scalar(u"SELECT Miejscowosc FROM klienci WHERE lp = 7"_s).toString(), u"Gdańsk"_s);
+    }
+
+    // A list whose keys cannot all be read (here a damaged page of the key index past the first part)
+    // never passes for a shorter list: each call that needs the missing rows says so, for as long as
+    // the set is not read again, and a failure found where no caller waits reaches the error box once.
+    void listCutShortSaysSo()
+    {
+        constexpr int n = 3000;
+        addClients(n);
+        const qint64 pageSize = m_store->scalar(u"PRAGMA page_size"_s).toLongLong();
+        const qint64 lastLeaf = m_store
+                                    ->scalar(u"SELECT pageno FROM dbstat WHERE name = 'ix_klienci_lp' AND "
+                                             u"pagetype = 'leaf' ORDER BY path DESC LIMIT 1"_s)
+                                    .toLongLong();
+        QVERIFY(lastLeaf > 1);
+        {
+            QFile file(m_store->path());
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.seek((lastLeaf - 1) * pageSize));
+            QCOMPARE(file.write("\xff", 1), 1); // no b-tree page has this type
+        }
+        QStringList notices;
+        const NoticeHandler previous =
+            setNoticeHandler([&notices](NoticeKind, const QString& message) { notices << message; });
+        const auto restore = qScopeGuard([&] { setNoticeHandler(previous); });
+        const auto errorOf = [](const std::function<void()>& call) {
+            try {
+                call();
+            } catch (const DataError& e) {
+                return e.message();
+            }
+            return QString();
+        };
+
+        auto asked = openSet(u"select * from klienci"_s);
+        const std::pair<const char*, std::function<void()>> calls[] = {
+            {"recordCount", [&] { asked->recordCount(); }},
+            {"last", [&] { asked->last(); }},
+            {"locate a key", [&] { asked->locate(u"lp"_s, n); }},
+            {"recNo", [&] { asked->setRecNo(n); }},
+            {"recordCount again", [&] { asked->recordCount(); }},
+        };
+        for (const auto& [name, call] : calls) {
+            const QString message = errorOf(call);
+            QVERIFY2(message.contains(u"Lista jest niepełna"_s), name);
+            QVERIFY2(message.contains(u"malformed"_s), qPrintable(message));
+        }
+        const int read = asked->rowsRead();
+        QVERIFY(read > int(KeyReader::kFirstPart) && read < n);
+        QCOMPARE(asked->valueAt(read - 1, asked->fieldIndex(u"lp"_s)).toInt(), read);
+        QVERIFY2(notices.isEmpty(), "a failure its caller heard of is not shown twice");
+
+        // Read between the user's events and then painted: one box.
+        auto idle = openSet(u"select * from klienci"_s);
+        QTRY_COMPARE(notices.size(), 1);
+        for (int row = 0; row < idle->rowsRead(); ++row)
+            idle->valueAt(row, 1);
+        QTest::qWait(20);
+        QCOMPARE(notices.size(), 1);
+        QVERIFY(errorOf([&] { idle->recordCount(); }).contains(u"Lista jest niepełna"_s));
+        notices.clear();
+
+        // Read to its end before a write: the write goes through, and the box comes once.
+        auto beforeWrite = openSet(u"select * from klienci"_s);
+        auto writer = openSet(u"select * from slowniki"_s);
+        writer->append();
+        writer->setFieldValue(u"nazwa"_s, u"Szt."_s);
+        writer->post();
+        QCOMPARE(m_store->count(u"slowniki"_s), 1);
+        QCOMPARE(notices.size(), 1);
+        QVERIFY(errorOf([&] { beforeWrite->last(); }).contains(u"Lista jest niepełna"_s));
+        QCOMPARE(notices.size(), 1);
     }
 
     // Closing a partly read set, or its connection, ends the read: another writer is not kept waiting.

@@ -120,6 +120,38 @@ private slots:
         QCOMPARE(keysOf(*rs), keys);
     }
 
+    /// LIKE folds letter by letter on both engines, whatever the letters around: the server's own
+    /// lower case of a word (final sigma) does not decide what matches.
+    void likeFoldsLetterByLetter_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<bool>("matches");
+        QTest::newRow("capital sigma at a word's end") << u"ΣΟΦΟΣ"_s << u"%σοφοσ%"_s << true;
+        QTest::newRow("final sigma in the text") << u"σοφος"_s << u"ΣΟΦΟΣ"_s << true;
+        QTest::newRow("final sigma in the pattern") << u"ΣΟΦΟΣ ΚΑΙ"_s << u"%σοφοσ κ%"_s << true;
+        QTest::newRow("micro sign is mu") << u"5 µm"_s << u"%μM"_s << true;
+        QTest::newRow("long s is s") << u"ſtraſſe"_s << u"STRASSE"_s << true;
+        QTest::newRow("Greek symbol forms") << u"ϐϑϕϖ"_s << u"ΒΘΦΠ"_s << true;
+        QTest::newRow("Polish capitals") << u"ŻÓŁĆ GĘŚLĄ JAŹŃ"_s << u"żółć%jaźń"_s << true;
+        QTest::newRow("Cherokee") << u"ᏣᎳᎩ"_s << u"ꮳꮃꭹ"_s << true;
+        QTest::newRow("sharp s is not ss") << u"Straße"_s << u"strasse"_s << false;
+        QTest::newRow("dotless i is not i") << u"ıi"_s << u"ii"_s << false;
+        QTest::newRow("o is not ó") << u"Łodz"_s << u"łódź"_s << false;
+        QTest::newRow("underscore is one letter however folded") << u"ΣΣ"_s << u"_σ"_s << true;
+    }
+
+    void likeFoldsLetterByLetter()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, pattern);
+        QFETCH(bool, matches);
+        const qint64 lp = insert(u"lista_zadan"_s, {{u"nazwa_klienta"_s, text}});
+        const QString where = u"select * from lista_zadan where nazwa_klienta %1 '%2'"_s;
+        QCOMPARE(keysOf(*openSet(where.arg(u"like"_s, pattern))), matches ? QList<qint64>{lp} : QList<qint64>{});
+        QCOMPARE(keysOf(*openSet(where.arg(u"not like"_s, pattern))), matches ? QList<qint64>{} : QList<qint64>{lp});
+    }
+
     void unknownColumnIsNamed()
     {
         addRows();

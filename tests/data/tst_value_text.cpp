@@ -57,6 +57,11 @@ private slots:
         QTest::newRow("comma") << u"12,5"_s << QVariant(12.5);
         QTest::newRow("point") << u"12.5"_s << QVariant(12.5);
         QTest::newRow("whole") << u" 7 "_s << QVariant(qint64(7));
+        // A double would change these; the text reaches the server's numeric exactly.
+        QTest::newRow("more digits than a double holds")
+            << u"12345678901234567890,125"_s << QVariant(u"12345678901234567890.125"_s);
+        QTest::newRow("2^63") << u"9223372036854775808"_s << QVariant(u"9223372036854775808"_s);
+        QTest::newRow("fifteen digits stay a number") << u"123456789012,345"_s << QVariant(123456789012.345);
         QTest::newRow("grouped is refused") << u"1 234,5"_s << QVariant();
         QTest::newRow("two commas are refused") << u"1,2,3"_s << QVariant();
     }
