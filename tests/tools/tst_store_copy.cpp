@@ -236,14 +236,19 @@ private slots:
     void whatIsLeftBehindIsSaid()
     {
         testsupport::TempStore store;
+        // A name that only begins like a search index's is the office's own table.
         store.exec(u"CREATE TABLE faktury (nr TEXT); INSERT INTO faktury VALUES ('F/1'), ('F/2');"
+                   "CREATE TABLE klienci_fts_archiwum (nazwa TEXT); INSERT INTO klienci_fts_archiwum VALUES ('x');"
                    "ALTER TABLE klienci ADD COLUMN opiekun TEXT"_s);
         const QString target = QDir(store.directory()).filePath(u"kopia.mdb"_s);
         const ToolRun run = runTool({u"copy"_s, store.path(), target});
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
         QVERIFY2(run.out.contains(u"tabela faktury (2 wierszy) nie należy do programu i nie zostanie skopiowana"_s),
                  qPrintable(run.out));
+        QVERIFY2(run.out.contains(u"tabela klienci_fts_archiwum (1 wierszy) nie należy do programu"_s),
+                 qPrintable(run.out));
         QVERIFY2(run.out.contains(u"kolumna klienci.opiekun nie należy do programu"_s), qPrintable(run.out));
+        QVERIFY2(!run.out.contains(u"tabela klienci_fts "_s), qPrintable(run.out));
     }
 
     // A server name where only a file fits must not become a file named "server:tarn".

@@ -378,12 +378,25 @@ void TestStoreImport::planRefuses()
 
 void TestStoreImport::otherTablesAvoidTakenNames()
 {
-    const QList<SourceTableInfo> sources{{u"sqlite_dane"_s, {{u"a"_s, access::ColumnType::Text}}, 0},
-                                         {u"ix_klienci_lp"_s, {{u"a"_s, access::ColumnType::Text}}, 0}};
+    // The search indexes and the tables SQLite keeps for them are taken by exact name only.
+    const QList<std::pair<QString, QString>> cases{
+        {u"sqlite_dane"_s, u"stara_sqlite_dane"_s},
+        {u"ix_klienci_lp"_s, u"ix_klienci_lp_2"_s},
+        {u"klienci_fts"_s, u"klienci_fts_2"_s},
+        {u"LISTA_ZADAN_FTS_DATA"_s, u"LISTA_ZADAN_FTS_DATA_2"_s},
+        {u"oferty_fts_config"_s, u"oferty_fts_config_2"_s},
+        {u"klienci_fts_archiwum"_s, u"klienci_fts_archiwum"_s},
+    };
+    QList<SourceTableInfo> sources;
+    for (const auto& [name, target] : cases)
+        sources.append({name, {{u"a"_s, access::ColumnType::Text}}, 0});
     const ImportPlan plan = planImport(sources, {});
-    QCOMPARE(plan.tables.at(plan.tables.size() - 2).target, u"stara_sqlite_dane"_s);
-    QCOMPARE(plan.tables.last().target, u"ix_klienci_lp_2"_s);
-    QCOMPARE(plan.notes.size(), 2);
+    const qsizetype first = plan.tables.size() - cases.size();
+    for (qsizetype i = 0; i < cases.size(); ++i)
+        QCOMPARE(plan.tables.at(first + i).target, cases[i].second);
+    QCOMPARE(plan.notes.size(), cases.size() - 1);
+    QVERIFY2(plan.notes.contains(u"tabela klienci_fts zapisana jako klienci_fts_2 (nazwa zajęta)"_s),
+             qPrintable(plan.notes.join(u'\n')));
 }
 
 void TestStoreImport::mappingFileRefused_data()

@@ -2,6 +2,7 @@
 
 #include "data_error.h"
 #include "schema.h"
+#include "store_names.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -199,11 +200,9 @@ ImportPlan planImport(const QList<SourceTableInfo>& sources, const ImportMapping
     }
 
     ImportPlan plan;
-    QSet<QString> taken; // folded names of tables and indexes in the new store
+    // Folded names of tables and indexes in the new store, the search indexes' tables among them.
+    QSet<QString> taken = reservedStoreNames();
     for (const auto& def : data::storeTables()) {
-        taken << def.name.toCaseFolded();
-        for (const auto& ix : def.indexes)
-            taken << ix.name.toCaseFolded();
         const SourceTableInfo* source = feeds.value(def.name);
         plan.tables << planStoreTable(def, source, source ? findFolded(mapping.tables, source->name) : nullptr);
     }
@@ -211,7 +210,8 @@ ImportPlan planImport(const QList<SourceTableInfo>& sources, const ImportMapping
         TablePlan table;
         table.source = s->name;
         table.target = s->name;
-        // SQLite keeps "sqlite_" names for itself; other clashes are with the store's indexes.
+        // SQLite keeps "sqlite_" names for itself; other clashes are with the store's indexes and
+        // search indexes.
         if (table.target.startsWith(u"sqlite_"_s, Qt::CaseInsensitive))
             table.target = u"stara_"_s + table.target;
         const QString base = table.target;
