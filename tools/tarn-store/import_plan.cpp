@@ -151,8 +151,11 @@ QString nearestSqlType(access::ColumnType type)
     case T::Complex:
         return u"INTEGER"_s;
     case T::Currency:
-    case T::Numeric:
         return u"NUMERIC"_s;
+    case T::Numeric:
+        // A Decimal keeps up to 28 digits: as exact decimal text. A NUMERIC column would turn the
+        // text into a binary fraction of 15 to 17 digits.
+        return u"TEXT"_s;
     case T::Single:
     case T::Double:
         return u"REAL"_s;
