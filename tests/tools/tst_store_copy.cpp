@@ -568,6 +568,9 @@ private slots:
             u"UPDATE uprawnienia SET haslo = 'x'"_s,
             u"DELETE FROM uprawnienia"_s,
             u"SELECT setval(pg_get_serial_sequence('klienci', 'lp'), 1)"_s,
+            // The password hashes are checked on the server, never read.
+            u"SELECT haslo FROM uprawnienia"_s,
+            u"SELECT * FROM uprawnienia"_s,
         };
         for (const QString& sql : refused) {
             bool failed = false;
@@ -580,6 +583,22 @@ private slots:
         }
         QCOMPARE(server.count(u"uprawnienia"_s), 1);
         QCOMPARE(server.scalar(u"SELECT haslo FROM uprawnienia"_s), QVariant());
+
+        // What the sign-in reads instead: the account's names, and whether a derived key is right.
+        server.exec(u"UPDATE uprawnienia SET haslo = $1"_s, {data::hashPassword(u"tulip"_s)});
+        QCOMPARE(office.exec(u"SELECT uzytkownik, nazwisko, imie FROM uprawnienia"_s).rows(), 1);
+        const data::PostgresResult account = office.exec(u"SELECT lp, parametry FROM tarn_hasla_konta('TULIP')"_s);
+        QCOMPARE(account.rows(), 1);
+        const QString parameters = account.value(0, 1).toString();
+        QVERIFY2(parameters.startsWith(u"pbkdf2-sha256$600000$"_s) && parameters.count(u'$') == 2,
+                 qPrintable(parameters));
+        for (const auto& [password, right] : {std::pair{u"tulip"_s, 1}, std::pair{u"Tulip"_s, 0}})
+            QCOMPARE(office
+                         .exec(u"SELECT tarn_sprawdz_haslo($1, $2)"_s,
+                               {account.value(0, 0), data::passwordHashFor(password, parameters)})
+                         .value(0, 0)
+                         .toInt(),
+                     right);
     }
 };
 

@@ -613,8 +613,8 @@ void TestStoreImport::mappingKeepsExtrasAndYesNoWords()
 void TestStoreImport::accountsPasswords_data()
 {
     QTest::addColumn<bool>("hash");
-    QTest::newRow("plain, as the old store kept it") << false;
-    QTest::newRow("--hash-passwords") << true;
+    QTest::newRow("hashed, by default") << true;
+    QTest::newRow("--keep-plain-passwords: plain, as the old store kept it") << false;
 }
 
 void TestStoreImport::accountsPasswords()
@@ -629,12 +629,14 @@ void TestStoreImport::accountsPasswords()
     ImportOptions options;
     options.codePage = 936;
     options.mappingFile = mapping;
-    options.hashPasswords = hash;
+    if (!hash)
+        options.hashPasswords = false; // what --keep-plain-passwords sets; hashing is the default
     const QString store = dir.filePath(u"nowa.db"_s);
     importAccessStore(legacy(kGbk), store, options);
 
     const QString stored = scalar(store, u"SELECT haslo FROM uprawnienia WHERE lp = 2"_s).toString();
     QCOMPARE(data::isPasswordHash(stored), hash);
+    QCOMPARE(data::needsNewPasswordHash(stored), !hash);
     QCOMPARE(stored == u"GBK编码"_s, !hash);
     QVERIFY(data::verifyPassword(u"GBK编码"_s, stored));
     QVERIFY(!data::verifyPassword(u"GBK"_s, stored));
@@ -834,6 +836,11 @@ void TestStoreImport::commandLine_data()
     QTest::newRow("unknown code page") << QStringList{u"import"_s, legacy(kGbk), u"NEW"_s, u"--code-page"_s, u"xyz"_s}
                                        << 1 << u"Nieznana strona kodowa"_s << false;
     QTest::newRow("no new file") << QStringList{u"import"_s, legacy(kGbk)} << 1 << u"Nie podano pliku nowej"_s << false;
+    QTest::newRow("--hash-passwords, as older scripts give it")
+        << QStringList{u"import"_s, legacy(kUnicode), u"NEW"_s, u"--hash-passwords"_s} << 0 << u"wiersze: 8"_s << true;
+    QTest::newRow("both password options")
+        << QStringList{u"import"_s, legacy(kUnicode), u"NEW"_s, u"--hash-passwords"_s, u"--keep-plain-passwords"_s}
+        << 1 << u"nie można łączyć"_s << false;
     QTest::newRow("not an Access file") << QStringList{u"import"_s, legacy(u"README.md"_s), u"NEW"_s} << 1
                                         << u"nie jest bazą danych Microsoft Access"_s << false;
 }

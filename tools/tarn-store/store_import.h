@@ -17,7 +17,7 @@ struct ImportOptions
     /// none. Jet 4 text is Unicode.
     int codePage = 0;
     QString mappingFile;        ///< JSON file of the office's own table and column names; empty: none
-    bool hashPasswords = false; ///< store the accounts' passwords as salted hashes
+    bool hashPasswords = true;  ///< store the accounts' passwords as salted hashes, not as plain text
 };
 
 struct TableReport
