@@ -55,8 +55,8 @@ void raiseStoredHash(tarn::data::RecordSet& accounts, const QString& password)
 
 struct ServerAccount
 {
-    qint64 lp = 0;  ///< 0: no account matches
-    QString proof;  ///< what the server compared: the whole hash, or an old account's plain password
+    qint64 lp = 0; ///< 0: no account matches
+    QString proof; ///< what the server compared: the whole hash, or an old account's plain password
 };
 
 /// On a server the hashes are not read: the server gives each account's salt and rounds, the key

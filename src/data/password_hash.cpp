@@ -67,9 +67,9 @@ QByteArray derive(const QString& password, const QByteArray& salt, int iteration
     const QByteArray secret = password.toUtf8();
 #ifdef TARN_HAVE_OPENSSL_PBKDF2
     QByteArray key(length, Qt::Uninitialized);
-    if (PKCS5_PBKDF2_HMAC(secret.constData(), int(secret.size()), reinterpret_cast<const unsigned char*>(salt.constData()),
-                          int(salt.size()), iterations, EVP_sha256(), length,
-                          reinterpret_cast<unsigned char*>(key.data())) == 1)
+    if (PKCS5_PBKDF2_HMAC(secret.constData(), int(secret.size()),
+                          reinterpret_cast<const unsigned char*>(salt.constData()), int(salt.size()), iterations,
+                          EVP_sha256(), length, reinterpret_cast<unsigned char*>(key.data())) == 1)
         return key;
 #endif
     return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, secret, salt, iterations, quint64(length));
@@ -178,7 +178,8 @@ BEGIN
   WHERE u.lp = p_lp AND coalesce(u.haslo, '') COLLATE "C" = p_dowod COLLATE "C";
   RETURN FOUND;
 END
-$tarn$)"_s.arg(definer).arg(kPasswordIterations),
+$tarn$)"_s.arg(definer)
+            .arg(kPasswordIterations),
         u"REVOKE ALL ON FUNCTION tarn_hasla_konta(text), tarn_sprawdz_haslo(bigint, text), "
         "tarn_zmien_skrot_hasla(bigint, text, text) FROM PUBLIC"_s,
     };

@@ -212,7 +212,8 @@ private slots:
             destination = dir.filePath(u"kopia.mdb"_s);
         } else if (how == u"hard link"_s) {
             destination = dir.filePath(u"kopia.mdb"_s);
-            QCOMPARE(::link(QFile::encodeName(store.path()).constData(), QFile::encodeName(destination).constData()), 0);
+            QCOMPARE(::link(QFile::encodeName(store.path()).constData(), QFile::encodeName(destination).constData()),
+                     0);
         }
         const auto inode = [](const QString& path) {
             struct stat info = {};
@@ -226,7 +227,8 @@ private slots:
         QVERIFY2(run.err.contains(u"to sama baza"_s), qPrintable(run.err));
         QCOMPARE(inode(store.path()), before);
         QCOMPARE(store.count(u"Slowniki"_s), 1);
-        QCOMPARE(scalar(store.path(), u"SELECT count(*) FROM pragma_integrity_check WHERE integrity_check <> 'ok'"_s), 0);
+        QCOMPARE(scalar(store.path(), u"SELECT count(*) FROM pragma_integrity_check WHERE integrity_check <> 'ok'"_s),
+                 0);
         QCOMPARE(dir.entryList({u"*.backup*"_s}, QDir::Files | QDir::Hidden), QStringList());
     }
 
@@ -243,8 +245,8 @@ private slots:
         QFETCH(QString, command);
         testsupport::TempStore store;
         const QString made = QDir(store.directory()).filePath(u"nowa.mdb"_s);
-        const QStringList args = command == u"create"_s ? QStringList{command, made}
-                                                        : QStringList{command, store.path(), made};
+        const QStringList args =
+            command == u"create"_s ? QStringList{command, made} : QStringList{command, store.path(), made};
         for (const mode_t mask : {mode_t(027), mode_t(002)}) {
             QFile::remove(made);
             const mode_t previous = ::umask(mask); // the tool inherits it

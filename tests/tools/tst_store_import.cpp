@@ -839,8 +839,8 @@ void TestStoreImport::commandLine_data()
     QTest::newRow("--hash-passwords, as older scripts give it")
         << QStringList{u"import"_s, legacy(kUnicode), u"NEW"_s, u"--hash-passwords"_s} << 0 << u"wiersze: 8"_s << true;
     QTest::newRow("both password options")
-        << QStringList{u"import"_s, legacy(kUnicode), u"NEW"_s, u"--hash-passwords"_s, u"--keep-plain-passwords"_s}
-        << 1 << u"nie można łączyć"_s << false;
+        << QStringList{u"import"_s, legacy(kUnicode), u"NEW"_s, u"--hash-passwords"_s, u"--keep-plain-passwords"_s} << 1
+        << u"nie można łączyć"_s << false;
     QTest::newRow("not an Access file") << QStringList{u"import"_s, legacy(u"README.md"_s), u"NEW"_s} << 1
                                         << u"nie jest bazą danych Microsoft Access"_s << false;
 }

@@ -380,8 +380,7 @@ void AccessFile::checkDataPages(void* tableDef, const QString& name) const
         if (page <= 0)
             break;
         if (guint32(page) <= from || seen > pages)
-            throw data::DataError(
-                u"Plik %1 jest uszkodzony: spis stron tabeli %2 zapętla się."_s.arg(m_path, name));
+            throw data::DataError(u"Plik %1 jest uszkodzony: spis stron tabeli %2 zapętla się."_s.arg(m_path, name));
         if (page >= pages)
             throw data::DataError(u"Plik %1 jest obcięty lub uszkodzony: tabela %2 ma dane na stronie %3, a plik "
                                   u"kończy się na stronie %4."_s.arg(m_path, name)

@@ -207,7 +207,8 @@ public:
                     service, filled.join(u", "_s)));
         // Tables made earlier, maybe by a version without the sign-in functions.
         for (const QString& statement : data::serverSignInStatements())
-            m_server.exec(statement, {}, u"Nie udało się utworzyć funkcji logowania na serwerze (usługa %1)"_s.arg(service));
+            m_server.exec(statement, {},
+                          u"Nie udało się utworzyć funkcji logowania na serwerze (usługa %1)"_s.arg(service));
     }
 
     QString label() const override { return m_label; }
