@@ -1,6 +1,7 @@
 -- The rights of the office's logins on a Tarn store on a PostgreSQL server: reading and writing
 -- the rows the program works on, and nothing else. No login in this role can create, alter, drop or
--- empty a table, and none can change the sign-in accounts, which the program only reads.
+-- empty a table, and none can read the password hashes or change the sign-in accounts (a plain or
+-- older password is replaced by a new hash at sign-in only through a function that first checks it).
 --
 -- Run it once in the store's database, as the database's owner (the one who ran
 -- `tarn-store create --server` or `tarn-store copy`), naming the role:
@@ -24,8 +25,12 @@ GRANT USAGE ON SCHEMA public TO :"role";
 -- Servers before version 15 let everyone create tables in the public schema.
 REVOKE CREATE ON SCHEMA public FROM PUBLIC;
 
--- Accounts are kept with tarn-store by the owner; the program reads them to sign in.
-GRANT SELECT ON uprawnienia TO :"role";
+-- Accounts are kept with tarn-store by the owner. The program reads who signed in, never the
+-- password hashes: those are checked on the server by the sign-in functions, which run with the
+-- owner's rights (made by `tarn-store create --server` and `tarn-store copy`).
+GRANT SELECT (lp, uzytkownik, nazwisko, imie) ON uprawnienia TO :"role";
+GRANT EXECUTE ON FUNCTION tarn_hasla_konta(text), tarn_sprawdz_haslo(bigint, text),
+    tarn_zmien_skrot_hasla(bigint, text, text) TO :"role";
 GRANT SELECT, INSERT, UPDATE, DELETE ON "Slowniki", klienci, pracownicy, oferty, lista_zadan, realizacje
     TO :"role";
 

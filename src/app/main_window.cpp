@@ -175,8 +175,9 @@ void TF1::FormShow()
     ADOConnection1->setConnectionString(s::adocon);
     ADOConnection1->open();
 
+    // Not the password column: the office's logins on a server may not read it.
     ADODataSet1->close();
-    ADODataSet1->setCommandText(u"select * from uprawnienia"_s);
+    ADODataSet1->setCommandText(u"select lp, uzytkownik, nazwisko, imie from uprawnienia"_s);
     ADODataSet1->open();
 
     s::login = configuredLogin();

@@ -1,5 +1,6 @@
 #include "postgres_schema.h"
 
+#include "password_hash.h"
 #include "postgres_connection.h"
 #include "schema.h"
 
@@ -54,6 +55,7 @@ QStringList serverSchemaStatements()
             out << u"CREATE INDEX \"%1\" ON \"%2\" (%3)"_s.arg(ix.name, t.name, ixCols.join(u", "_s));
         }
     }
+    out << serverSignInStatements();
     return out;
 }
 

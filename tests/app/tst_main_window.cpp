@@ -2,10 +2,12 @@
 #include "password_hash.h"
 #include "pg_test_server.h"
 #include "placeholder_window.h"
+#include "postgres_connection.h"
 #include "prompt_double.h"
 #include "schema.h"
 #include "session.h"
 #include "sqlite_database.h"
+#include "sqlite_statement.h"
 #include "store_builder.h"
 #include "window_numbers.h"
 
@@ -14,6 +16,8 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -86,6 +90,9 @@ private slots:
                                         << u"Kowalska Żaneta"_s << 2 << false;
         QTest::newRow("hashed password") << QStringList{u"'tulip','%1','Wiśniewski','Jan'"_s.arg(hashed)}
                                          << u"Wiśniewski Jan"_s << 1 << false;
+        QTest::newRow("hash of 100,000 rounds")
+            << QStringList{u"'tulip','%1','Wiśniewski','Jan'"_s.arg(tarn::data::hashPassword(u"tulip"_s, 100000))}
+            << u"Wiśniewski Jan"_s << 1 << false;
         QTest::newRow("wrong password") << QStringList{u"'tulip','other','Nowak','Adam'"_s} << QString() << 0 << true;
         QTest::newRow("no account") << QStringList{} << QString() << 0 << true;
         QTest::newRow("first name null") << QStringList{u"'tulip','tulip','Nowak',NULL"_s} << QString() << 0 << true;
@@ -106,6 +113,24 @@ private slots:
         QVERIFY(!panel(w, 2).isEmpty());
         QCOMPARE(s::adocon, QString::fromLatin1(s::kStoreConnectionString));
         QCOMPARE(s::data.date(), QDate::currentDate());
+
+        // After a sign-in the account holds a hash of today's rounds: a plain password or an older
+        // hash is replaced, a current hash is kept as it was; other accounts are left alone.
+        tarn::data::SqliteDatabase db(u"baza_access.mdb"_s, tarn::data::SqliteDatabase::Mode::Existing);
+        tarn::data::SqliteStatement read(db, u"SELECT lp, haslo FROM uprawnienia ORDER BY lp"_s);
+        int row = 0;
+        while (read.step()) {
+            const QString stored = read.column(1).toString();
+            const QString before = accounts.at(row++).section(u',', 1, 1).chopped(1).mid(1);
+            if (!error && read.column(0).toInt() == id) {
+                QVERIFY2(tarn::data::verifyPassword(u"tulip"_s, stored), qPrintable(stored));
+                QVERIFY2(!tarn::data::needsNewPasswordHash(stored), qPrintable(stored));
+                if (!tarn::data::needsNewPasswordHash(before))
+                    QCOMPARE(stored, before);
+            } else {
+                QCOMPARE(stored, before);
+            }
+        }
     }
 
     // The settings point the program at a server: the same connection string signs in there, and a
@@ -115,16 +140,22 @@ private slots:
         QTest::addColumn<QString>("service"); // empty: the test server's
         QTest::addColumn<QString>("employee");
         QTest::addColumn<QString>("error");
-        QTest::newRow("signed in") << QString() << u"Nowak Adam"_s << QString();
-        QTest::newRow("server down") << u"down"_s << QString() << u"nie odpowiada"_s;
+        QTest::addColumn<bool>("olderStore"); // made before the server had its sign-in functions
+        QTest::newRow("signed in") << QString() << u"Nowak Adam"_s << QString() << false;
+        QTest::newRow("server down") << u"down"_s << QString() << u"nie odpowiada"_s << false;
+        QTest::newRow("store without sign-in functions") << QString() << u"Nowak Adam"_s << QString() << true;
     }
     void signInOnServer()
     {
         QFETCH(QString, service);
         QFETCH(QString, employee);
         QFETCH(QString, error);
+        QFETCH(bool, olderStore);
         tarn::testsupport::PgTestServer server;
         TARN_REQUIRE_PG_SERVER(server);
+        if (olderStore)
+            server.exec(u"DROP FUNCTION tarn_hasla_konta(text), tarn_sprawdz_haslo(bigint, text), "
+                        "tarn_zmien_skrot_hasla(bigint, text, text)"_s);
         server.defineService(u"down"_s, u"host=127.0.0.1\nport=1\ndbname=x\n"_s);
         server.insert(u"uprawnienia"_s, {{u"uzytkownik"_s, u"tulip"_s},
                                          {u"haslo"_s, tarn::data::hashPassword(u"tulip"_s)},
@@ -145,6 +176,83 @@ private slots:
             if (!error.isEmpty())
                 QVERIFY2(m_prompt.errors().first().contains(error), qPrintable(m_prompt.errors().first()));
         }
+    }
+
+    // A login of the office's role cannot read the password hashes and still signs in: the server
+    // checks the key the program derives. Its plain password is replaced by a hash on the way.
+    void signInOnServerAsOfficeLogin()
+    {
+        tarn::testsupport::PgTestServer server;
+        TARN_REQUIRE_PG_SERVER(server);
+        const QString role = server.database() + u"_biuro"_s;
+        const QString login = server.database() + u"_ewa"_s;
+        QProcess psql;
+        psql.start(u"psql"_s, {u"-X"_s, u"-q"_s, u"service="_s + server.service(), u"-v"_s, u"role="_s + role, u"-f"_s,
+                               QString::fromUtf8(TARN_SOURCE_DIR) + u"/packaging/tarn-office-role.sql"_s});
+        QVERIFY2(psql.waitForFinished(60000) && psql.exitCode() == 0, psql.readAllStandardError().constData());
+        server.exec(u"CREATE ROLE \"%1\" LOGIN PASSWORD 'haslo-testu' IN ROLE \"%2\""_s.arg(login, role));
+        const auto dropRoles = qScopeGuard([&] {
+            server.exec(u"DROP OWNED BY \"%1\", \"%2\""_s.arg(login, role));
+            server.exec(u"DROP ROLE \"%1\""_s.arg(login));
+            server.exec(u"DROP ROLE \"%1\""_s.arg(role));
+        });
+        server.defineService(login, u"host=%1\nport=%2\ndbname=%3\nuser=%4\npassword=haslo-testu\n"_s.arg(
+                                        QString::fromLocal8Bit(qgetenv("PGHOST")),
+                                        QString::fromLocal8Bit(qgetenv("PGPORT")), server.database(), login));
+        server.insert(u"uprawnienia"_s, {{u"uzytkownik"_s, u"adam"_s},
+                                         {u"haslo"_s, tarn::data::hashPassword(u"tulip"_s)},
+                                         {u"nazwisko"_s, u"Nowak"_s},
+                                         {u"imie"_s, u"Adam"_s}});
+        const qint64 lp = server.insert(u"uprawnienia"_s, {{u"uzytkownik"_s, u"tulip"_s},
+                                                           {u"haslo"_s, u"tulip"_s},
+                                                           {u"nazwisko"_s, u"Kowalska"_s},
+                                                           {u"imie"_s, u"Ewa"_s}});
+        struct RestoreSettings
+        {
+            ~RestoreSettings() { QSettings().remove(u"store"_s); }
+        } restore;
+        QSettings().setValue(u"store/engine"_s, u"postgresql"_s);
+        QSettings().setValue(u"store/service"_s, login);
+
+        tarn::data::PostgresConnection office(login);
+        for (const QString& sql : {u"SELECT haslo FROM uprawnienia"_s, u"SELECT * FROM uprawnienia"_s,
+                                   u"SELECT tarn_zmien_skrot_hasla(1, 'x', 'pbkdf2-sha256$1$AAAA$AAAA')"_s}) {
+            bool refused = false;
+            try {
+                office.exec(sql);
+            } catch (const tarn::data::DataError&) {
+                refused = true;
+            }
+            // The function answers, but a hash of one round is not taken.
+            if (sql.contains(u"tarn_zmien"_s))
+                QCOMPARE(office.exec(sql).value(0, 0).toInt(), 0);
+            else
+                QVERIFY2(refused, qPrintable(sql));
+        }
+
+        {
+            tarn::app::TF1 w;
+            w.show();
+            QCOMPARE(m_prompt.errors(), QStringList());
+            QCOMPARE(s::pracownik, u"Kowalska Ewa"_s);
+            QCOMPARE(s::id_pracownika, int(lp));
+        }
+        const QString stored = server.value(u"uprawnienia"_s, lp, u"haslo"_s).toString();
+        QVERIFY2(tarn::data::verifyPassword(u"tulip"_s, stored), qPrintable(stored));
+        QVERIFY2(!tarn::data::needsNewPasswordHash(stored), qPrintable(stored));
+
+        // A wrong password is refused, and changes nothing.
+        QSettings().setValue(u"signin/password"_s, u"tulipan"_s);
+        const auto restorePassword = qScopeGuard([] { QSettings().remove(u"signin/password"_s); });
+        m_prompt.clear();
+        s::pracownik.clear();
+        {
+            tarn::app::TF1 w;
+            w.show();
+            QCOMPARE(m_prompt.errors().size(), 1);
+            QVERIFY(s::pracownik.isEmpty());
+        }
+        QCOMPARE(server.value(u"uprawnienia"_s, lp, u"haslo"_s).toString(), stored);
     }
 
     void contactLineFitsItsPanel()

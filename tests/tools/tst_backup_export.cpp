@@ -3,6 +3,7 @@
 #include "sqlite_statement.h"
 #include "store_backup.h"
 #include "store_export.h"
+#include "store_file.h"
 #include "temp_store.h"
 
 #include <QBuffer>
@@ -13,6 +14,9 @@
 #include <QStandardPaths>
 #include <QtTest/QTest>
 #include <sqlite3.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using namespace tarn;
@@ -180,6 +184,87 @@ private slots:
         const ToolRun noStore = runTool({u"backup"_s, store.path() + u".brak"_s, copy + u"2"_s});
         QCOMPARE(noStore.exitCode, 1);
         QVERIFY(!QFile::exists(copy + u"2"_s));
+    }
+
+    // However the destination is named, a backup never takes the place of the store it copies.
+    void backupForceNeverReplacesTheStoreItself_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("the same path") << u"path"_s;
+        QTest::newRow("a link to the store's folder") << u"folder link"_s;
+        QTest::newRow("a link to the store itself") << u"file link"_s;
+        QTest::newRow("a hard link") << u"hard link"_s;
+    }
+    void backupForceNeverReplacesTheStoreItself()
+    {
+        QFETCH(QString, how);
+        testsupport::TempStore store;
+        store.insert(u"Slowniki"_s, {{u"grupa"_s, u"Jm"_s}, {u"nazwa"_s, u"szt."_s}});
+        store.database(); // a window still working on the store
+        const QFileInfo live(store.path());
+        const QDir dir(store.directory());
+        QString destination = store.path();
+        if (how == u"folder link"_s) {
+            QVERIFY(QFile::link(store.directory(), dir.filePath(u"inny"_s)));
+            destination = dir.filePath(u"inny/"_s + live.fileName());
+        } else if (how == u"file link"_s) {
+            QVERIFY(QFile::link(store.path(), dir.filePath(u"kopia.mdb"_s)));
+            destination = dir.filePath(u"kopia.mdb"_s);
+        } else if (how == u"hard link"_s) {
+            destination = dir.filePath(u"kopia.mdb"_s);
+            QCOMPARE(::link(QFile::encodeName(store.path()).constData(), QFile::encodeName(destination).constData()),
+                     0);
+        }
+        const auto inode = [](const QString& path) {
+            struct stat info = {};
+            ::stat(QFile::encodeName(path).constData(), &info);
+            return info.st_ino;
+        };
+        const auto before = inode(store.path());
+
+        const ToolRun run = runTool({u"backup"_s, store.path(), destination, u"--force"_s});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains(u"to sama baza"_s), qPrintable(run.err));
+        QCOMPARE(inode(store.path()), before);
+        QCOMPARE(store.count(u"Slowniki"_s), 1);
+        QCOMPARE(scalar(store.path(), u"SELECT count(*) FROM pragma_integrity_check WHERE integrity_check <> 'ok'"_s),
+                 0);
+        QCOMPARE(dir.entryList({u"*.backup*"_s}, QDir::Files | QDir::Hidden), QStringList());
+    }
+
+    // A finished file gets the rights any new file of the user gets, as the umask says.
+    void newFilesFollowTheUmask_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("create") << u"create"_s;
+        QTest::newRow("backup") << u"backup"_s;
+        QTest::newRow("copy") << u"copy"_s;
+    }
+    void newFilesFollowTheUmask()
+    {
+        QFETCH(QString, command);
+        testsupport::TempStore store;
+        const QString made = QDir(store.directory()).filePath(u"nowa.mdb"_s);
+        const QStringList args =
+            command == u"create"_s ? QStringList{command, made} : QStringList{command, store.path(), made};
+        for (const mode_t mask : {mode_t(027), mode_t(002)}) {
+            QFile::remove(made);
+            const mode_t previous = ::umask(mask); // the tool inherits it
+            const ToolRun run = runTool(args);
+            ::umask(previous);
+            QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+            struct stat info = {};
+            QCOMPARE(::stat(QFile::encodeName(made).constData(), &info), 0);
+            QCOMPARE(info.st_mode & 0777, 0666 & ~mask);
+        }
+    }
+
+    // The new name of a finished file is made lasting by syncing its folder.
+    void folderSyncSaysWhetherItWorked()
+    {
+        QTemporaryDir dir;
+        QVERIFY(storetool::syncFolder(dir.path()));
+        QVERIFY(!storetool::syncFolder(QDir(dir.path()).filePath(u"brak"_s)));
     }
 
     void createInterruptedLeavesNoStore_data()

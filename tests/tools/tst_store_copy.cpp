@@ -236,14 +236,19 @@ private slots:
     void whatIsLeftBehindIsSaid()
     {
         testsupport::TempStore store;
+        // A name that only begins like a search index's is the office's own table.
         store.exec(u"CREATE TABLE faktury (nr TEXT); INSERT INTO faktury VALUES ('F/1'), ('F/2');"
+                   "CREATE TABLE klienci_fts_archiwum (nazwa TEXT); INSERT INTO klienci_fts_archiwum VALUES ('x');"
                    "ALTER TABLE klienci ADD COLUMN opiekun TEXT"_s);
         const QString target = QDir(store.directory()).filePath(u"kopia.mdb"_s);
         const ToolRun run = runTool({u"copy"_s, store.path(), target});
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
         QVERIFY2(run.out.contains(u"tabela faktury (2 wierszy) nie należy do programu i nie zostanie skopiowana"_s),
                  qPrintable(run.out));
+        QVERIFY2(run.out.contains(u"tabela klienci_fts_archiwum (1 wierszy) nie należy do programu"_s),
+                 qPrintable(run.out));
         QVERIFY2(run.out.contains(u"kolumna klienci.opiekun nie należy do programu"_s), qPrintable(run.out));
+        QVERIFY2(!run.out.contains(u"tabela klienci_fts "_s), qPrintable(run.out));
     }
 
     // A server name where only a file fits must not become a file named "server:tarn".
@@ -563,6 +568,9 @@ private slots:
             u"UPDATE uprawnienia SET haslo = 'x'"_s,
             u"DELETE FROM uprawnienia"_s,
             u"SELECT setval(pg_get_serial_sequence('klienci', 'lp'), 1)"_s,
+            // The password hashes are checked on the server, never read.
+            u"SELECT haslo FROM uprawnienia"_s,
+            u"SELECT * FROM uprawnienia"_s,
         };
         for (const QString& sql : refused) {
             bool failed = false;
@@ -575,6 +583,22 @@ private slots:
         }
         QCOMPARE(server.count(u"uprawnienia"_s), 1);
         QCOMPARE(server.scalar(u"SELECT haslo FROM uprawnienia"_s), QVariant());
+
+        // What the sign-in reads instead: the account's names, and whether a derived key is right.
+        server.exec(u"UPDATE uprawnienia SET haslo = $1"_s, {data::hashPassword(u"tulip"_s)});
+        QCOMPARE(office.exec(u"SELECT uzytkownik, nazwisko, imie FROM uprawnienia"_s).rows(), 1);
+        const data::PostgresResult account = office.exec(u"SELECT lp, parametry FROM tarn_hasla_konta('TULIP')"_s);
+        QCOMPARE(account.rows(), 1);
+        const QString parameters = account.value(0, 1).toString();
+        QVERIFY2(parameters.startsWith(u"pbkdf2-sha256$600000$"_s) && parameters.count(u'$') == 2,
+                 qPrintable(parameters));
+        for (const auto& [password, right] : {std::pair{u"tulip"_s, 1}, std::pair{u"Tulip"_s, 0}})
+            QCOMPARE(office
+                         .exec(u"SELECT tarn_sprawdz_haslo($1, $2)"_s,
+                               {account.value(0, 0), data::passwordHashFor(password, parameters)})
+                         .value(0, 0)
+                         .toInt(),
+                     right);
     }
 };
 

@@ -8,6 +8,7 @@
 #include "store_import.h"
 
 #include <QDir>
+#include <QMap>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -16,6 +17,10 @@
 #include <QtTest/QTest>
 
 #include <cstring>
+
+// glib first: libmdb's header relies on it.
+#include <glib.h>
+#include <mdbtools.h>
 
 using namespace Qt::StringLiterals;
 using namespace tarn;
@@ -28,6 +33,43 @@ namespace {
 QString legacy(const QString& name)
 {
     return qEnvironmentVariable("TARN_SHARED") + u"/testdata/legacy/"_s + name;
+}
+
+QString accessReal(const QString& name)
+{
+    return qEnvironmentVariable("TARN_SHARED") + u"/testdata/access-real/"_s + name;
+}
+
+/// What libmdb itself reads from a file: each table of data with the rows its own row reader gives.
+/// Jet 3 names are read in the given code page.
+QMap<QString, qint64> rowsByLibmdb(const QString& path, int codePage)
+{
+    qputenv("MDB_JET3_CHARSET", codePage == 936 ? QByteArray("GBK") : "CP" + QByteArray::number(codePage));
+    qunsetenv("MDB_ICONV");
+    QMap<QString, qint64> out;
+    MdbHandle* mdb = mdb_open(QFile::encodeName(path).constData(), MDB_NOFLAGS);
+    if (!mdb)
+        return out;
+    if (mdb_read_catalog(mdb, MDB_TABLE)) {
+        for (unsigned i = 0; i < mdb->num_catalog; ++i) {
+            auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(mdb->catalog, i));
+            if (!mdb_is_user_table(entry))
+                continue;
+            MdbTableDef* table = mdb_read_table(entry);
+            if (!table)
+                continue;
+            mdb_read_columns(table);
+            mdb_rewind_table(table);
+            qint64 rows = 0;
+            while (mdb_fetch_row(table))
+                ++rows;
+            out.insert(QString::fromUtf8(entry->object_name), rows);
+            mdb_free_tabledef(table);
+        }
+    }
+    mdb_close(mdb);
+    qunsetenv("MDB_JET3_CHARSET");
+    return out;
 }
 
 const QString kProject = u"jackcess-test2V2000.mdb"_s;
@@ -136,6 +178,11 @@ private slots:
     void mappingKeepsExtrasAndYesNoWords();
     void accountsPasswords_data();
     void accountsPasswords();
+    void realFilesImport_data();
+    void realFilesImport();
+    void realFileSummaries_data();
+    void realFileSummaries();
+    void decimalKeptExactly();
     void damagedFilesLeaveNothing_data();
     void damagedFilesLeaveNothing();
     void existingTargetIsRefused();
@@ -378,12 +425,25 @@ void TestStoreImport::planRefuses()
 
 void TestStoreImport::otherTablesAvoidTakenNames()
 {
-    const QList<SourceTableInfo> sources{{u"sqlite_dane"_s, {{u"a"_s, access::ColumnType::Text}}, 0},
-                                         {u"ix_klienci_lp"_s, {{u"a"_s, access::ColumnType::Text}}, 0}};
+    // The search indexes and the tables SQLite keeps for them are taken by exact name only.
+    const QList<std::pair<QString, QString>> cases{
+        {u"sqlite_dane"_s, u"stara_sqlite_dane"_s},
+        {u"ix_klienci_lp"_s, u"ix_klienci_lp_2"_s},
+        {u"klienci_fts"_s, u"klienci_fts_2"_s},
+        {u"LISTA_ZADAN_FTS_DATA"_s, u"LISTA_ZADAN_FTS_DATA_2"_s},
+        {u"oferty_fts_config"_s, u"oferty_fts_config_2"_s},
+        {u"klienci_fts_archiwum"_s, u"klienci_fts_archiwum"_s},
+    };
+    QList<SourceTableInfo> sources;
+    for (const auto& [name, target] : cases)
+        sources.append({name, {{u"a"_s, access::ColumnType::Text}}, 0});
     const ImportPlan plan = planImport(sources, {});
-    QCOMPARE(plan.tables.at(plan.tables.size() - 2).target, u"stara_sqlite_dane"_s);
-    QCOMPARE(plan.tables.last().target, u"ix_klienci_lp_2"_s);
-    QCOMPARE(plan.notes.size(), 2);
+    const qsizetype first = plan.tables.size() - cases.size();
+    for (qsizetype i = 0; i < cases.size(); ++i)
+        QCOMPARE(plan.tables.at(first + i).target, cases[i].second);
+    QCOMPARE(plan.notes.size(), cases.size() - 1);
+    QVERIFY2(plan.notes.contains(u"tabela klienci_fts zapisana jako klienci_fts_2 (nazwa zajęta)"_s),
+             qPrintable(plan.notes.join(u'\n')));
 }
 
 void TestStoreImport::mappingFileRefused_data()
@@ -553,8 +613,8 @@ void TestStoreImport::mappingKeepsExtrasAndYesNoWords()
 void TestStoreImport::accountsPasswords_data()
 {
     QTest::addColumn<bool>("hash");
-    QTest::newRow("plain, as the old store kept it") << false;
-    QTest::newRow("--hash-passwords") << true;
+    QTest::newRow("hashed, by default") << true;
+    QTest::newRow("--keep-plain-passwords: plain, as the old store kept it") << false;
 }
 
 void TestStoreImport::accountsPasswords()
@@ -569,15 +629,111 @@ void TestStoreImport::accountsPasswords()
     ImportOptions options;
     options.codePage = 936;
     options.mappingFile = mapping;
-    options.hashPasswords = hash;
+    if (!hash)
+        options.hashPasswords = false; // what --keep-plain-passwords sets; hashing is the default
     const QString store = dir.filePath(u"nowa.db"_s);
     importAccessStore(legacy(kGbk), store, options);
 
     const QString stored = scalar(store, u"SELECT haslo FROM uprawnienia WHERE lp = 2"_s).toString();
     QCOMPARE(data::isPasswordHash(stored), hash);
+    QCOMPARE(data::needsNewPasswordHash(stored), !hash);
     QCOMPARE(stored == u"GBK编码"_s, !hash);
     QVERIFY(data::verifyPassword(u"GBK编码"_s, stored));
     QVERIFY(!data::verifyPassword(u"GBK"_s, stored));
+}
+
+// Public Access files people really used: stale row counts in table headers, Jet 3 headers that
+// name their code page, Decimal columns, Access 2007 saved as .mdb.
+void TestStoreImport::realFilesImport_data()
+{
+    QTest::addColumn<QString>("file");
+    const QDir folder(accessReal(QString()));
+    const QStringList files = folder.entryList({u"*.mdb"_s}, QDir::Files, QDir::Name);
+    QVERIFY2(files.size() == 37, qPrintable(folder.path()));
+    for (const QString& file : files)
+        QTest::newRow(qPrintable(file)) << file;
+}
+
+void TestStoreImport::realFilesImport()
+{
+    QFETCH(QString, file);
+    QTemporaryDir dir;
+    const QString store = dir.filePath(u"nowa.db"_s);
+    if (file == u"SVK_mgtu__base.mdb"_s) { // Access 2007 saved under .mdb
+        const QString message = errorOf([&] { importAccessStore(accessReal(file), store, {}); });
+        QVERIFY2(message.contains(u"Access 2007"_s), qPrintable(message));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+        return;
+    }
+    ImportSummary summary;
+    const QString message = errorOf([&] { summary = importAccessStore(accessReal(file), store, {}); });
+    QVERIFY2(message.isEmpty(), qPrintable(message));
+
+    QMap<QString, qint64> imported;
+    for (const TableReport& table : std::as_const(summary.tables)) {
+        if (table.source.isEmpty())
+            continue;
+        imported.insert(table.source, table.rows);
+        QCOMPARE(scalar(store, u"SELECT count(*) FROM \"%1\""_s.arg(table.target)).toLongLong(), table.rows);
+    }
+    QCOMPARE(imported, rowsByLibmdb(accessReal(file), summary.codePage));
+}
+
+void TestStoreImport::realFileSummaries_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QStringList>("says");
+    QTest::newRow("counts stated too low") << u"Pensjonat__baza.mdb"_s
+                                           << QStringList{u"Pokoje: 10 wierszy, nagłówek podaje 3 (+7)"_s,
+                                                          u"Rezerwacje: 8 wierszy, nagłówek podaje 6 (+2)"_s};
+    QTest::newRow("count stated too high") << u"psc-serwex-63872__bbb.mdb"_s
+                                           << QStringList{u"users: 4 wierszy, nagłówek podaje 6 (-2)"_s,
+                                                          u"Strona kodowa tekstu: 1252 (podana w nagłówku pliku)"_s};
+    QTest::newRow("zero stated") << u"anqing__snitz2000.mdb"_s
+                                 << QStringList{u"FORUM_ONLINE: 1 wierszy, nagłówek podaje 0 (+1)"_s};
+    QTest::newRow("no code page in the header") << u"psc-smozgur-4749__data.mdb"_s
+                                                << QStringList{u"Strona kodowa tekstu: 1250 (nagłówek pliku jej "
+                                                               u"nie podaje"_s};
+}
+
+void TestStoreImport::realFileSummaries()
+{
+    QFETCH(QString, file);
+    QFETCH(QStringList, says);
+    QTemporaryDir dir;
+    const QString text = summaryText(importAccessStore(accessReal(file), dir.filePath(u"nowa.db"_s), {}));
+    for (const QString& part : says)
+        QVERIFY2(text.contains(part), qPrintable(text));
+}
+
+// The German Northwind names code page 1252 in its header: "Luleå", not "Luleĺ" as 1250 reads it.
+// A Decimal of more digits than a double holds is kept digit for digit.
+void TestStoreImport::decimalKeptExactly()
+{
+    QTemporaryDir dir;
+    const QString northwind = dir.filePath(u"nwind.db"_s);
+    importAccessStore(accessReal(u"mdbtestdata__nwind.mdb"_s), northwind, {});
+    QCOMPARE(scalar(northwind, u"SELECT count(*) FROM Customers WHERE City = 'Luleå'"_s).toInt(), 1);
+
+    QFile original(accessReal(u"jackcess__fixedNumericTestV2000.mdb"_s));
+    QVERIFY(original.open(QIODevice::ReadOnly));
+    QByteArray bytes = original.readAll();
+    // A row's Decimal 4 and then -1: a sign byte, then four 32-bit words, the highest first.
+    const QByteArray four = QByteArray(13, '\0') + QByteArray("\x04\0\0\0", 4);
+    const QByteArray minusOne = QByteArray("\x80", 1) + QByteArray(12, '\0') + QByteArray("\x01\0\0\0", 4);
+    const qsizetype at = bytes.indexOf(four + minusOne);
+    QVERIFY(at > 0);
+    bytes.replace(at + 1, 16, QByteArray::fromHex("000000004c360a00aa7e2298c0badc6a"));
+    const QString old = dir.filePath(u"liczby.mdb"_s);
+    QFile copy(old);
+    QVERIFY(copy.open(QIODevice::WriteOnly));
+    copy.write(bytes);
+    copy.close();
+    const QString store = dir.filePath(u"liczby.db"_s);
+    importAccessStore(old, store, {});
+    QCOMPARE(scalar(store, u"SELECT col5 FROM test"_s).toString(), u"12345678901234567890123456"_s);
+    QCOMPARE(scalar(store, u"SELECT typeof(col5) FROM test"_s).toString(), u"text"_s);
+    QCOMPARE(scalar(store, u"SELECT col6 FROM test"_s).toString(), u"-1"_s);
 }
 
 void TestStoreImport::damagedFilesLeaveNothing_data()
@@ -680,6 +836,11 @@ void TestStoreImport::commandLine_data()
     QTest::newRow("unknown code page") << QStringList{u"import"_s, legacy(kGbk), u"NEW"_s, u"--code-page"_s, u"xyz"_s}
                                        << 1 << u"Nieznana strona kodowa"_s << false;
     QTest::newRow("no new file") << QStringList{u"import"_s, legacy(kGbk)} << 1 << u"Nie podano pliku nowej"_s << false;
+    QTest::newRow("--hash-passwords, as older scripts give it")
+        << QStringList{u"import"_s, legacy(kUnicode), u"NEW"_s, u"--hash-passwords"_s} << 0 << u"wiersze: 8"_s << true;
+    QTest::newRow("both password options")
+        << QStringList{u"import"_s, legacy(kUnicode), u"NEW"_s, u"--hash-passwords"_s, u"--keep-plain-passwords"_s} << 1
+        << u"nie można łączyć"_s << false;
     QTest::newRow("not an Access file") << QStringList{u"import"_s, legacy(u"README.md"_s), u"NEW"_s} << 1
                                         << u"nie jest bazą danych Microsoft Access"_s << false;
 }

@@ -145,6 +145,7 @@ struct AccessFile::Private
 {
     MdbHandle* mdb = nullptr;
     Jet3TextDecoder jet3;
+    qint64 fileSize = 0;
     // The catalogue is read here from MSysObjects rather than by the library, which also parses
     // every object's properties and can loop for ever on a damaged file.
     std::vector<std::unique_ptr<MdbCatalogEntry>> entries;
@@ -178,7 +179,8 @@ struct AccessTable::Private
     }
 };
 
-AccessFile::AccessFile(const QString& path, int codePage) : m_path(path), d(std::make_unique<Private>(codePage))
+AccessFile::AccessFile(const QString& path, int codePage)
+    : m_path(path), m_codePage(codePage), d(std::make_unique<Private>(codePage > 0 ? codePage : kDefaultCodePage))
 {
     if (!d->jet3.isValid())
         throw data::DataError(u"Nieznana strona kodowa %1."_s.arg(codePage));
@@ -205,11 +207,14 @@ AccessFile::AccessFile(const QString& path, int codePage) : m_path(path), d(std:
                               u"strony (%3 B)."_s.arg(path)
                                   .arg(file.size())
                                   .arg(pageSize));
+    d->fileSize = file.size();
     file.close();
 
+    if (codePage <= 0)
+        useHeaderCodePage();
     {
         // libmdb reads object names of a Jet 3 file in the code page it is given here.
-        const ScopedEnv charset("MDB_JET3_CHARSET", iconvName(codePage));
+        const ScopedEnv charset("MDB_JET3_CHARSET", iconvName(d->jet3.codePage()));
         const ScopedEnv target("MDB_ICONV", QByteArray());
         d->mdb = mdb_open(QFile::encodeName(path).constData(), MDB_NOFLAGS);
     }
@@ -223,6 +228,33 @@ AccessFile::AccessFile(const QString& path, int codePage) : m_path(path), d(std:
         d->mdb = nullptr;
         throw;
     }
+}
+
+void AccessFile::useHeaderCodePage()
+{
+    m_codePageSource = CodePageSource::Default;
+    // The header is read by the library (it is masked); opened once just for it, since the code
+    // page of the object names must be known before the file is opened for reading.
+    MdbHandle* header = mdb_open(QFile::encodeName(m_path).constData(), MDB_NOFLAGS);
+    if (!header)
+        return; // the real opening below says what is wrong
+    const int named = header->f->jet_version == MDB_VER_JET3 ? int(header->f->code_page) : 0;
+    mdb_close(header);
+    if (named <= 0)
+        return;
+    Jet3TextDecoder fromHeader(named);
+    if (!fromHeader.isValid()) {
+        m_codePageSource = CodePageSource::HeaderUnknown;
+        m_headerCodePage = named;
+        return;
+    }
+    d->jet3 = fromHeader;
+    m_codePageSource = CodePageSource::Header;
+}
+
+int AccessFile::codePage() const
+{
+    return d->jet3.codePage();
 }
 
 void AccessFile::readCatalogue()
@@ -265,10 +297,7 @@ void AccessFile::readCatalogue()
                 d->others.append({objectName, *kind});
         }
     }
-    if (objects->rowsRead() != objects->statedRows())
-        throw data::DataError(u"Plik %1 jest obcięty lub uszkodzony: spis obiektów ma %2 z %3 wierszy."_s.arg(m_path)
-                                  .arg(objects->rowsRead())
-                                  .arg(objects->statedRows()));
+    // The catalogue's stated row count is as stale as any table's; its pages were checked on opening.
 }
 
 AccessFile::~AccessFile()
@@ -315,7 +344,56 @@ std::unique_ptr<AccessTable> AccessFile::openEntry(void* catalogEntry)
     if (!table->table || !mdb_read_columns(table->table))
         throw data::DataError(
             u"Nie można odczytać opisu tabeli %1 z pliku %2: plik jest uszkodzony."_s.arg(name, m_path));
+    checkDataPages(table->table, name);
     return std::make_unique<AccessTable>(*this, std::move(table), name);
+}
+
+void AccessFile::checkDataPages(void* tableDef, const QString& name) const
+{
+    // The row count a table's header states is updated by Access only when the file is compacted,
+    // so it says nothing about damage. What cannot be read does: every page the table's page map
+    // names must lie inside the file and be one of this table's data pages. The library skips any
+    // other page without a word, which would lose its rows.
+    auto* t = static_cast<MdbTableDef*>(tableDef);
+    MdbHandle* mdb = t->entry->mdb;
+    const qint64 pageSize = mdb->fmt->pg_size;
+    QFile file(m_path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw data::DataError(u"Nie można odczytać pliku %1: %2"_s.arg(m_path, file.errorString()));
+    const qint64 pages = d->fileSize / pageSize;
+    const auto readHead = [&](qint64 page, qsizetype length) {
+        QByteArray head(length, '\0');
+        if (!file.seek(page * pageSize) || file.read(head.data(), head.size()) != head.size())
+            throw data::DataError(u"Nie można odczytać strony %1 pliku %2."_s.arg(page).arg(m_path));
+        return head;
+    };
+    // The page map itself is a row on another page; cut off, the library reads it as empty.
+    const QByteArray definition = readHead(t->entry->table_pg, mdb->fmt->tab_usage_map_offset + 4);
+    const quint32 mapPage = qFromLittleEndian<quint32>(definition.constData() + mdb->fmt->tab_usage_map_offset) >> 8;
+    if (mapPage >= pages || quint8(readHead(mapPage, 1)[0]) != MDB_PAGE_DATA)
+        throw data::DataError(u"Plik %1 jest obcięty lub uszkodzony: spisu stron tabeli %2 (strona %3) nie można "
+                              u"odczytać."_s.arg(m_path, name)
+                                  .arg(mapPage));
+    guint32 from = 0;
+    for (qint64 seen = 0;; ++seen) {
+        const gint32 page = mdb_map_find_next(mdb, t->usage_map, unsigned(t->map_sz), from);
+        if (page <= 0)
+            break;
+        if (guint32(page) <= from || seen > pages)
+            throw data::DataError(u"Plik %1 jest uszkodzony: spis stron tabeli %2 zapętla się."_s.arg(m_path, name));
+        if (page >= pages)
+            throw data::DataError(u"Plik %1 jest obcięty lub uszkodzony: tabela %2 ma dane na stronie %3, a plik "
+                                  u"kończy się na stronie %4."_s.arg(m_path, name)
+                                      .arg(page)
+                                      .arg(pages - 1));
+        const QByteArray head = readHead(page, 8);
+        if (quint8(head[0]) != MDB_PAGE_DATA || qFromLittleEndian<quint32>(head.constData() + 4) != t->entry->table_pg)
+            throw data::DataError(u"Plik %1 jest uszkodzony: strona %2 tabeli %3 nie jest stroną jej danych "
+                                  u"(przerwany łańcuch stron)."_s.arg(m_path)
+                                      .arg(page)
+                                      .arg(name));
+        from = guint32(page);
+    }
 }
 
 AccessTable::AccessTable(AccessFile& file, std::unique_ptr<Private> table, const QString& name)

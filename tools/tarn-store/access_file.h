@@ -52,8 +52,20 @@ class AccessTable;
 class AccessFile
 {
 public:
+    /// Jet 3 text when the file's header names no code page it can be read in.
+    static constexpr int kDefaultCodePage = 1250;
+    /// Where the code page of Jet 3 text came from.
+    enum class CodePageSource {
+        Given,         ///< the caller's
+        Header,        ///< the file's header
+        Default,       ///< the header names none: kDefaultCodePage
+        HeaderUnknown, ///< the header names one that cannot be read: kDefaultCodePage
+    };
+
     /// Opens the file for reading and reads its catalogue; Jet 3 text, names included, is read in
-    /// the given Windows code page. Throws
+    /// the given Windows code page, or, when `codePage` is 0, in the one the file's header names
+    /// (kDefaultCodePage when it names none). Every table's pages are checked as it is opened: a
+    /// page past the end of the file or not one of the table's data pages is damage. Throws
     /// DataError for a file that is not an Access file, is damaged or cut short, or is an
     /// Access 2007+ (.accdb) file.
     AccessFile(const QString& path, int codePage);
@@ -63,6 +75,11 @@ public:
 
     const QString& path() const { return m_path; }
     int jetVersion() const; ///< 3 or 4
+    /// The code page Jet 3 text is read in, and where it came from (the header's own number, for
+    /// HeaderUnknown, in headerCodePage()).
+    int codePage() const;
+    CodePageSource codePageSource() const { return m_codePage > 0 ? CodePageSource::Given : m_codePageSource; }
+    int headerCodePage() const { return m_headerCodePage; }
     /// The office's own tables, in the order of the file's catalogue (system tables left out).
     QStringList tableNames() const;
     /// Linked tables, queries, forms, reports, macros, modules and pages, by name.
@@ -74,9 +91,14 @@ public:
 private:
     friend class AccessTable;
     struct Private;
+    void useHeaderCodePage();
     void readCatalogue();
     std::unique_ptr<AccessTable> openEntry(void* entry); // a libmdb MdbCatalogEntry
+    void checkDataPages(void* table, const QString& name) const; // a libmdb MdbTableDef
     QString m_path;
+    int m_codePage = 0;
+    CodePageSource m_codePageSource = CodePageSource::Given;
+    int m_headerCodePage = 0;
     QStringList m_tables;
     std::unique_ptr<Private> d;
 };
@@ -92,7 +114,8 @@ public:
 
     const QString& name() const { return m_name; }
     const QList<SourceColumn>& columns() const { return m_columns; }
-    /// The row count the file states for the table.
+    /// The row count the table's header states: Access updates it only when the file is
+    /// compacted, so the rows really there may be more or fewer.
     qint64 statedRows() const;
     /// Reads the next row and decodes all its values; false after the last row. Throws DataError
     /// (naming table, row and column) for a value that cannot be read.

@@ -6,6 +6,7 @@
 #include "schema.h"
 #include "sqlite_database.h"
 #include "sqlite_statement.h"
+#include "store_names.h"
 #include "store_file.h"
 
 #include <QDir>
@@ -33,13 +34,6 @@ QStringList texts(SqliteDatabase& file, const QString& sql, const QString& bound
     while (select.step())
         out << select.column(0).toString();
     return out;
-}
-
-// Tables that belong to a store table: its search index and the index's own tables.
-bool isIndexOf(const QString& name, const TableDef& table)
-{
-    const QString index = data::searchIndexName(table);
-    return !index.isEmpty() && name.startsWith(index, Qt::CaseInsensitive);
 }
 
 // The office's old Access file is the likeliest wrong source: it is moved in by import first.
@@ -90,11 +84,10 @@ public:
         if (!missing.isEmpty())
             throw data::DataError(u"Baza %1 nie ma tabel: %2. To nie jest baza programu Tarn (bazę Access "
                                   "przenosi polecenie import)."_s.arg(m_label, missing.join(u", "_s)));
+        // The search indexes are made anew on the other side; any other table is named.
+        const QSet<QString> indexes = searchIndexTables();
         for (const QString& name : present) {
-            bool index = false;
-            for (const TableDef& table : data::storeTables())
-                index = index || isIndexOf(name, table);
-            if (!index)
+            if (!indexes.contains(name.toCaseFolded()))
                 m_remarks << u"tabela %1 (%2 wierszy) nie należy do programu i nie zostanie skopiowana"_s.arg(
                     name, QString::number(countOf(name)));
         }

@@ -1,6 +1,7 @@
 #include "copy_sides.h"
 
 #include "data_error.h"
+#include "password_hash.h"
 #include "postgres_connection.h"
 #include "postgres_schema.h"
 #include "schema.h"
@@ -204,6 +205,10 @@ public:
                 "zastępuje. Utwórz nową, pustą bazę (createdb) i wskaż ją w pliku usług, albo, jeśli te dane są "
                 "zbędne, usuń je na serwerze i powtórz kopię. Na serwerze nic nie zmieniono."_s.arg(
                     service, filled.join(u", "_s)));
+        // Tables made earlier, maybe by a version without the sign-in functions.
+        for (const QString& statement : data::serverSignInStatements())
+            m_server.exec(statement, {},
+                          u"Nie udało się utworzyć funkcji logowania na serwerze (usługa %1)"_s.arg(service));
     }
 
     QString label() const override { return m_label; }

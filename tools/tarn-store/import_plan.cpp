@@ -2,6 +2,7 @@
 
 #include "data_error.h"
 #include "schema.h"
+#include "store_names.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -150,8 +151,11 @@ QString nearestSqlType(access::ColumnType type)
     case T::Complex:
         return u"INTEGER"_s;
     case T::Currency:
-    case T::Numeric:
         return u"NUMERIC"_s;
+    case T::Numeric:
+        // A Decimal keeps up to 28 digits: as exact decimal text. A NUMERIC column would turn the
+        // text into a binary fraction of 15 to 17 digits.
+        return u"TEXT"_s;
     case T::Single:
     case T::Double:
         return u"REAL"_s;
@@ -199,11 +203,9 @@ ImportPlan planImport(const QList<SourceTableInfo>& sources, const ImportMapping
     }
 
     ImportPlan plan;
-    QSet<QString> taken; // folded names of tables and indexes in the new store
+    // Folded names of tables and indexes in the new store, the search indexes' tables among them.
+    QSet<QString> taken = reservedStoreNames();
     for (const auto& def : data::storeTables()) {
-        taken << def.name.toCaseFolded();
-        for (const auto& ix : def.indexes)
-            taken << ix.name.toCaseFolded();
         const SourceTableInfo* source = feeds.value(def.name);
         plan.tables << planStoreTable(def, source, source ? findFolded(mapping.tables, source->name) : nullptr);
     }
@@ -211,7 +213,8 @@ ImportPlan planImport(const QList<SourceTableInfo>& sources, const ImportMapping
         TablePlan table;
         table.source = s->name;
         table.target = s->name;
-        // SQLite keeps "sqlite_" names for itself; other clashes are with the store's indexes.
+        // SQLite keeps "sqlite_" names for itself; other clashes are with the store's indexes and
+        // search indexes.
         if (table.target.startsWith(u"sqlite_"_s, Qt::CaseInsensitive))
             table.target = u"stara_"_s + table.target;
         const QString base = table.target;

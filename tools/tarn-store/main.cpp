@@ -60,13 +60,16 @@ const QString kUsage = uR"(Użycie:
       -o           plik wynikowy (domyślnie standardowe wyjście)
       --comma      separator "," zamiast ";"
       --where      warunek jak w filtrach programu, np. "status='Zakończone'"
-  tarn-store import STARA.mdb NOWA [--code-page STRONA] [--mapping PLIK.json] [--hash-passwords]
+  tarn-store import STARA.mdb NOWA [--code-page STRONA] [--mapping PLIK.json] [--keep-plain-passwords]
       Przenosi dane ze starej bazy Access (Jet 3 lub Jet 4) do nowej bazy programu Tarn w pliku NOWA
       (plik nie może istnieć). Wszystkie tabele i wiersze albo nic.
-      --code-page STRONA  strona kodowa tekstu baz Jet 3 (Access 97), np. 1250 (domyślna), 1252, GBK
+      --code-page STRONA  strona kodowa tekstu baz Jet 3 (Access 97), np. 1250, 1252, GBK; domyślnie
+                          ta, którą podaje plik, a gdy jej nie podaje, 1250
       --mapping PLIK      plik JSON z nazwami tabel i kolumn, gdy różnią się od nazw programu:
                           {"tables": {"Kontrahenci": {"table": "klienci", "columns": {"Nazwa": "Pelna_nazwa"}}}}
-      --hash-passwords    zapisuje hasła kont jako skróty PBKDF2 zamiast jawnego tekstu
+      Hasła kont zapisywane są jako skróty PBKDF2.
+      --keep-plain-passwords  zostawia hasła jawnym tekstem, jak w starej bazie (program zastąpi
+                          każde skrótem przy pierwszym udanym logowaniu)
 )"_s;
 
 /// What a command prints, and its exit code: a check that finds faults lists them and fails.
@@ -316,7 +319,11 @@ QString importCommand(const QStringList& args)
 {
     if (args.size() < 3 || args[2].startsWith(u"--"_s))
         throw UsageError{u"Nie podano pliku nowej bazy danych."_s};
-    const Options options(args.mid(3), {u"--hash-passwords"_s}, {u"--code-page"_s, u"--mapping"_s});
+    // --hash-passwords is what import does anyway; still accepted from older scripts.
+    const Options options(args.mid(3), {u"--hash-passwords"_s, u"--keep-plain-passwords"_s},
+                          {u"--code-page"_s, u"--mapping"_s});
+    if (options.has(u"--hash-passwords"_s) && options.has(u"--keep-plain-passwords"_s))
+        throw UsageError{u"Opcji --hash-passwords i --keep-plain-passwords nie można łączyć."_s};
     ImportOptions importOptions;
     if (options.has(u"--code-page"_s)) {
         importOptions.codePage = access::Jet3TextDecoder::parseCodePage(options.value(u"--code-page"_s));
@@ -324,7 +331,7 @@ QString importCommand(const QStringList& args)
             throw UsageError{u"Nieznana strona kodowa \"%1\"."_s.arg(options.value(u"--code-page"_s))};
     }
     importOptions.mappingFile = options.value(u"--mapping"_s);
-    importOptions.hashPasswords = options.has(u"--hash-passwords"_s);
+    importOptions.hashPasswords = !options.has(u"--keep-plain-passwords"_s);
 
     ImportProgress progress;
     if (isTerminal(stdout)) {

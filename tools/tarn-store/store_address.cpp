@@ -3,8 +3,13 @@
 #include "data_error.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+
+#ifndef Q_OS_WIN
+#include <sys/stat.h>
+#endif
 
 using namespace Qt::StringLiterals;
 
@@ -13,6 +18,21 @@ namespace tarn::storetool {
 namespace {
 
 constexpr QStringView kServerPrefix = u"server:";
+
+// Two existing paths name one file: canonical paths alike (symbolic links resolved), or, on POSIX,
+// the same device and inode (also through a bind mount or a hard link).
+bool sameExistingFile(const QFileInfo& a, const QFileInfo& b)
+{
+    if (a.canonicalFilePath() == b.canonicalFilePath())
+        return true;
+#ifndef Q_OS_WIN
+    struct stat sa = {}, sb = {};
+    if (::stat(QFile::encodeName(a.filePath()).constData(), &sa) == 0 &&
+        ::stat(QFile::encodeName(b.filePath()).constData(), &sb) == 0)
+        return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+#endif
+    return false;
+}
 
 } // namespace
 
@@ -42,7 +62,7 @@ bool StoreAddress::sameAs(const StoreAddress& other) const
         return service == other.service;
     const QFileInfo a(path), b(other.path);
     if (a.exists() && b.exists())
-        return a.canonicalFilePath() == b.canonicalFilePath();
+        return sameExistingFile(a, b);
     return a.absoluteFilePath() == b.absoluteFilePath();
 }
 

@@ -4,6 +4,7 @@
 #include "polish_collation.h"
 #include "sqlite_database.h"
 #include "sqlite_statement.h"
+#include "store_address.h"
 #include "store_file.h"
 
 #include <QDir>
@@ -195,8 +196,11 @@ BackupResult backupStore(const QString& source, const QString& destination, bool
     if (target.exists() && !overwrite)
         throw data::DataError(
             u"Plik %1 już istnieje. Podaj inną nazwę kopii albo dodaj --force, aby go zastąpić."_s.arg(destination));
-    if (target.exists() && target.absoluteFilePath() == QFileInfo(source).absoluteFilePath())
-        throw data::DataError(u"Kopia nie może zastąpić samej bazy %1."_s.arg(source));
+    // The same file by any way of naming it (a symbolic link to the file or to its folder): putting
+    // the copy in its place would delete the live store under the windows still writing to it.
+    if (target.exists() && StoreAddress::parse(destination).sameAs(StoreAddress::parse(source)))
+        throw data::DataError(u"Plik %1 to sama baza %2, a nie jej kopia; kopia nie może jej zastąpić. Podaj "
+                              u"inny plik kopii; nic nie zmieniono."_s.arg(destination, source));
     if (!target.absoluteDir().exists())
         throw data::DataError(u"Folder %1 nie istnieje."_s.arg(QDir::toNativeSeparators(target.absolutePath())));
 

@@ -5,7 +5,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
+#include <QRandomGenerator>
+#include <atomic>
 #include <csignal>
 #include <cstring>
 
@@ -16,6 +17,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 #endif
 #ifdef Q_OS_LINUX
@@ -29,23 +31,47 @@ namespace tarn::storetool {
 namespace {
 
 // The files an interrupted tool must remove (the store and its journal), kept where a signal handler
-// can reach them safely.
+// can reach them safely: the names are written first, and only then published through the flag, so
+// the handler never reads a half-written name.
 char g_interruptedFile[4096] = {};
 char g_interruptedJournal[4096] = {};
+volatile std::sig_atomic_t g_watching = 0;
 
 extern "C" void removeOnInterrupt(int signal)
 {
-    for (const char* file : {g_interruptedFile, g_interruptedJournal}) {
-        if (!file[0])
-            continue;
+    if (g_watching) {
+        for (const char* file : {g_interruptedFile, g_interruptedJournal}) {
 #ifdef Q_OS_WIN
-        _unlink(file);
+            _unlink(file);
 #else
-        ::unlink(file);
+            ::unlink(file);
 #endif
+        }
     }
+#ifdef Q_OS_WIN
     std::signal(signal, SIG_DFL);
+#endif
+    // POSIX: installed with SA_RESETHAND, so the default action is back and ends the process.
     std::raise(signal);
+}
+
+void installInterruptHandler()
+{
+    static bool installed = false;
+    if (installed)
+        return;
+    installed = true;
+#ifdef Q_OS_WIN
+    for (const int s : {SIGINT, SIGTERM})
+        std::signal(s, removeOnInterrupt);
+#else
+    struct sigaction action = {};
+    action.sa_handler = removeOnInterrupt;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND;
+    for (const int s : {SIGINT, SIGTERM, SIGHUP})
+        ::sigaction(s, &action, nullptr);
+#endif
 }
 
 void watchInterrupts(const QString& path)
@@ -54,21 +80,42 @@ void watchInterrupts(const QString& path)
     const QByteArray journal = QFile::encodeName(path + u"-journal"_s);
     if (journal.size() >= qsizetype(sizeof g_interruptedJournal))
         return;
+    g_watching = 0;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
     std::memcpy(g_interruptedFile, name.constData(), size_t(name.size()) + 1);
     std::memcpy(g_interruptedJournal, journal.constData(), size_t(journal.size()) + 1);
-    for (const int s : {SIGINT, SIGTERM
-#ifndef Q_OS_WIN
-                        ,
-                        SIGHUP
-#endif
-         })
-        std::signal(s, removeOnInterrupt);
+    // The names are complete before the flag says so, whatever order the compiler would choose.
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    g_watching = 1;
+    installInterruptHandler();
 }
 
 void stopWatching()
 {
-    g_interruptedFile[0] = '\0';
-    g_interruptedJournal[0] = '\0';
+    g_watching = 0;
+}
+
+/// A new, empty file beside `target` named "NAME.XXXXXX.<kind>", made with the usual rights of new
+/// files (the user's umask applies), never over an existing file.
+QString createTemporaryFile(const QFileInfo& target, const QString& kind)
+{
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    QString reason;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        QString suffix;
+        for (int i = 0; i < 6; ++i)
+            suffix += QLatin1Char(kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters) - 1)]);
+        QFile file(target.absoluteDir().filePath(target.fileName() + u'.' + suffix + u'.' + kind));
+        // NewOnly: O_EXCL, and the file is made with 0666 less the umask, as any program's data file.
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return file.fileName();
+        reason = file.errorString();
+        if (file.exists())
+            continue;
+        break;
+    }
+    throw data::DataError(
+        u"Nie można utworzyć pliku tymczasowego w folderze %1: %2"_s.arg(target.absolutePath(), reason));
 }
 
 QString leftoverPattern(const QFileInfo& target, const QString& kind)
@@ -80,16 +127,7 @@ QString leftoverPattern(const QFileInfo& target, const QString& kind)
 
 TemporaryStore::TemporaryStore(const QString& finalPath, const QString& kind) : m_finalPath(finalPath)
 {
-    const QFileInfo target(finalPath);
-    QTemporaryFile file(target.absoluteDir().filePath(target.fileName() + u".XXXXXX."_s + kind));
-    file.setAutoRemove(false);
-    if (!file.open())
-        throw data::DataError(
-            u"Nie można utworzyć pliku tymczasowego w folderze %1: %2"_s.arg(target.absolutePath(), file.errorString()));
-    m_path = file.fileName();
-    // A temporary file is private to its owner; the store gets a data file's usual rights.
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
-                        QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    m_path = createTemporaryFile(QFileInfo(finalPath), kind);
     watchInterrupts(m_path);
 }
 
@@ -112,6 +150,11 @@ void TemporaryStore::putInPlace(bool replace)
             u"Nie można zapisać bazy danych jako %1 (%2); nic nie zmieniono."_s.arg(m_finalPath, why));
     stopWatching();
     m_path.clear();
+    // The new name is an entry of the folder: until the folder is on the disk, a power cut can
+    // take the name away again even though the file's data is there.
+    if (!syncFolder(QFileInfo(m_finalPath).absolutePath()))
+        throw data::DataError(
+            u"Baza %1 jest zapisana, ale nie udało się utrwalić folderu na dysku. Sprawdź dysk."_s.arg(m_finalPath));
 }
 
 void removeLeftovers(const QString& finalPath, const QString& kind)
@@ -157,6 +200,22 @@ bool replaceFile(const QString& from, const QString& to)
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 #else
     return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+#endif
+}
+
+bool syncFolder([[maybe_unused]] const QString& folder)
+{
+#ifdef Q_OS_WIN
+    // Windows keeps no separate folder data to flush; the renames go with MOVEFILE_WRITE_THROUGH.
+    return true;
+#else
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    // Some file systems cannot sync a folder at all (EINVAL): there is nothing more to do there.
+    const bool ok = ::fsync(fd) == 0 || errno == EINVAL;
+    ::close(fd);
+    return ok;
 #endif
 }
 

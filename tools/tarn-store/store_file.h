@@ -20,7 +20,8 @@ public:
 
     const QString& path() const { return m_path; }
     /// Renames the finished file to the final name, which must not exist unless `replace`; throws
-    /// DataError. The file is on the disk before it takes the name.
+    /// DataError. The file is on the disk before it takes the name, and the name is on the disk
+    /// (the folder synced) before this returns.
     void putInPlace(bool replace = false);
 
 private:
@@ -36,6 +37,10 @@ bool renameNoReplace(const QString& from, const QString& to, QString* error);
 
 /// Puts `from` in place of `to` in one step, so a crash leaves either the old file or the new one.
 bool replaceFile(const QString& from, const QString& to);
+
+/// Forces a folder's entries (a name just given by a rename) onto the disk; true on Windows, where
+/// the renames write through. False when the folder cannot be opened or synced.
+bool syncFolder(const QString& folder);
 
 /// Forces a finished file onto the disk before it is put in place.
 bool flushToDisk(const QString& path);

@@ -13,6 +13,8 @@
 #include <QFileInfo>
 #include <QLocale>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace tarn::storetool {
@@ -58,8 +60,6 @@ void copyRows(access::AccessFile& file, const TablePlan& plan, ImportWriter& wri
     if (progress)
         progress(plan.target, 0, stated);
     while (table->next()) {
-        if (table->rowsRead() > stated)
-            break; // reported below with the counts
         const QVariantList& values = table->values();
         for (int i = 0; i < plan.columns.size(); ++i) {
             const ColumnPlan& c = plan.columns[i];
@@ -82,20 +82,13 @@ void copyRows(access::AccessFile& file, const TablePlan& plan, ImportWriter& wri
                 u"Tabela %1, wiersz %2: %3"_s.arg(plan.source).arg(table->rowsRead()).arg(e.message()));
         }
         if (progress && table->rowsRead() % 1000 == 0)
-            progress(plan.target, table->rowsRead(), stated);
+            progress(plan.target, table->rowsRead(), std::max(stated, table->rowsRead()));
     }
-    if (table->rowsRead() > stated)
-        throw data::DataError(u"Tabela %1 ma więcej wierszy, niż podaje plik (%2). Baza mogła nie zostać poprawnie "
-                              u"zamknięta: otwórz ją w Accessie, wybierz „Kompaktuj i napraw bazę danych” i ponów "
-                              u"import; nic nie zapisano."_s.arg(plan.source)
-                                  .arg(stated));
-    if (table->rowsRead() != stated)
-        throw data::DataError(u"Tabela %1: odczytano %2 wierszy, a plik podaje %3. Plik jest obcięty lub uszkodzony; "
-                              u"nic nie zapisano."_s.arg(plan.source)
-                                  .arg(table->rowsRead())
-                                  .arg(stated));
+    // The stated count is Access's, updated only by compacting: the rows read are what the table
+    // has (damage is found by what cannot be read, when the table is opened and as rows decode).
     if (progress)
-        progress(plan.target, stated, stated);
+        progress(plan.target, table->rowsRead(), table->rowsRead());
+    report.statedRows = stated;
     report.rows = table->rowsRead();
     summary.rows += report.rows;
     summary.bytesRead += table->bytesRead();
@@ -123,6 +116,9 @@ ImportSummary importAccessStore(const QString& oldPath, const QString& newPath, 
     summary.oldPath = oldPath;
     summary.newPath = newPath;
     summary.jetVersion = file.jetVersion();
+    summary.codePage = file.codePage();
+    summary.codePageSource = file.codePageSource();
+    summary.headerCodePage = file.headerCodePage();
 
     QList<SourceTableInfo> sources;
     for (const QString& name : file.tableNames()) {
@@ -181,6 +177,26 @@ QString summaryText(const ImportSummary& s)
     int copied = 0;
     for (const TableReport& t : s.tables)
         copied += t.source.isEmpty() ? 0 : 1;
+    if (s.jetVersion == 3) {
+        using Source = access::AccessFile::CodePageSource;
+        switch (s.codePageSource) {
+        case Source::Given:
+            out << u"Strona kodowa tekstu: %1 (z opcji --code-page)."_s.arg(s.codePage);
+            break;
+        case Source::Header:
+            out << u"Strona kodowa tekstu: %1 (podana w nagłówku pliku)."_s.arg(s.codePage);
+            break;
+        case Source::Default:
+            out << u"Strona kodowa tekstu: %1 (nagłówek pliku jej nie podaje; inną wskaż opcją --code-page)."_s.arg(
+                s.codePage);
+            break;
+        case Source::HeaderUnknown:
+            out << u"Strona kodowa tekstu: %1 (nagłówek pliku podaje nieznaną stronę %2; inną wskaż opcją "
+                   u"--code-page)."_s.arg(s.codePage)
+                       .arg(s.headerCodePage);
+            break;
+        }
+    }
     out << u"Tabele: %1, wiersze: %2."_s.arg(copied).arg(s.rows);
     QStringList missingTables;
     QStringList others;
@@ -208,6 +224,20 @@ QString summaryText(const ImportSummary& s)
         out << u"Dodatkowe kolumny przeniesione bez zmian – %1."_s.arg(extraColumns.join(u"; "_s));
     if (!others.isEmpty())
         out << u"Inne tabele przeniesione bez zmian (program ich nie używa): %1."_s.arg(list(others));
+    QStringList stale;
+    for (const TableReport& t : s.tables) {
+        if (t.source.isEmpty() || t.rows == t.statedRows)
+            continue;
+        const qint64 difference = t.rows - t.statedRows;
+        stale << u"%1: %2 wierszy, nagłówek podaje %3 (%4%5)"_s.arg(t.source)
+                     .arg(t.rows)
+                     .arg(t.statedRows)
+                     .arg(difference > 0 ? u"+"_s : QString())
+                     .arg(difference);
+    }
+    if (!stale.isEmpty())
+        out << u"Liczba wierszy w nagłówku tabeli jest nieaktualna (Access poprawia ją dopiero przy kompaktowaniu "
+               u"bazy); przeniesiono wszystkie wiersze, które tabela ma – %1."_s.arg(stale.join(u"; "_s));
     for (const QString& note : s.notes)
         out << u"Uwaga: %1."_s.arg(note);
     if (!s.notImported.isEmpty()) {

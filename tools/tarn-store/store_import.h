@@ -13,9 +13,11 @@ namespace tarn::storetool {
 
 struct ImportOptions
 {
-    int codePage = 1250;        ///< Windows code page of Jet 3 text; Jet 4 text is Unicode
+    /// Windows code page of Jet 3 text; 0: the one the file's header names, 1250 when it names
+    /// none. Jet 4 text is Unicode.
+    int codePage = 0;
     QString mappingFile;        ///< JSON file of the office's own table and column names; empty: none
-    bool hashPasswords = false; ///< store the accounts' passwords as salted hashes
+    bool hashPasswords = true;  ///< store the accounts' passwords as salted hashes, not as plain text
 };
 
 struct TableReport
@@ -23,7 +25,8 @@ struct TableReport
     QString source; ///< empty when the old file lacks the table
     QString target;
     bool storeTable = false;
-    qint64 rows = 0;
+    qint64 rows = 0;       ///< rows read and written
+    qint64 statedRows = 0; ///< rows the table's header states (stale until Access compacts the file)
     QStringList missingColumns;
     QStringList extraColumns;
 };
@@ -33,6 +36,9 @@ struct ImportSummary
     QString oldPath;
     QString newPath;
     int jetVersion = 0;
+    int codePage = 0; ///< of Jet 3 text
+    access::AccessFile::CodePageSource codePageSource = access::AccessFile::CodePageSource::Given;
+    int headerCodePage = 0; ///< the header's own number when it could not be used
     QList<TableReport> tables;
     QList<access::SourceObject> notImported; ///< linked tables, queries, forms, reports …
     QStringList notes;
@@ -45,8 +51,9 @@ struct ImportSummary
 using ImportProgress = std::function<void(const QString& table, qint64 done, qint64 total)>;
 
 /// Reads every table of the old Access file and writes the new store: in a temporary file in
-/// NEW's folder, in one transaction, renamed to NEW only when each table has as many rows as the
-/// old file states. Throws DataError, leaving no file behind, when anything fails; never
+/// NEW's folder, in one transaction, renamed to NEW only when every table was read to its end.
+/// A table's stated row count may be stale (the summary lists where it differs); damage is what
+/// cannot be read. Throws DataError, leaving no file behind, when anything fails; never
 /// overwrites an existing NEW.
 ImportSummary importAccessStore(const QString& oldPath, const QString& newPath, const ImportOptions& options,
                                 const ImportProgress& progress = {});
