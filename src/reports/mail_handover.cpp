@@ -23,12 +23,50 @@ namespace {
 
 #ifdef Q_OS_WIN
 
+// Simple MAPI's wide-character message, as documented; declared here because not every SDK's
+// mapi.h (MinGW's) has it.
+struct WideFileDesc
+{
+    ULONG ulReserved;
+    ULONG flFlags;
+    ULONG nPosition;
+    PWSTR lpszPathName;
+    PWSTR lpszFileName;
+    PVOID lpFileType;
+};
+struct WideRecipDesc
+{
+    ULONG ulReserved;
+    ULONG ulRecipClass;
+    PWSTR lpszName;
+    PWSTR lpszAddress;
+    ULONG ulEIDSize;
+    PVOID lpEntryID;
+};
+struct WideMessage
+{
+    ULONG ulReserved;
+    PWSTR lpszSubject;
+    PWSTR lpszNoteText;
+    PWSTR lpszMessageType;
+    PWSTR lpszDateReceived;
+    PWSTR lpszConversationID;
+    FLAGS flFlags;
+    WideRecipDesc* lpOriginator;
+    ULONG nRecipCount;
+    WideRecipDesc* lpRecips;
+    ULONG nFileCount;
+    WideFileDesc* lpFiles;
+};
+using SendMailW = ULONG(WINAPI*)(LHANDLE, ULONG_PTR, WideMessage*, FLAGS, ULONG);
+
 MailHandover sendWithMapi(const MailMessage& message, QWidget* parent)
 {
     // Loaded once and never unloaded: a mail program may leave its threads in our process.
     static const HMODULE library = LoadLibraryW(L"MAPI32.DLL");
-    const auto send =
-        library ? reinterpret_cast<LPMAPISENDMAILW>(GetProcAddress(library, "MAPISendMailW")) : nullptr;
+    const auto send = library ? reinterpret_cast<SendMailW>(
+                                    reinterpret_cast<void*>(GetProcAddress(library, "MAPISendMailW")))
+                              : nullptr;
     if (!send)
         return {MailHandover::NoMailProgram, {}};
 
@@ -38,15 +76,15 @@ MailHandover sendWithMapi(const MailMessage& message, QWidget* parent)
     std::wstring name = message.recipient.toStdWString();
     std::wstring address = (u"SMTP:"_s + message.recipient).toStdWString();
 
-    MapiFileDescW file{};
+    WideFileDesc file{};
     file.nPosition = ULONG(-1);
     file.lpszPathName = path.data();
     file.lpszFileName = fileName.data();
-    MapiRecipDescW recipient{};
+    WideRecipDesc recipient{};
     recipient.ulRecipClass = MAPI_TO;
     recipient.lpszName = name.data();
     recipient.lpszAddress = address.data();
-    MapiMessageW mail{};
+    WideMessage mail{};
     mail.lpszSubject = subject.data();
     mail.nFileCount = 1;
     mail.lpFiles = &file;
@@ -60,7 +98,7 @@ MailHandover sendWithMapi(const MailMessage& message, QWidget* parent)
     case SUCCESS_SUCCESS:
     case MAPI_USER_ABORT: // closed unsent in the mail program: the user's choice, nothing to report
         return {MailHandover::Handed, {}};
-    case MAPI_E_FAILURE: // what Windows' own stub answers when no mail program is the default
+    case MAPI_E_FAILURE: // no default mail program, or one without Simple MAPI
     case MAPI_E_LOGIN_FAILURE:
     case MAPI_E_NOT_SUPPORTED:
         return {MailHandover::NoMailProgram, {}};
