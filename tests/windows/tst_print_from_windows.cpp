@@ -146,6 +146,7 @@ private slots:
     void recipientOnlyWhenOnePlainAddress();
     void withoutMailProgramOffersTheSave_data();
     void withoutMailProgramOffersTheSave();
+    void attachmentsAWeekOldAreRemoved();
 
 private:
     /// Runs "Drukuj" of the window and clicks "Wyślij e-mailem" in its preview; answers a file
@@ -379,6 +380,36 @@ void TestPrintFromWindows::withoutMailProgramOffersTheSave()
     }
     if (exitCode >= 0)
         QDir(QFileInfo(optionValue(mailProgram.arguments(), u"--attach"_s)).path()).removeRecursively();
+}
+
+void TestPrintFromWindows::attachmentsAWeekOldAreRemoved()
+{
+    if (QStandardPaths::findExecutable(u"touch"_s).isEmpty())
+        QSKIP("touch is not installed");
+    // A message's file must outlive the program (the mail program may read it only when the user
+    // sends), but not for ever.
+    const QDir base(QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)).filePath(u"poczta"_s));
+    const auto folderAged = [&](const QString& name, int days) {
+        QVERIFY(base.mkpath(name));
+        QFile file(base.filePath(name + u"/Oferta_1.pdf"_s));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        const qint64 when = QDateTime::currentDateTime().addDays(-days).toSecsSinceEpoch();
+        QCOMPARE(QProcess::execute(u"touch"_s, {u"-d"_s, u"@%1"_s.arg(when), base.filePath(name)}), 0);
+    };
+    folderAged(u"sprzed-8-dni"_s, 8);
+    folderAged(u"sprzed-6-dni"_s, 6);
+    f.store().insert(u"klienci"_s, {{u"Pelna_nazwa"_s, u"Klient"_s}, {u"E_mail"_s, u"jan@firma.pl"_s}});
+
+    const MailProgramStandIn mailProgram(0);
+    printAndMail(f.open(tarn::app::kClients));
+    const QFileInfo attachment(optionValue(mailProgram.arguments(), u"--attach"_s));
+    QVERIFY(attachment.exists());
+    QCOMPARE(QFileInfo(attachment.path()).dir().absolutePath(), base.absolutePath());
+    QVERIFY(!base.exists(u"sprzed-8-dni"_s));
+    QVERIFY(base.exists(u"sprzed-6-dni/Oferta_1.pdf"_s));
+    QDir(attachment.path()).removeRecursively();
+    QDir(base.filePath(u"sprzed-6-dni"_s)).removeRecursively();
 }
 
 QTEST_MAIN(TestPrintFromWindows)
