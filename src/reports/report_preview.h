@@ -18,7 +18,6 @@ namespace tarn::reports {
 class PageView;
 class Report;
 
-
 /// The preview of a prepared report: page by page at a zoom, with printing, page setup and saving as
 /// PDF. Maximised and modal, opening at 100 % every time; run it through the session's prompt. The
 /// last folder of a saved PDF is kept in the program's settings.

@@ -486,6 +486,8 @@ void TestReports::previewOpensAtFullSizeAndKeepsLastFolder()
         [&] {
             QVERIFY(preview->isModal());
             QVERIFY(preview->windowState() & Qt::WindowMaximized);
+            // Without a record to send, there is no "Wyślij e-mailem".
+            QVERIFY(!preview->findChild<QAction*>(u"mailAction"_s)->isVisible());
             QCOMPARE(preview->currentPage(), 0);
             preview->findChild<QAction*>(u"nextPageAction"_s)->trigger();
             QCOMPARE(preview->currentPage(), 1);
