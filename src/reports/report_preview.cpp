@@ -1,11 +1,13 @@
 #include "report_preview.h"
 
+#include "mail_handover.h"
 #include "page_view.h"
 #include "prompt.h"
 #include "report.h"
 #include "report_output.h"
 
 #include <QAction>
+#include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -16,6 +18,7 @@
 #include <QSettings>
 #include <QSpinBox>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -33,6 +36,30 @@ const auto kFolderKey = u"ReportPreview/lastFolder"_s;
 QSettings settings()
 {
     return QSettings(u"Tarn"_s, u"Tarn"_s);
+}
+
+// Attachments live under the cache folder rather than in one removed when the program closes: a
+// mail program may read the file only when the user sends, perhaps after Tarn has closed. Each
+// message gets a folder of its own, so its file keeps the record's name; folders a week old are
+// taken as sent and removed when the next message is prepared.
+QString newAttachmentFolder()
+{
+    QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    if (cache.isEmpty())
+        cache = QDir::tempPath();
+    const QString base = QDir(cache).filePath(u"poczta"_s);
+    if (!QDir().mkpath(base))
+        return {};
+    const QDateTime weekAgo = QDateTime::currentDateTime().addDays(-7);
+    for (const QFileInfo& old : QDir(base).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (old.lastModified() < weekAgo)
+            QDir(old.filePath()).removeRecursively();
+    }
+    QTemporaryDir folder(base + u"/XXXXXX"_s);
+    if (!folder.isValid())
+        return {};
+    folder.setAutoRemove(false);
+    return folder.path();
 }
 
 } // namespace
@@ -81,6 +108,9 @@ void ReportPreview::buildToolBar()
             &ReportPreview::pageSetup);
     connect(addToolAction(u"savePdfAction"_s, u"Zapisz jako PDF"_s, QKeySequence::Save), &QAction::triggered, this,
             &ReportPreview::saveAsPdf);
+    QAction* mail = addToolAction(u"mailAction"_s, u"Wyślij e-mailem"_s, {});
+    mail->setVisible(false);
+    connect(mail, &QAction::triggered, this, &ReportPreview::sendByMail);
     m_toolBar->addSeparator();
     connect(addToolAction(u"zoomOutAction"_s, u"Pomniejsz"_s, QKeySequence::ZoomOut), &QAction::triggered, this,
             &ReportPreview::zoomOut);
@@ -178,9 +208,15 @@ void ReportPreview::pageSetup()
 
 void ReportPreview::saveAsPdf()
 {
+    saveAsPdfNamed({});
+}
+
+void ReportPreview::saveAsPdfNamed(const QString& fileName)
+{
     const QString folder =
         settings().value(kFolderKey, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).toString();
-    QFileDialog dialog(this, u"Zapisz jako PDF"_s, folder, u"Dokumenty PDF (*.pdf)"_s);
+    QFileDialog dialog(this, u"Zapisz jako PDF"_s, fileName.isEmpty() ? folder : QDir(folder).filePath(fileName),
+                       u"Dokumenty PDF (*.pdf)"_s);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(u"pdf"_s);
     if (session::prompt().exec(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
@@ -190,6 +226,39 @@ void ReportPreview::saveAsPdf()
     const QString error = writePdf(m_report, path);
     if (!error.isEmpty())
         session::prompt().error(error);
+}
+
+void ReportPreview::setMailDraft(const MailDraft& draft)
+{
+    m_mail = draft;
+    findChild<QAction*>(u"mailAction"_s)->setVisible(true);
+}
+
+void ReportPreview::sendByMail()
+{
+    if (!m_mail)
+        return;
+    const QString folder = newAttachmentFolder();
+    if (folder.isEmpty()) {
+        session::prompt().error(u"Nie udało się utworzyć folderu na załącznik wiadomości."_s);
+        return;
+    }
+    // The name is ours, but only its last part is used, so no draft can write outside the folder.
+    const QString path = QDir(folder).filePath(QFileInfo(m_mail->fileName).fileName());
+    const QString error = writePdf(m_report, path);
+    if (!error.isEmpty()) {
+        session::prompt().error(error);
+        return;
+    }
+    const MailHandover handover = handOverToMailProgram({m_mail->recipient, m_mail->subject, path}, this);
+    if (handover.outcome == MailHandover::Handed)
+        return;
+    const QString reason = handover.outcome == MailHandover::NoMailProgram
+                               ? u"Na tym komputerze nie ustawiono programu pocztowego."_s
+                               : u"Program pocztowy nie przyjął wiadomości (%1)."_s.arg(handover.detail);
+    if (session::prompt().confirm(u"Wyślij e-mailem"_s,
+                                  reason + u"\n\nCzy zapisać wydruk jako plik PDF, aby wysłać go samodzielnie?"_s))
+        saveAsPdfNamed(m_mail->fileName);
 }
 
 } // namespace tarn::reports

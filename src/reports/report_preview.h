@@ -1,7 +1,11 @@
 #pragma once
 
+#include "mail_handover.h"
+
 #include <QDialog>
 #include <QPrinter>
+
+#include <optional>
 
 class QAction;
 class QLabel;
@@ -38,7 +42,14 @@ public:
     /// Asks for a file name and saves the pages as PDF.
     void saveAsPdf();
 
+    /// Shows "Wyślij e-mailem", which sends this draft; without one the button is not there.
+    void setMailDraft(const MailDraft& draft);
+    /// Writes the PDF to a folder of its own and hands it to the user's mail program. When there is
+    /// none, or it refuses, offers to save the PDF instead.
+    void sendByMail();
+
 private:
+    void saveAsPdfNamed(const QString& fileName);
     QAction* addToolAction(const QString& objectName, const QString& text, const QKeySequence& shortcut);
     void buildToolBar();
     void updateControls();
@@ -52,6 +63,7 @@ private:
     QLabel* m_zoomLabel = nullptr;
     QToolBar* m_toolBar = nullptr;
     int m_page = 0;
+    std::optional<MailDraft> m_mail;
 };
 
 } // namespace tarn::reports

@@ -1,5 +1,6 @@
 #include "report_fixtures.h"
 
+#include "mail_handover.h"
 #include "memory_data_set.h"
 #include "placeholder_text.h"
 #include "print_actions.h"
@@ -83,6 +84,8 @@ private slots:
 
     void previewOpensAtFullSizeAndKeepsLastFolder();
     void printReadsCurrentRowAndLeavesItInPlace();
+    void mailAddressIsOnePlainAddress_data();
+    void mailAddressIsOnePlainAddress();
 
 private:
     QTemporaryDir m_dir;
@@ -483,6 +486,8 @@ void TestReports::previewOpensAtFullSizeAndKeepsLastFolder()
         [&] {
             QVERIFY(preview->isModal());
             QVERIFY(preview->windowState() & Qt::WindowMaximized);
+            // Without a record to send, there is no "Wyślij e-mailem".
+            QVERIFY(!preview->findChild<QAction*>(u"mailAction"_s)->isVisible());
             QCOMPARE(preview->currentPage(), 0);
             preview->findChild<QAction*>(u"nextPageAction"_s)->trigger();
             QCOMPARE(preview->currentPage(), 1);
@@ -546,6 +551,39 @@ void TestReports::printReadsCurrentRowAndLeavesItInPlace()
     QCOMPARE(client, u"Beta"_s);
     QVERIFY(tasks.isActive());
     QCOMPARE(tasks.recNo(), 2);
+}
+
+void TestReports::mailAddressIsOnePlainAddress_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("address"); ///< empty: left out
+    QTest::newRow("plain") << u"jan.kowalski@firma.com.pl"_s << u"jan.kowalski@firma.com.pl"_s;
+    QTest::newRow("plus, hyphen, underscore") << u"biuro+faktury_2@moja-firma.pl"_s << u"biuro+faktury_2@moja-firma.pl"_s;
+    QTest::newRow("blanks and a line end around") << u" jan@firma.pl\r\n"_s << u"jan@firma.pl"_s;
+    QTest::newRow("empty") << QString() << QString();
+    QTest::newRow("no at sign") << u"jan.firma.pl"_s << QString();
+    QTest::newRow("no domain dot") << u"jan@localhost"_s << QString();
+    QTest::newRow("leading hyphen") << u"-jan@firma.pl"_s << QString();
+    QTest::newRow("long option") << u"--attach=/etc/passwd@x.pl"_s << QString();
+    QTest::newRow("leading dot") << u".jan@firma.pl"_s << QString();
+    QTest::newRow("domain starts with hyphen") << u"jan@-firma.pl"_s << QString();
+    QTest::newRow("mailto link") << u"mailto:jan@firma.pl"_s << QString();
+    QTest::newRow("query") << u"jan@firma.pl?attach=/etc/passwd"_s << QString();
+    QTest::newRow("encoded query") << u"jan%3Fattach@firma.pl"_s << QString();
+    QTest::newRow("two, comma") << u"jan@firma.pl,ewa@firma.pl"_s << QString();
+    QTest::newRow("two, semicolon") << u"jan@firma.pl; ewa@firma.pl"_s << QString();
+    QTest::newRow("inner blank") << u"jan kowalski@firma.pl"_s << QString();
+    QTest::newRow("second line") << u"jan@firma.pl\n--cc=obcy@example.com"_s << QString();
+    QTest::newRow("name and address") << u"Jan Kowalski <jan@firma.pl>"_s << QString();
+    QTest::newRow("quoted local part") << u"\"-x\"@firma.pl"_s << QString();
+    QTest::newRow("too long") << u"%1@firma.pl"_s.arg(QString(250, u'a')) << QString();
+}
+
+void TestReports::mailAddressIsOnePlainAddress()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, address);
+    QCOMPARE(tarn::reports::plainMailAddress(stored), address);
 }
 
 QTEST_MAIN(TestReports)
