@@ -422,7 +422,9 @@ void RtfParser::deliver(QStringView text)
 
 void RtfParser::appendRun(QStringView text)
 {
-    if (group().chars.hidden)
+    // No text (a lead byte of a double-byte page without its trail byte decodes to none) starts no
+    // paragraph either: a paragraph mark followed by nothing adds no line.
+    if (text.isEmpty() || group().chars.hidden)
         return;
     // Control characters are markup noise (\u0, stray bytes); the tab is the only one that is text.
     // The document's own frame and object markers must not come from the input either.

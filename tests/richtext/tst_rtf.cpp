@@ -146,6 +146,7 @@ void TestRtf::readText_data()
     QTest::newRow("deff picks the font")
         << uR"({\rtf1\ansi\ansicpg1252\deff1{\fonttbl{\f0 A;}{\f1\fcharset238 B;}}\'b3})"_s << u"ł"_s;
     QTest::newRow("double-byte pair") << uR"({\rtf1\ansi\ansicpg932 \'82\'a0})"_s << u"あ"_s;
+    QTest::newRow("lone lead byte after a paragraph") << uR"({\rtf1\ansi\ansicpg932 a\par\'82})"_s << u"a"_s;
     QTest::newRow("nested groups") << uR"({\rtf1 a{b{c{\b d}}e}f})"_s << u"abcdef"_s;
     QTest::newRow("unknown starred destination") << uR"({\rtf1 a{\*\unknown hidden {text}}b})"_s << u"ab"_s;
     QTest::newRow("picture hex") << uR"({\rtf1 a{\pict\wmetafile8\picw10\pich10 0100090000035000}b})"_s << u"ab"_s;
@@ -500,6 +501,9 @@ void TestRtf::plainTextAgreesWithTheDocument_data()
     QTest::newRow("rich edit sample") << kRichEditSample;
     QTest::newRow("breaks, hard spaces, noise and hidden text")
         << u"{\\rtf1 a\\line b\\~c\\u8233 d\\u65532 \\par\\u1 \\par{\\v ukryte}\\par\\tab e\\u0 \\par\\u1 }"_s;
+    // Found by the fuzz target: the window showed an empty line that the export left out.
+    QTest::newRow("double-byte lead byte without its trail byte after a paragraph mark")
+        << u"{\\rtf1\\ansi\\ansicpg932\\deff0{\\fo\\row\\f0 \\'82\n"_s;
     const QDir corpus(QStringLiteral(RTF_CORPUS_DIR));
     for (const QString& name : corpus.entryList({u"*.rtf"_s}, QDir::Files)) {
         QFile file(corpus.filePath(name));
