@@ -1,5 +1,6 @@
 #include "main_window.h"
 #include "password_hash.h"
+#include "office_login.h"
 #include "pg_test_server.h"
 #include "placeholder_window.h"
 #include "postgres_connection.h"
@@ -16,7 +17,6 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QProcess>
 #include <QScopeGuard>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -184,21 +184,9 @@ private slots:
     {
         tarn::testsupport::PgTestServer server;
         TARN_REQUIRE_PG_SERVER(server);
-        const QString role = server.database() + u"_biuro"_s;
-        const QString login = server.database() + u"_ewa"_s;
-        QProcess psql;
-        psql.start(u"psql"_s, {u"-X"_s, u"-q"_s, u"service="_s + server.service(), u"-v"_s, u"role="_s + role, u"-f"_s,
-                               QString::fromUtf8(TARN_SOURCE_DIR) + u"/packaging/tarn-office-role.sql"_s});
-        QVERIFY2(psql.waitForFinished(60000) && psql.exitCode() == 0, psql.readAllStandardError().constData());
-        server.exec(u"CREATE ROLE \"%1\" LOGIN PASSWORD 'haslo-testu' IN ROLE \"%2\""_s.arg(login, role));
-        const auto dropRoles = qScopeGuard([&] {
-            server.exec(u"DROP OWNED BY \"%1\", \"%2\""_s.arg(login, role));
-            server.exec(u"DROP ROLE \"%1\""_s.arg(login));
-            server.exec(u"DROP ROLE \"%1\""_s.arg(role));
-        });
-        server.defineService(login, u"host=%1\nport=%2\ndbname=%3\nuser=%4\npassword=haslo-testu\n"_s.arg(
-                                        QString::fromLocal8Bit(qgetenv("PGHOST")),
-                                        QString::fromLocal8Bit(qgetenv("PGPORT")), server.database(), login));
+        tarn::testsupport::OfficeLogin officeLogin(server, u"ewa"_s);
+        QVERIFY2(officeLogin.error().isEmpty(), qPrintable(officeLogin.error()));
+        const QString& login = officeLogin.login();
         server.insert(u"uprawnienia"_s, {{u"uzytkownik"_s, u"adam"_s},
                                          {u"haslo"_s, tarn::data::hashPassword(u"tulip"_s)},
                                          {u"nazwisko"_s, u"Nowak"_s},

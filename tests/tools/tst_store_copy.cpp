@@ -1,6 +1,7 @@
 #include "data_error.h"
 #include "demo_data.h"
 #include "password_hash.h"
+#include "office_login.h"
 #include "pg_test_server.h"
 #include "postgres_connection.h"
 #include "postgres_engine.h"
@@ -516,23 +517,10 @@ private slots:
     {
         PgTestServer server(true);
         TARN_REQUIRE_PG_SERVER(server);
-        // Roles belong to the whole server: named after this test's database, dropped at the end.
-        const QString role = server.database() + u"_biuro"_s;
-        const QString login = server.database() + u"_anna"_s;
-        QProcess psql;
-        psql.start(u"psql"_s, {u"-X"_s, u"-q"_s, u"service="_s + server.service(), u"-v"_s, u"role="_s + role, u"-f"_s,
-                               QString::fromUtf8(TARN_SOURCE_DIR) + u"/packaging/tarn-office-role.sql"_s});
-        QVERIFY2(psql.waitForFinished(60000) && psql.exitCode() == 0, psql.readAllStandardError().constData());
-        server.exec(u"CREATE ROLE \"%1\" LOGIN PASSWORD 'haslo-testu' IN ROLE \"%2\""_s.arg(login, role));
-        const auto dropRoles = qScopeGuard([&] {
-            server.exec(u"DROP OWNED BY \"%1\", \"%2\""_s.arg(login, role));
-            server.exec(u"DROP ROLE \"%1\""_s.arg(login));
-            server.exec(u"DROP ROLE \"%1\""_s.arg(role));
-        });
+        tarn::testsupport::OfficeLogin officeLogin(server, u"anna"_s);
+        QVERIFY2(officeLogin.error().isEmpty(), qPrintable(officeLogin.error()));
+        const QString& login = officeLogin.login();
         server.insert(u"uprawnienia"_s, {{u"uzytkownik"_s, u"tulip"_s}});
-        server.defineService(login, u"host=%1\nport=%2\ndbname=%3\nuser=%4\npassword=haslo-testu\n"_s.arg(
-                                        QString::fromLocal8Bit(qgetenv("PGHOST")),
-                                        QString::fromLocal8Bit(qgetenv("PGPORT")), server.database(), login));
 
         // The program's work, through its own server engine: sign-in reads the accounts; the windows
         // read keys and rows, add, change (only while unchanged) and delete rows.
