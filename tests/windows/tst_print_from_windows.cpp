@@ -151,7 +151,7 @@ private slots:
 private:
     /// Runs "Drukuj" of the window and clicks "Wyślij e-mailem" in its preview; answers a file
     /// dialog with `savePath`. Returns the button's text.
-    QString printAndMail(QWidget* w, const QString& savePath = {});
+    QString printAndMail(QWidget* w, const QString& savePath = {}, QString* proposedName = nullptr);
 };
 
 void TestPrintFromWindows::printsTheCurrentRow_data()
@@ -209,11 +209,13 @@ void TestPrintFromWindows::printsTheCurrentRow()
     QVERIFY(!f.isGreen(w));
 }
 
-QString TestPrintFromWindows::printAndMail(QWidget* w, const QString& savePath)
+QString TestPrintFromWindows::printAndMail(QWidget* w, const QString& savePath, QString* proposedName)
 {
     QString buttonText;
     f.prompt().setExecHandler([&](QDialog& dialog) {
         if (auto* files = qobject_cast<QFileDialog*>(&dialog)) {
+            if (proposedName)
+                *proposedName = QFileInfo(files->selectedFiles().value(0)).fileName();
             files->selectFile(savePath);
             return int(QDialog::Accepted);
         }
@@ -351,20 +353,7 @@ void TestPrintFromWindows::withoutMailProgramOffersTheSave()
     QWidget* w = f.open(tarn::app::kClients);
     f.prompt().scriptConfirm(accept);
     QString proposed;
-    QString buttonText;
-    f.prompt().setExecHandler([&](QDialog& dialog) {
-        if (auto* files = qobject_cast<QFileDialog*>(&dialog)) {
-            proposed = QFileInfo(files->selectedFiles().value(0)).fileName();
-            files->selectFile(savePath);
-            return int(QDialog::Accepted);
-        }
-        if (auto* preview = qobject_cast<tarn::reports::ReportPreview*>(&dialog))
-            buttonText = clickMail(*preview);
-        return int(QDialog::Rejected);
-    });
-    f.click(w, u"SpeedButton9"_s);
-    f.prompt().setExecHandler({});
-    QCOMPARE(buttonText, u"Wyślij e-mailem"_s);
+    QCOMPARE(printAndMail(w, savePath, &proposed), u"Wyślij e-mailem"_s);
 
     QVERIFY2(f.prompt().errors().isEmpty(), qPrintable(f.prompt().errors().join(u'\n')));
     const auto confirms = f.prompt().calls(tarn::testsupport::PromptDouble::Kind::Confirm);
