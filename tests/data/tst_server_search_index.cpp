@@ -5,6 +5,7 @@
 #include "postgres_engine.h"
 #include "postgres_schema.h"
 
+#include <QScopeGuard>
 #include <QTest>
 
 #include <memory>
@@ -36,6 +37,7 @@ private slots:
     void indexFindsWhatScanFinds();
     void longPatternUsesIndex_data();
     void longPatternUsesIndex();
+    void storeWithoutTrigramsStillWorks();
 
 private:
     QString condition(const QList<Like>& likes) const;
@@ -177,6 +179,31 @@ void TestServerSearchIndex::longPatternUsesIndex()
     for (const QString& index : indexes)
         QVERIFY2(text.contains(index), qPrintable(text));
     QVERIFY2(!text.contains(u"Seq Scan"_s), qPrintable(text));
+}
+
+void TestServerSearchIndex::storeWithoutTrigramsStillWorks()
+{
+    // An account that may neither add pg_trgm nor index the tables: the schema's transaction goes
+    // on without the search indexes, and the searches still find their rows.
+    PgTestServer bare(false);
+    TARN_REQUIRE_PG_SERVER(bare);
+    const QString role = bare.database() + u"_bez_trgm"_s;
+    bare.exec(u"CREATE ROLE \"%1\" NOLOGIN"_s.arg(role));
+    const auto dropRole = qScopeGuard([&] { bare.exec(u"DROP ROLE \"%1\""_s.arg(role)); });
+    PostgresConnection& c = bare.connection();
+    c.exec(u"BEGIN"_s);
+    for (const QString& sql : serverSchemaStatements())
+        c.exec(sql);
+    c.exec(u"SET LOCAL ROLE \"%1\""_s.arg(role));
+    const QString missing = addServerSearchIndexes(c);
+    c.exec(u"RESET ROLE"_s);
+    bare.insert(u"oferty"_s, {{u"temat_oferty"_s, u"Łódzka Spółka"_s}});
+    c.exec(u"COMMIT"_s);
+    QVERIFY(!missing.isEmpty());
+    QCOMPARE(bare.scalar(u"SELECT count(*) FROM pg_indexes WHERE indexname LIKE '%_trgm'"_s).toLongLong(), 0);
+    PostgresEngine engine(bare.service(), u"baza"_s);
+    const QString where = engine.likeCondition(u"\"temat_oferty\""_s, u"$1"_s, false);
+    QCOMPARE(c.exec(u"SELECT count(*) FROM oferty WHERE %1"_s.arg(where), {u"%SPÓŁ%"_s}).value(0, 0).toLongLong(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestServerSearchIndex)
