@@ -235,19 +235,10 @@ QString PostgresEngine::textCollation() const
 
 QString PostgresEngine::likeCondition(const QString& value, const QString& pattern, bool negated) const
 {
-    // Text and pattern are folded letter by letter as the file store folds them (Unicode simple case
-    // folding) and then compared code point by code point. lower() under the Polish rules folds
-    // every capital, but it lowers Σ by its place in the word (ΣΟΦΟΣ to σοφος) and leaves the
-    // letters whose fold is another letter (ς, µ, ϐ, ſ …); translate() maps those as the fold does.
-    // Numbers match as their text. No escape character, as in the file store.
-    // ucs_basic: code point order, and a name the statement's column-name mapping leaves alone.
-    const QString fold = u"translate(lower((%1)::text COLLATE %2), '%3', '%4') COLLATE ucs_basic"_s;
-    const QString from = u"ςϐϑϕϖϰϱϵſẛ\u0345\u1FBEµ\u1C80\u1C81\u1C82\u1C83\u1C84\u1C85\u1C86\u1C87\u1C88"_s;
-    const QString to = u"σβθφπκρεsṡιιμвдосттъѣꙋ"_s;
-    const QLatin1StringView collation(kServerFoldCollation);
-    return u"%1 %2LIKE %3 ESCAPE ''"_s.arg(fold.arg(value, collation, from, to),
-                                                         negated ? u"NOT "_s : QString(),
-                                                         fold.arg(pattern, collation, from, to));
+    // No escape character, as in the file store. Both sides folded by the expression the search
+    // indexes are built over, so the planner can use them.
+    return u"%1 %2LIKE %3 ESCAPE ''"_s.arg(serverSearchFold(value), negated ? u"NOT "_s : QString(),
+                                           serverSearchFold(pattern));
 }
 
 template <typename Action>

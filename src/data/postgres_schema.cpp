@@ -1,6 +1,7 @@
 #include "postgres_schema.h"
 
 #include "password_hash.h"
+#include "data_error.h"
 #include "postgres_connection.h"
 #include "schema.h"
 
@@ -34,6 +35,57 @@ QString serverType(const ColumnDef& c)
 
 } // namespace
 
+QString serverSearchFold(const QString& value)
+{
+    // Text is folded letter by letter as the file store folds it (Unicode simple case folding) and
+    // then compared code point by code point. lower() under the Polish rules folds every capital,
+    // but it lowers Σ by its place in the word (ΣΟΦΟΣ to σοφος) and leaves the letters whose fold
+    // is another letter (ς, µ, ϐ, ſ …); translate() maps those as the fold does. Numbers match as
+    // their text. ucs_basic: code point order, and a name the statement's column-name mapping
+    // leaves alone.
+    static const QString from = u"ςϐϑϕϖϰϱϵſẛ\u0345\u1FBEµ\u1C80\u1C81\u1C82\u1C83\u1C84\u1C85\u1C86\u1C87\u1C88"_s;
+    static const QString to = u"σβθφπκρεsṡιιμвдосттъѣꙋ"_s;
+    return u"translate(lower((%1)::text COLLATE %2), '%3', '%4') COLLATE ucs_basic"_s.arg(
+        value, QLatin1StringView(kServerFoldCollation), from, to);
+}
+
+QString serverSearchIndexName(const QString& table, const QString& column)
+{
+    return u"ix_%1_%2_trgm"_s.arg(table, column).toLower();
+}
+
+QStringList serverSearchIndexStatements()
+{
+    QStringList out;
+    // One index a column: a search ORs a LIKE on each, which the planner joins from one index scan each.
+    for (const TableDef& t : storeTables())
+        for (const QString& c : t.searchedColumns)
+            out << u"CREATE INDEX IF NOT EXISTS \"%1\" ON \"%2\" USING gin ((%3) gin_trgm_ops)"_s.arg(
+                serverSearchIndexName(t.name, c), t.name, serverSearchFold(u"\"%1\""_s.arg(c)));
+    return out;
+}
+
+QString addServerSearchIndexes(PostgresConnection& connection)
+{
+    // In a savepoint: a server without the extension, or an account without the right to add it,
+    // must not fail the transaction around it. pg_trgm is trusted (PostgreSQL 13 and later): the
+    // database's owner may add it; an administrator adds it for anyone else.
+    connection.exec(u"SAVEPOINT tarn_search_indexes"_s);
+    try {
+        connection.exec(u"CREATE EXTENSION IF NOT EXISTS pg_trgm"_s);
+        for (const QString& sql : serverSearchIndexStatements())
+            connection.exec(sql);
+    } catch (const ConnectionLost&) {
+        throw;
+    } catch (const DataError& e) {
+        connection.exec(u"ROLLBACK TO SAVEPOINT tarn_search_indexes"_s);
+        connection.exec(u"RELEASE SAVEPOINT tarn_search_indexes"_s);
+        return e.message();
+    }
+    connection.exec(u"RELEASE SAVEPOINT tarn_search_indexes"_s);
+    return {};
+}
+
 QStringList serverSchemaStatements()
 {
     QStringList out{
@@ -66,6 +118,7 @@ void createServerSchema(PostgresConnection& connection)
     PostgresConnection::Transaction transaction(connection);
     for (const QString& sql : serverSchemaStatements())
         connection.exec(sql, {}, action);
+    addServerSearchIndexes(connection);
     transaction.commit();
 }
 

@@ -179,18 +179,19 @@ SearchIndexParts searchIndexParts(const TableDef& t)
 // The index holds the case-folded text and no copy of the row (content=''): rows are read from the
 // table itself, and folding with the same function as LIKE makes every row LIKE finds a candidate.
 // A program without that function cannot write these tables, rather than leave the index behind.
-QStringList searchIndexStatements(const TableDef& t)
+QString searchIndexDeclaration(const SearchIndexParts& p)
 {
-    if (t.searchedColumns.isEmpty())
-        return {};
-    const SearchIndexParts p = searchIndexParts(t);
+    return u"CREATE VIRTUAL TABLE \"%1\" USING fts5(%2, content='', tokenize='trigram case_sensitive 0')"_s.arg(
+        p.fts, p.columns);
+}
+
+QStringList searchTriggerStatements(const TableDef& t, const SearchIndexParts& p)
+{
     const QString add = u"INSERT INTO \"%1\" (rowid, %2) VALUES (new.\"lp\", %3);"_s.arg(p.fts, p.columns, p.folded);
     // A row leaves a contentless index only when given exactly the values it was indexed with.
     const QString remove = u"INSERT INTO \"%1\" (\"%1\", rowid, %2) VALUES ('delete', old.\"lp\", %3);"_s.arg(
         p.fts, p.columns, p.oldFolded);
     return {
-        u"CREATE VIRTUAL TABLE \"%1\" USING fts5(%2, content='', tokenize='trigram case_sensitive 0')"_s.arg(
-            p.fts, p.columns),
         u"CREATE TRIGGER \"%1_ai\" AFTER INSERT ON \"%2\" BEGIN %3 END"_s.arg(p.fts, t.name, add),
         u"CREATE TRIGGER \"%1_ad\" AFTER DELETE ON \"%2\" BEGIN %3 END"_s.arg(p.fts, t.name, remove),
         // Only writes that touch the searched text re-index the row.
@@ -199,29 +200,70 @@ QStringList searchIndexStatements(const TableDef& t)
     };
 }
 
+QStringList searchIndexStatements(const TableDef& t)
+{
+    if (t.searchedColumns.isEmpty())
+        return {};
+    const SearchIndexParts p = searchIndexParts(t);
+    return QStringList{searchIndexDeclaration(p)} + searchTriggerStatements(t, p);
+}
+
+// Table and ordinary indexes, without the search index.
+QStringList tableStatements(const TableDef& t)
+{
+    QStringList out;
+    QStringList cols;
+    for (const auto& c : t.columns)
+        cols << u"\"%1\" %2"_s.arg(c.name, sqlType(c));
+    out << u"CREATE TABLE \"%1\" (%2)"_s.arg(t.name, cols.join(u", "_s));
+    for (const auto& ix : t.indexes) {
+        QStringList ixCols;
+        for (const auto& c : ix.columns) {
+            // Text is compared by the Polish collation: an index serves those comparisons only
+            // when it is ordered the same way.
+            const ColumnDef* def = t.column(c);
+            const bool text = def && (def->kind == ColumnKind::Text || def->kind == ColumnKind::LongText);
+            ixCols << u"\"%1\""_s.arg(c) + (text ? u" COLLATE "_s + QLatin1StringView(kPolishCollation) : QString());
+        }
+        out << u"CREATE INDEX \"%1\" ON \"%2\" (%3)"_s.arg(ix.name, t.name, ixCols.join(u", "_s));
+    }
+    return out;
+}
+
 } // namespace
 
 QStringList createStoreStatements()
 {
     QStringList out;
+    for (const auto& t : storeTables())
+        out << tableStatements(t) << searchIndexStatements(t);
+    return out;
+}
+
+QStringList createStoreTableStatements()
+{
+    QStringList out;
+    for (const auto& t : storeTables())
+        out << tableStatements(t);
+    return out;
+}
+
+QStringList addSearchIndexStatements()
+{
+    QStringList out;
     for (const auto& t : storeTables()) {
-        QStringList cols;
-        for (const auto& c : t.columns)
-            cols << u"\"%1\" %2"_s.arg(c.name, sqlType(c));
-        out << u"CREATE TABLE \"%1\" (%2)"_s.arg(t.name, cols.join(u", "_s));
-        for (const auto& ix : t.indexes) {
-            QStringList ixCols;
-            for (const auto& c : ix.columns) {
-                // Text is compared by the Polish collation: an index serves those comparisons only
-                // when it is ordered the same way.
-                const ColumnDef* def = t.column(c);
-                const bool text = def && (def->kind == ColumnKind::Text || def->kind == ColumnKind::LongText);
-                ixCols << u"\"%1\""_s.arg(c) +
-                              (text ? u" COLLATE "_s + QLatin1StringView(kPolishCollation) : QString());
-            }
-            out << u"CREATE INDEX \"%1\" ON \"%2\" (%3)"_s.arg(ix.name, t.name, ixCols.join(u", "_s));
-        }
-        out << searchIndexStatements(t);
+        if (t.searchedColumns.isEmpty())
+            continue;
+        const SearchIndexParts p = searchIndexParts(t);
+        // One pass over the table builds the index far faster than a trigger per row, with the
+        // entries the insert trigger gives each row.
+        QStringList folded;
+        for (const auto& c : t.searchedColumns)
+            folded << u"%1(\"%2\")"_s.arg(QLatin1StringView(kSearchFoldFunction), c);
+        out << searchIndexDeclaration(p)
+            << u"INSERT INTO \"%1\" (rowid, %2) SELECT \"lp\", %3 FROM \"%4\""_s.arg(p.fts, p.columns,
+                                                                                     folded.join(u", "_s), t.name)
+            << searchTriggerStatements(t, p);
     }
     return out;
 }

@@ -56,6 +56,14 @@ QString searchIndexName(const TableDef& table);
 /// triggers that keep them up to date).
 QStringList createStoreStatements();
 
+/// The same store without its search indexes, for a builder that puts many rows in at once: the
+/// indexes are then added by addSearchIndexStatements(), filled in one pass.
+QStringList createStoreTableStatements();
+
+/// Statements that add the search indexes to a store made by createStoreTableStatements(), fill them
+/// from the rows already there (the same entries the triggers would have made) and add the triggers.
+QStringList addSearchIndexStatements();
+
 namespace vocab {
 QStringList taskStatuses();     ///< "Oczekujące", "W realizacji", "Zakończone"
 QStringList offerStatuses();    ///< "Oczekujące", "Przydzielone", "W realizacji", "Zakończone"

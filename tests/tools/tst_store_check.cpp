@@ -8,10 +8,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest/QTest>
+
+#include <memory>
 
 using namespace Qt::StringLiterals;
 using namespace tarn;
@@ -85,6 +88,10 @@ private slots:
     void checkRefusesWhatIsNoStore();
 
     void checkServer();
+
+    void bulkBuiltStorePassesCheck_data();
+    void bulkBuiltStorePassesCheck();
+    void bulkBuiltIndexMatchesTriggers();
 
 private:
     QTemporaryDir m_dir;
@@ -385,6 +392,84 @@ void TestStoreCheck::checkServer()
     for (const QString& text : {u"indeks ix_nip tabeli klienci jest nieważny"_s, u"REINDEX INDEX \"ix_nip\""_s,
                                 u"brak indeksu ix_oferty_z_dnia tabeli oferty"_s, u"klienci: 3"_s})
         QVERIFY2(faulty.output.contains(text), qPrintable(text + u"\n"_s + faulty.output));
+}
+
+void TestStoreCheck::bulkBuiltStorePassesCheck_data()
+{
+    // Each way of building a store puts the rows in first and fills the search indexes afterwards:
+    // the indexes must still hold every row, folded as the triggers fold it. Each step is a command
+    // of the tool; {demo} is the trigger-built demo, {server} a fresh database, {out} the result.
+    QTest::addColumn<QList<QStringList>>("steps");
+    QTest::newRow("create --tasks") << QList<QStringList>{{u"create"_s, u"{out}"_s, u"--tasks"_s, u"3000"_s}};
+    QTest::newRow("create --demo") << QList<QStringList>{{u"create"_s, u"{out}"_s, u"--demo"_s}};
+    QTest::newRow("copy file to file") << QList<QStringList>{{u"copy"_s, u"{demo}"_s, u"{out}"_s}};
+    QTest::newRow("copy through the server")
+        << QList<QStringList>{{u"copy"_s, u"{demo}"_s, u"server:{server}"_s}, {u"copy"_s, u"server:{server}"_s, u"{out}"_s}};
+    QTest::newRow("import") << QList<QStringList>{
+        {u"import"_s, u"{legacy}/jackcess-testUnicodeCompV2003.mdb"_s, u"{out}"_s, u"--mapping"_s, u"{mapping}"_s}};
+}
+
+void TestStoreCheck::bulkBuiltStorePassesCheck()
+{
+    QFETCH(QList<QStringList>, steps);
+    std::unique_ptr<testsupport::PgTestServer> server;
+    const QString out = m_dir.filePath(u"bulk_%1.mdb"_s.arg(m_copies));
+    const QString legacy = qEnvironmentVariable("TARN_SHARED") + u"/testdata/legacy"_s;
+    const QString mapping = m_dir.filePath(u"mapping.json"_s);
+    {
+        QFile file(mapping);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(R"({"tables": {"Table": {"table": "klienci", "columns": {"ID": "lp", "Unicode": "Pelna_nazwa"}}}})");
+    }
+    for (QStringList args : steps) {
+        for (QString& arg : args) {
+            if (arg.contains(u"{server}"_s) && !server) {
+                server = std::make_unique<testsupport::PgTestServer>(false);
+                TARN_REQUIRE_PG_SERVER(*server);
+            }
+            if (arg.contains(u"{legacy}"_s) && !QFileInfo::exists(legacy))
+                QSKIP("the public Access files of ../shared/testdata are not here");
+            arg.replace(u"{out}"_s, out).replace(u"{demo}"_s, m_demo).replace(u"{legacy}"_s, legacy);
+            arg.replace(u"{mapping}"_s, mapping);
+            if (server)
+                arg.replace(u"{server}"_s, server->service());
+        }
+        const Run step = tool(args);
+        QVERIFY2(step.exitCode == 0, qPrintable(args.join(u' ') + u"\n"_s + step.output));
+    }
+    const Run run = tool({u"check"_s, out});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.output));
+    for (const QString& table : {u"lista_zadan"_s, u"oferty"_s, u"klienci"_s}) {
+        const QString agrees = u"indeks wyszukiwania %1_fts: zgodny z tabelą %1"_s.arg(table);
+        QVERIFY2(run.output.contains(agrees), qPrintable(agrees + u"\n"_s + run.output));
+    }
+    QVERIFY2(run.output.trimmed().endsWith(u"Baza jest w porządku."_s), qPrintable(run.output));
+
+    // The triggers are in place once the build is done: a later insert reaches the index.
+    const Run insert = shell(out, u"INSERT INTO lista_zadan (temat, z_dnia) VALUES ('Źdźbło', '2025-03-01');"
+                                  "SELECT count(*) FROM lista_zadan_fts WHERE lista_zadan_fts MATCH 'źdźbło';"_s);
+    QVERIFY2(insert.exitCode == 0, qPrintable(insert.output));
+    QCOMPARE(insert.output.trimmed(), u"1"_s);
+}
+
+void TestStoreCheck::bulkBuiltIndexMatchesTriggers()
+{
+    // The same rows, once through the triggers (the demo of initTestCase) and once filled after the
+    // rows: the indexes hold the same entries.
+    const QString bulk = m_dir.filePath(u"bulk_demo.mdb"_s);
+    storetool::createStore(bulk, [](const QString& building) { storetool::fillDemo(building, QDate(2025, 3, 14)); });
+    for (const QString& index : {u"lista_zadan_fts"_s, u"oferty_fts"_s, u"klienci_fts"_s}) {
+        const QString entries = u"CREATE VIRTUAL TABLE temp.v USING fts5vocab(main, %1, instance);"
+                                "SELECT term, doc, col, offset FROM temp.v ORDER BY term, doc, col, offset;"_s.arg(index);
+        const Run trigger = shell(m_demo, entries);
+        const Run filled = shell(bulk, entries);
+        QVERIFY2(trigger.exitCode == 0 && !trigger.output.isEmpty(), qPrintable(trigger.output));
+        // Compared whole, reported by size: a dump of every entry would drown the failure.
+        QVERIFY2(filled.output == trigger.output,
+                 qPrintable(u"%1: %2 lines filled, %3 through triggers"_s.arg(index)
+                                .arg(filled.output.count(u'\n'))
+                                .arg(trigger.output.count(u'\n'))));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestStoreCheck)

@@ -183,9 +183,9 @@ public:
         // disk once, before it takes its name.
         m_file->exec(u"PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF"_s);
         m_file->exec(u"BEGIN"_s);
-        for (const QString& statement : data::createStoreStatements())
+        // The search indexes are added at the commit, filled in one pass rather than row by row.
+        for (const QString& statement : data::createStoreTableStatements())
             m_file->exec(statement);
-        m_file->trustOwnTriggers();
     }
 
     ~FileTarget() override
@@ -233,6 +233,10 @@ public:
 
     void commit() override
     {
+        m_writer.reset();
+        for (const QString& statement : data::addSearchIndexStatements())
+            m_file->exec(statement);
+        m_file->trustOwnTriggers();
         m_file->exec(u"COMMIT"_s);
         if (m_checkIntegrity) {
             const QStringList problems = texts(*m_file, u"SELECT * FROM pragma_integrity_check"_s);

@@ -249,9 +249,16 @@ public:
 
     void commit() override
     {
+        // Built once over all the rows, far faster than kept up row by row during the copy.
+        const QString missing = data::addServerSearchIndexes(m_server);
+        if (!missing.isEmpty())
+            m_remarks << u"bez indeksów wyszukiwania (pg_trgm): wyszukiwanie w oknach przegląda całe tabele. "
+                         "Polecenia, które je dodadzą, poda tarn-store check na tej bazie. Powód: %1"_s.arg(missing.trimmed());
         m_transaction->commit();
         m_transaction.reset();
     }
+
+    QStringList remarks() const override { return m_remarks; }
 
 private:
     void checkEncoding()
@@ -298,6 +305,7 @@ private:
 
     QString m_label;
     QString m_service;
+    QStringList m_remarks;
     PostgresConnection m_server;
     std::optional<PostgresConnection::Transaction> m_transaction;
     QHash<QString, QString> m_names; // schema table → the server's name

@@ -51,6 +51,8 @@ public:
     /// Rows the target holds now, within the copy's transaction.
     virtual qint64 count(const data::TableDef& table) = 0;
     virtual void commit() = 0;
+    /// What the finished copy lacks that the program would use, one remark a line.
+    virtual QStringList remarks() const { return {}; }
 };
 
 std::unique_ptr<CopySource> openFileSource(const QString& path);

@@ -14,6 +14,7 @@ struct ImportWriter::Private
 {
     std::optional<data::SqliteDatabase> file;
     std::optional<data::SqliteStatement> insert;
+    bool storeTables = false; // the program's tables were made here, so their search indexes are owed
 };
 
 QString quotedName(const QString& name)
@@ -40,9 +41,10 @@ ImportWriter::~ImportWriter()
 
 void ImportWriter::createStoreTables()
 {
-    for (const QString& statement : data::createStoreStatements())
+    // The search indexes are added when every row is in, filled in one pass.
+    for (const QString& statement : data::createStoreTableStatements())
         d->file->exec(statement);
-    d->file->trustOwnTriggers();
+    d->storeTables = true;
 }
 
 void ImportWriter::addColumn(const QString& table, const QString& column, const QString& sqlType)
@@ -91,6 +93,11 @@ qint64 ImportWriter::rowCount(const QString& table)
 void ImportWriter::finish()
 {
     d->insert.reset();
+    if (d->storeTables) {
+        for (const QString& statement : data::addSearchIndexStatements())
+            d->file->exec(statement);
+        d->file->trustOwnTriggers();
+    }
     d->file->exec(u"COMMIT"_s);
     d->file.reset();
 }

@@ -22,15 +22,23 @@ void createStore(const QString& path, const std::function<void(const QString& bu
         throw data::DataError(u"Plik %1 już istnieje; nowy magazyn nie nadpisuje istniejącego pliku."_s.arg(path));
     removeLeftovers(path, u"create"_s);
     TemporaryStore building(path, u"create"_s);
+    // The rows go in before the search indexes, which are then filled in one pass.
     {
         data::SqliteDatabase file(building.path(), data::SqliteDatabase::Mode::Existing);
         data::SqliteTransaction transaction(file);
-        for (const QString& statement : data::createStoreStatements())
+        for (const QString& statement : data::createStoreTableStatements())
             file.exec(statement);
         transaction.commit();
     }
     if (fill)
         fill(building.path());
+    {
+        data::SqliteDatabase file(building.path(), data::SqliteDatabase::Mode::Existing);
+        data::SqliteTransaction transaction(file);
+        for (const QString& statement : data::addSearchIndexStatements())
+            file.exec(statement);
+        transaction.commit();
+    }
     building.putInPlace();
 }
 

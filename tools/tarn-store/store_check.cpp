@@ -2,6 +2,7 @@
 
 #include "data_error.h"
 #include "postgres_connection.h"
+#include "postgres_schema.h"
 #include "schema.h"
 #include "sqlite_database.h"
 #include "sqlite_statement.h"
@@ -437,6 +438,19 @@ void inspectServer(const QString& service, Report& report)
             for (const data::IndexDef& ix : table.indexes)
                 if (!present.contains(ix.name.toCaseFolded()))
                     report.problem(u"brak indeksu %1 tabeli %2."_s.arg(ix.name, table.name));
+    // The search indexes need pg_trgm, which a server may lack: without them the program works and
+    // its searches read the whole table, so their absence is told, not counted as a fault.
+    QStringList missingSearch;
+    for (const TableDef& table : data::storeTables())
+        if (tables.contains(table.name.toCaseFolded()))
+            for (const QString& column : table.searchedColumns)
+                if (!present.contains(data::serverSearchIndexName(table.name, column).toCaseFolded()))
+                    missingSearch << data::serverSearchIndexName(table.name, column);
+    if (!missingSearch.isEmpty())
+        report.line(u"brak indeksów wyszukiwania (%1): wyszukiwanie przegląda całe tabele. Doda je właściciel bazy "
+                    "(rozszerzenie pg_trgm dodaje właściciel albo administrator serwera):\n      "
+                    "CREATE EXTENSION IF NOT EXISTS pg_trgm;\n      %2;"_s.arg(
+                        missingSearch.join(u", "_s), data::serverSearchIndexStatements().join(u";\n      "_s)));
     report.line(u"indeksy ważne: %1 z %2"_s.arg(valid).arg(indexes.rows()));
     server.exec(u"COMMIT"_s, {}, action);
 }

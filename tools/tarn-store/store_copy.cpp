@@ -189,6 +189,7 @@ CopyResult copyStore(const StoreAddress& from, const StoreAddress& to, const Cop
         result.tables.append({table.name, there});
     }
     target->commit();
+    result.remarks += target->remarks();
     if (!to.isServer())
         result.bytes = QFileInfo(to.path).size();
     return result;
