@@ -256,6 +256,8 @@ auto PostgresEngine::reconnectingOnce(Action action, bool repeatable) -> decltyp
     try {
         return action();
     } catch (const ConnectionLost& e) {
+        if (m_inTransaction)
+            throw;
         if (!repeatable && !e.notRun()) {
             // Inserted twice would be worse than asked once more. The user hears of the broken
             // connection; a server still away is met again by the next action.
@@ -413,6 +415,8 @@ bool PostgresEngine::updateRow(const TableInfo& table, qint64 key, const QString
     try {
         return update();
     } catch (const ConnectionLost& lost) {
+        if (m_inTransaction)
+            throw;
         // The session ended: a new one, and the update once more. Repeating is safe, as it changes
         // only a row that still holds the expected values.
         try {
@@ -461,6 +465,22 @@ bool PostgresEngine::deleteRow(const TableInfo& table, qint64 key)
     const QString action = u"Nie udało się usunąć wiersza z tabeli „%1”"_s.arg(table.name);
     return reconnectingOnce(
         [&] { return m_connection->execPrepared(sql, {key}, action).affectedRows() > 0; });
+}
+
+void PostgresEngine::inOneTransaction(const std::function<void()>& work)
+{
+    std::optional<PostgresConnection::Transaction> transaction;
+    // A session that ended since the last action is replaced before the transaction begins.
+    reconnectingOnce([&] { transaction.emplace(*m_connection); });
+    m_inTransaction = true;
+    try {
+        work();
+        transaction->commit();
+    } catch (...) {
+        m_inTransaction = false;
+        throw;
+    }
+    m_inTransaction = false;
 }
 
 } // namespace tarn::data

@@ -56,6 +56,10 @@ QString searchIndexName(const TableDef& table);
 /// triggers that keep them up to date).
 QStringList createStoreStatements();
 
+/// Those of `statements` (createStoreStatements() or the server's) that make one table and its
+/// indexes: a table added to a store made before it is made exactly as a new store has it.
+QStringList tableStatements(const QStringList& statements, const QString& table);
+
 namespace vocab {
 QStringList taskStatuses();     ///< "Oczekujące", "W realizacji", "Zakończone"
 QStringList offerStatuses();    ///< "Oczekujące", "Przydzielone", "W realizacji", "Zakończone"

@@ -538,6 +538,8 @@ private slots:
                 const QString column = def.columns.at(1).name;
                 const QVariant value = u"2024-05-06"_s;
                 const qint64 key = engine.insertRow(*table, {column}, {value});
+                if (def.name == u"historia_zmian"_s) // only added and read: checked below
+                    continue;
                 QVERIFY2(engine.updateRow(*table, key, {column}, {QVariant()}, {value}), qPrintable(def.name));
                 const std::vector<qint64> keys = engine.selectKeys(*table, {}, {}, {});
                 QCOMPARE(engine.selectRows(*table, {column}, keys).size(), 1);
@@ -559,6 +561,10 @@ private slots:
             // The password hashes are checked on the server, never read.
             u"SELECT haslo FROM uprawnienia"_s,
             u"SELECT * FROM uprawnienia"_s,
+            // Who changed what stays as it was written.
+            u"UPDATE historia_zmian SET uzytkownik = 'ktos'"_s,
+            u"DELETE FROM historia_zmian"_s,
+            u"TRUNCATE historia_zmian"_s,
         };
         for (const QString& sql : refused) {
             bool failed = false;
