@@ -48,6 +48,8 @@ private:
     template <typename Action>
     auto reconnectingOnce(Action action, bool repeatable = true) -> decltype(action());
     std::optional<TableInfo> readTable(const QString& name);
+    /// Adds the change history to a store made before it, where this login may.
+    void addChangeHistory();
     /// The row holds exactly these values, compared as the optimistic check compares them.
     bool holdsValues(const TableInfo& table, qint64 key, const QStringList& columns, const QVariantList& values);
 

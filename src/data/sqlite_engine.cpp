@@ -123,7 +123,7 @@ void SqliteEngine::addChangeHistory(const QString& label)
     if (added)
         notice(NoticeKind::Information,
                u"Baza danych %1 zapisuje od teraz historię zmian: kto i kiedy dodał, zmienił lub usunął wiersz. "
-               u"Historię zmian bieżącego wiersza pokazuje klawisz Ctrl+H w każdym oknie danych."_s.arg(label));
+               u"Historię zmian bieżącego wiersza pokazuje klawisz F8 w każdym oknie danych."_s.arg(label));
 }
 
 void SqliteEngine::settleTextOrder(const QString& label)

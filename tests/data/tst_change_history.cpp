@@ -3,6 +3,7 @@
 #include "change_history.h"
 #include "data_error.h"
 #include "engine_fixture.h"
+#include "notices.h"
 
 #include <QTest>
 
@@ -121,6 +122,29 @@ private slots:
         }
         QCOMPARE(value(u"realizacje"_s, lp, u"ocena_1"_s).toLongLong(), 10);
         QCOMPARE(entries(), u"0"_s);
+    }
+
+    void storeMadeBeforeGetsTheTableOnOpen()
+    {
+        if (onServer())
+            QSKIP("the file store only: a server adds it once per program run");
+        const qint64 lp = insert(u"Slowniki"_s, {{u"nazwa"_s, u"szt."_s}});
+        exec(u"DROP TABLE historia_zmian"_s);
+        QStringList heard;
+        const NoticeHandler before =
+            setNoticeHandler([&](NoticeKind, const QString& message) { heard << message; });
+        auto connection = newConnection();
+        auto rs = openSet(u"select * from Slowniki"_s, connection.get());
+        setNoticeHandler(before);
+        QCOMPARE(heard.size(), 1);
+        QVERIFY2(heard.first().contains(u"historię zmian"_s), qPrintable(heard.first()));
+        // Nothing already saved is lost, and the next change is recorded.
+        QCOMPARE(rs->fieldValue(u"nazwa"_s).toString(), u"szt."_s);
+        rs->edit();
+        rs->setFieldValue(u"nazwa"_s, u"kg"_s);
+        rs->post();
+        QCOMPARE(value(u"Slowniki"_s, lp, u"nazwa"_s).toString(), u"kg"_s);
+        QCOMPARE(entries(), u"1"_s);
     }
 
     void withoutSignInNothingIsRecorded()
