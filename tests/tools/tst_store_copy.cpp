@@ -172,6 +172,19 @@ private slots:
         QCOMPARE(QDir(dir.path()).entryList({u"*.copy*"_s}, QDir::Files | QDir::Hidden), QStringList());
     }
 
+    void storeWithoutChangeHistoryIsCopied()
+    {
+        // A store made before the change history: the copy has the table, empty.
+        QTemporaryDir dir;
+        const QString source = edgeStore(dir.path());
+        SqliteDatabase(source, SqliteDatabase::Mode::Existing).exec(u"DROP TABLE historia_zmian"_s);
+        const QString target = dir.filePath(u"kopia.mdb"_s);
+        const ToolRun run = runTool({u"copy"_s, source, target});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QVERIFY2(run.out.contains(u"historia_zmian: 0"_s), qPrintable(run.out));
+        QCOMPARE(fileScalar(target, u"SELECT count(*) FROM historia_zmian"_s), 0);
+    }
+
     void refusedCopiesChangeNothing_data()
     {
         QTest::addColumn<QString>("setup");
