@@ -33,8 +33,10 @@ GRANT EXECUTE ON FUNCTION tarn_hasla_konta(text), tarn_sprawdz_haslo(bigint, tex
     tarn_zmien_skrot_hasla(bigint, text, text) TO :"role";
 GRANT SELECT, INSERT, UPDATE, DELETE ON "Slowniki", klienci, pracownicy, oferty, lista_zadan, realizacje
     TO :"role";
+-- The change history is written with each change and read, never altered: who changed what stays.
+GRANT SELECT, INSERT ON historia_zmian TO :"role";
 
 -- The sequences that number new rows' lp.
 SELECT format('GRANT USAGE ON SEQUENCE %s TO %I', pg_get_serial_sequence(format('%I', t), 'lp'), :'role')
-FROM unnest(ARRAY['Slowniki', 'klienci', 'pracownicy', 'oferty', 'lista_zadan', 'realizacje']) AS t
+FROM unnest(ARRAY['Slowniki', 'klienci', 'pracownicy', 'oferty', 'lista_zadan', 'realizacje', 'historia_zmian']) AS t
 \gexec

@@ -1,10 +1,13 @@
 #include "main_window.h"
 
+#include "change_history.h"
+#include "change_history_window.h"
 #include "connection.h"
 #include "data_source.h"
 #include "guard.h"
 #include "prompt.h"
 #include "record_set.h"
+#include "record_window.h"
 #include "session.h"
 #include "sign_in.h"
 #include "store_folder.h"
@@ -110,6 +113,9 @@ void TF1::buildMenu()
     bar->setObjectName(u"MainMenu1"_s);
     QMenu* m1 = bar->addMenu(u"Menu"_s);
     m1->setObjectName(u"Menu1"_s);
+    addItem(m1, u"rowHistoryItem"_s, u"Historia zmian"_s, &TF1::showRowHistory);
+    addItem(m1, u"allHistoryItem"_s, u"Historia zmian – wszystkie wiersze"_s, &TF1::showAllHistory);
+    m1->addSeparator();
     QAction* exit = addItem(m1, u"Exit1"_s, u"Exit"_s, &TF1::Exit1Click);
     exit->setShortcut(QKeySequence(Qt::ALT | Qt::Key_X));
     exit->setShortcutContext(Qt::ApplicationShortcut);
@@ -185,6 +191,8 @@ void TF1::FormShow()
     const SignedInEmployee who = signIn(*ADODataSet1, s::login, s::password);
     s::pracownik = who.name;
     s::id_pracownika = who.id;
+    // Every change from here on is recorded for this person.
+    tarn::data::setChangeAuthor({s::login, s::pracownik});
     Timer1Timer();
 }
 
@@ -193,6 +201,22 @@ void TF1::Timer1Timer()
     m_panels[0]->setText(clockText(QDateTime::currentDateTime()));
     m_panels[1]->setText(s::pracownik);
     m_panels[2]->setText(contactLine());
+}
+
+void TF1::showRowHistory()
+{
+    auto* window = qobject_cast<tarn::framework::RecordWindow*>(m_area->activeSubWindow());
+    if (!window || qobject_cast<tarn::windows::ChangeHistoryWindow*>(window)) {
+        s::prompt().information(u"Historia zmian"_s, u"Otwórz okno danych (np. Rejestr zadań) i wybierz w nim "
+                                                    u"wiersz, którego historię zmian chcesz zobaczyć."_s);
+        return;
+    }
+    window->showHistory();
+}
+
+void TF1::showAllHistory()
+{
+    tarn::windows::ChangeHistoryWindow::open(std::nullopt);
 }
 
 void TF1::Exit1Click()

@@ -43,6 +43,10 @@ public:
     void XXXXX2Click();
     void XXXXX3Click();
     void Oferty1Click();
+    /// The change history of the active record window's current row.
+    void showRowHistory();
+    /// The change history of every row.
+    void showAllHistory();
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -1,3 +1,4 @@
+#include "change_history_window.h"
 #include "clients_window.h"
 #include "dictionaries_window.h"
 #include "employees_window.h"
@@ -22,6 +23,9 @@ void registerWindowFactories()
     s::registry::registerWindow(kTaskRegister, &s::ok06, [] { return new tarn::windows::To06(); });
     s::registry::registerWindow(kRealisation, &s::ok07, [] { return new tarn::windows::To07(); });
     s::registry::registerWindow(kPlaceholder, &s::ok08, [] { return new To08(); });
+    tarn::framework::RecordWindow::setHistoryOpener([](const QString& table, qint64 key) {
+        tarn::windows::ChangeHistoryWindow::open(tarn::windows::ChangeHistoryWindow::Row{table, key});
+    });
 }
 
 } // namespace tarn::app

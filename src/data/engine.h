@@ -118,6 +118,10 @@ public:
 
     /// Deletes the row with this key; false when there was no such row.
     virtual bool deleteRow(const TableInfo& table, qint64 key) = 0;
+
+    /// Runs `work` as one transaction: what it writes is kept together, or nothing of it when it
+    /// throws. A lost server session is not replaced inside it: the work fails as a whole.
+    virtual void inOneTransaction(const std::function<void()>& work) = 0;
 };
 
 } // namespace tarn::data

@@ -1,6 +1,8 @@
 #include "postgres_engine.h"
 
+#include "change_history.h"
 #include "data_error.h"
+#include "notices.h"
 #include "postgres_connection.h"
 #include "postgres_schema.h"
 
@@ -9,6 +11,8 @@
 #include <QtEndian>
 
 #include <libpq-fe.h>
+
+#include <QSet>
 
 #include <mutex>
 #include <vector>
@@ -216,6 +220,60 @@ QString serverFragment(const TableInfo& table, const QString& fragment, int firs
 PostgresEngine::PostgresEngine(const QString& service, const QString& storeName)
     : m_storeName(storeName), m_connection(sessions().take(service))
 {
+    addChangeHistory();
+}
+
+void PostgresEngine::addChangeHistory()
+{
+    // Once per process and service: every window action opens an engine.
+    static std::mutex mutex;
+    static QSet<QString> settled;
+    {
+        const std::lock_guard lock(mutex);
+        if (settled.contains(m_connection->service()))
+            return;
+        settled.insert(m_connection->service());
+    }
+    const QString history = QString::fromLatin1(kChangeHistoryTable);
+    const QString action = u"Nie udało się dodać tabeli %1 do bazy danych na serwerze"_s.arg(history);
+    QVariant found;
+    try {
+        found = reconnectingOnce([&] { return m_connection->exec(u"SELECT to_regclass($1)"_s, {history}).value(0, 0); });
+    } catch (const DataError&) {
+        // A server out of reach is reported by the action that needs it; the next engine asks again.
+        const std::lock_guard lock(mutex);
+        settled.remove(m_connection->service());
+        return;
+    }
+    if (!found.isNull())
+        return;
+    // A store made before the history: its owner adds the table, and lets every role that may add
+    // tasks add and read entries too (the office role file grants the same).
+    try {
+        PostgresConnection::Transaction transaction(*m_connection);
+        for (const QString& sql : tableStatements(serverSchemaStatements(), history))
+            m_connection->exec(sql, {}, action);
+        const PostgresResult grants = m_connection->exec(
+            u"SELECT DISTINCT format('GRANT SELECT, INSERT ON %1$I TO %2$I', $1::text, grantee), "
+            u"format('GRANT USAGE ON SEQUENCE %1$s TO %2$I', pg_get_serial_sequence(quote_ident($1), 'lp'), grantee) "
+            u"FROM information_schema.role_table_grants WHERE table_name = 'lista_zadan' AND privilege_type = "
+            u"'INSERT' AND grantee <> current_user"_s,
+            {history}, action);
+        for (int row = 0; row < grants.rows(); ++row) {
+            m_connection->exec(grants.value(row, 0).toString(), {}, action);
+            m_connection->exec(grants.value(row, 1).toString(), {}, action);
+        }
+        transaction.commit();
+    } catch (const DataError&) {
+        notice(NoticeKind::Information,
+               u"Baza danych na serwerze nie ma jeszcze tabeli historii zmian (%1), a to konto nie może jej "
+               u"utworzyć, więc zmiany nie są zapisywane w historii. Dodaje ją właściciel bazy, otwierając ją raz "
+               u"tym programem."_s.arg(history));
+        return;
+    }
+    notice(NoticeKind::Information,
+           u"Baza danych na serwerze zapisuje od teraz historię zmian: kto i kiedy dodał, zmienił lub usunął "
+           u"wiersz. Historię zmian bieżącego wiersza pokazuje klawisz F8 w każdym oknie danych."_s);
 }
 
 PostgresEngine::~PostgresEngine()
@@ -247,6 +305,8 @@ auto PostgresEngine::reconnectingOnce(Action action, bool repeatable) -> decltyp
     try {
         return action();
     } catch (const ConnectionLost& e) {
+        if (m_inTransaction)
+            throw;
         if (!repeatable && !e.notRun()) {
             // Inserted twice would be worse than asked once more. The user hears of the broken
             // connection; a server still away is met again by the next action.
@@ -404,6 +464,8 @@ bool PostgresEngine::updateRow(const TableInfo& table, qint64 key, const QString
     try {
         return update();
     } catch (const ConnectionLost& lost) {
+        if (m_inTransaction)
+            throw;
         // The session ended: a new one, and the update once more. Repeating is safe, as it changes
         // only a row that still holds the expected values.
         try {
@@ -452,6 +514,22 @@ bool PostgresEngine::deleteRow(const TableInfo& table, qint64 key)
     const QString action = u"Nie udało się usunąć wiersza z tabeli „%1”"_s.arg(table.name);
     return reconnectingOnce(
         [&] { return m_connection->execPrepared(sql, {key}, action).affectedRows() > 0; });
+}
+
+void PostgresEngine::inOneTransaction(const std::function<void()>& work)
+{
+    std::optional<PostgresConnection::Transaction> transaction;
+    // A session that ended since the last action is replaced before the transaction begins.
+    reconnectingOnce([&] { transaction.emplace(*m_connection); });
+    m_inTransaction = true;
+    try {
+        work();
+        transaction->commit();
+    } catch (...) {
+        m_inTransaction = false;
+        throw;
+    }
+    m_inTransaction = false;
 }
 
 } // namespace tarn::data

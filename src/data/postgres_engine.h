@@ -37,6 +37,7 @@ public:
     bool updateRow(const TableInfo& table, qint64 key, const QStringList& columns, const QVariantList& values,
                    const QVariantList& expected) override;
     bool deleteRow(const TableInfo& table, qint64 key) override;
+    void inOneTransaction(const std::function<void()>& work) override;
 
     /// The server connection, for tools and tests that need it directly.
     PostgresConnection& connection() const { return *m_connection; }
@@ -47,12 +48,15 @@ private:
     template <typename Action>
     auto reconnectingOnce(Action action, bool repeatable = true) -> decltype(action());
     std::optional<TableInfo> readTable(const QString& name);
+    /// Adds the change history to a store made before it, where this login may.
+    void addChangeHistory();
     /// The row holds exactly these values, compared as the optimistic check compares them.
     bool holdsValues(const TableInfo& table, qint64 key, const QStringList& columns, const QVariantList& values);
 
     QString m_storeName;
     std::unique_ptr<PostgresConnection> m_connection;
     QHash<QString, TableInfo> m_tables; ///< by lower-case name; the schema does not change while open
+    bool m_inTransaction = false; ///< a new session would not continue the open transaction
 };
 
 /// Turns the translator's SQL (double-quoted names as the window wrote them, `?` for each value)

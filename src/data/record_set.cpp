@@ -45,6 +45,11 @@ QString RecordSet::commandText() const
     return d->commandText;
 }
 
+QString RecordSet::tableName() const
+{
+    return isActive() ? d->table.name : QString();
+}
+
 void RecordSet::open()
 {
     if (d->state != RecordSetState::Inactive)

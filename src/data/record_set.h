@@ -35,6 +35,8 @@ public:
     /// One statement, set while closed (throws DataError while open).
     void setCommandText(const QString& text);
     QString commandText() const;
+    /// The table the statement reads, as the store spells it; empty while closed.
+    QString tableName() const;
 
     /// Runs the statement (opening a closed connection first); the first row becomes current.
     void open();

@@ -1,6 +1,7 @@
 // The editing half of RecordSet: the pending row, Post with its optimistic check, Cancel, Delete.
 #include "record_set.h"
 
+#include "change_history.h"
 #include "data_error.h"
 #include "record_set_private.h"
 #include "value_conversion.h"
@@ -13,7 +14,42 @@ namespace tarn::data {
 
 namespace {
 const QString kNotEditing = u"Dataset not in edit or insert mode"_s;
+
+// A change and its history entry are kept together: the entry is written in the change's own
+// transaction, so a change that fails or is refused leaves none. Tables without history are written
+// as before, without a transaction of their own.
+void writeWithHistory(Engine& engine, const QString& table, const std::function<void()>& write)
+{
+    if (recordsChanges(engine, table))
+        engine.inOneTransaction(write);
+    else
+        write();
 }
+
+// The whole row as the store holds it before it is deleted, for the entry of its deletion.
+QList<FieldChange> storedFields(Engine& engine, const TableInfo& table, qint64 key)
+{
+    QStringList columns;
+    for (const QString& c : table.columns)
+        if (c.compare(table.keyColumn, Qt::CaseInsensitive) != 0)
+            columns << c;
+    const qint64 keys[] = {key};
+    const QList<QVariantList> rows = engine.selectRows(table, columns, keys);
+    QList<FieldChange> fields;
+    if (rows.isEmpty())
+        return fields;
+    for (int i = 0; i < columns.size(); ++i) {
+        const QVariant value = rows.first().value(i + 1);
+        if (value.isNull())
+            continue;
+        const int at = table.columnIndex(columns.at(i));
+        const ColumnKind kind =
+            values::columnKind(table.name, columns.at(i), table.declaredTypes.value(at), false);
+        fields << FieldChange{columns.at(i), kind, value, QVariant()};
+    }
+    return fields;
+}
+} // namespace
 
 void RecordSet::setFieldValue(const QString& name, const QVariant& value)
 {
@@ -89,14 +125,21 @@ void RecordSet::post()
     if (d->state == RecordSetState::Insert) {
         QStringList columns;
         QVariantList values;
+        QList<FieldChange> changes;
         for (int f = 0; f < d->fields.size(); ++f) {
             // Only what was set: the store fills in the key and its defaults.
             if (d->assigned.testBit(f) && d->fields.at(f).kind != ColumnKind::Key) {
                 columns << d->fields.at(f).name;
                 values << d->pending.at(f);
+                if (!d->pending.at(f).isNull())
+                    changes << FieldChange{d->fields.at(f).name, d->fields.at(f).kind, QVariant(), d->pending.at(f)};
             }
         }
-        const qint64 key = engine.insertRow(d->table, columns, values);
+        qint64 key = 0;
+        writeWithHistory(engine, d->table.name, [&] {
+            key = engine.insertRow(d->table, columns, values);
+            recordChange(engine, d->table.name, key, ChangeKind::Insert, changes);
+        });
         d->keys.insert(d->keys.begin() + row, key);
         d->resetCaches(); // positions after the new row moved; the row itself is read back from the store
         d->clearPending();
@@ -108,17 +151,26 @@ void RecordSet::post()
 
     QStringList columns;
     QVariantList values, expected;
+    QList<FieldChange> changes;
     for (int f = 0; f < d->fields.size(); ++f) {
         if (!values::sameStored(d->pending.at(f), d->original.at(f))) {
             columns << d->fields.at(f).name;
             values << d->pending.at(f);
             expected << d->original.at(f);
+            changes << FieldChange{d->fields.at(f).name, d->fields.at(f).kind, d->original.at(f), d->pending.at(f)};
         }
     }
     if (!columns.isEmpty()) {
+        const qint64 key = d->keys[size_t(row)];
+        bool updated = false;
         // Written only where the changed columns still hold what was read: another user's change
         // in between is never overwritten.
-        if (!engine.updateRow(d->table, d->keys[size_t(row)], columns, values, expected)) {
+        writeWithHistory(engine, d->table.name, [&] {
+            updated = engine.updateRow(d->table, key, columns, values, expected);
+            if (updated)
+                recordChange(engine, d->table.name, key, ChangeKind::Update, changes);
+        });
+        if (!updated) {
             // The row stays pending; what the store holds now is read again, so that Cancel shows
             // it and the next Edit starts from it instead of failing the same way again.
             if (d->rereadRow(row))
@@ -184,7 +236,14 @@ void RecordSet::deleteRecord()
         throw DataError(u"Brak bieżącego wiersza do usunięcia w tabeli „%1”."_s.arg(d->table.name));
     const qsizetype row = d->current;
     // A row another user deleted already is gone either way; it leaves the snapshot too.
-    d->engine().deleteRow(d->table, d->keys[size_t(row)]);
+    Engine& engine = d->engine();
+    const qint64 key = d->keys[size_t(row)];
+    writeWithHistory(engine, d->table.name, [&] {
+        const QList<FieldChange> before =
+            recordsChanges(engine, d->table.name) ? storedFields(engine, d->table, key) : QList<FieldChange>();
+        if (engine.deleteRow(d->table, key))
+            recordChange(engine, d->table.name, key, ChangeKind::Delete, before);
+    });
     d->dropRow(row);
 }
 

@@ -100,6 +100,16 @@ QList<TableDef> buildTables()
           col(u"dt_3_s"_s, K::Date), col(u"dt_3_e"_s, K::Date), col(u"ocena_1"_s, K::Integer),
           col(u"ocena_2"_s, K::Integer), col(u"ocena_3"_s, K::Integer)},
          {{u"ix_realizacje_lp"_s, {u"lp"_s}}, {u"ix_realizacje_id_zlec"_s, {u"id_zlec"_s}}}});
+
+    // Who changed the rows above, written by the program with each change; never edited.
+    t.append({u"historia_zmian"_s,
+              {col(u"lp"_s, K::Key), col(u"kiedy"_s, K::DateTime), col(u"uzytkownik"_s, K::Text, 50),
+               col(u"pracownik"_s, K::Text, 101), col(u"tabela"_s, K::Text, 50), col(u"lp_wiersza"_s, K::Integer),
+               col(u"rodzaj"_s, K::Text, 20), col(u"zmiany"_s, K::LongText)},
+              {{u"ix_historia_zmian_lp"_s, {u"lp"_s}},
+               {u"ix_historia_zmian_kiedy"_s, {u"kiedy"_s}},
+               {u"ix_historia_zmian_wiersz"_s, {u"tabela"_s, u"lp_wiersza"_s}},
+               {u"ix_historia_zmian_uzytkownik"_s, {u"uzytkownik"_s}}}});
     return t;
 }
 
@@ -265,6 +275,17 @@ QStringList addSearchIndexStatements()
                                                                                      folded.join(u", "_s), t.name)
             << searchTriggerStatements(t, p);
     }
+    return out;
+}
+
+QStringList tableStatements(const QStringList& statements, const QString& table)
+{
+    // Every statement of one table names it as `"name" (`: CREATE TABLE and each CREATE INDEX.
+    const QString named = u"\"%1\" ("_s.arg(table);
+    QStringList out;
+    for (const QString& sql : statements)
+        if (sql.contains(named))
+            out << sql;
     return out;
 }
 

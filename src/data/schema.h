@@ -64,6 +64,10 @@ QStringList createStoreTableStatements();
 /// from the rows already there (the same entries the triggers would have made) and add the triggers.
 QStringList addSearchIndexStatements();
 
+/// Those of `statements` (createStoreStatements() or the server's) that make one table and its
+/// indexes: a table added to a store made before it is made exactly as a new store has it.
+QStringList tableStatements(const QStringList& statements, const QString& table);
+
 namespace vocab {
 QStringList taskStatuses();     ///< "Oczekujące", "W realizacji", "Zakończone"
 QStringList offerStatuses();    ///< "Oczekujące", "Przydzielone", "W realizacji", "Zakończone"

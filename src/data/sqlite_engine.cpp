@@ -1,5 +1,6 @@
 #include "sqlite_engine.h"
 
+#include "change_history.h"
 #include "data_error.h"
 #include "notices.h"
 #include "polish_collation.h"
@@ -96,7 +97,33 @@ SqliteEngine::SqliteEngine(const QString& filePath, const QString& storeName) : 
     // 100,000-client search back to the file for most of them.
     m_db->setPragma(u"cache_size"_s, kCacheKib);
     settleTextOrder(label);
+    addChangeHistory(label);
     m_statements = std::make_unique<SqliteStatementCache>(m_db->handle());
+}
+
+void SqliteEngine::addChangeHistory(const QString& label)
+{
+    const QString table = QString::fromLatin1(kChangeHistoryTable);
+    if (sqlite3_table_column_metadata(m_db->handle(), "main", kChangeHistoryTable, nullptr, nullptr, nullptr,
+                                      nullptr, nullptr, nullptr) == SQLITE_OK)
+        return;
+    // As the text order above: never waits for another connection, and a file that cannot be
+    // written is left as it is; the next open tries again.
+    sqlite3_busy_timeout(m_db->handle(), 0);
+    bool added = false;
+    try {
+        SqliteTransaction transaction(*m_db);
+        for (const QString& sql : tableStatements(createStoreStatements(), table))
+            m_db->exec(sql);
+        transaction.commit();
+        added = true;
+    } catch (const DataError&) {
+    }
+    sqlite3_busy_timeout(m_db->handle(), SqliteDatabase::busyTimeout());
+    if (added)
+        notice(NoticeKind::Information,
+               u"Baza danych %1 zapisuje od teraz historię zmian: kto i kiedy dodał, zmienił lub usunął wiersz. "
+               u"Historię zmian bieżącego wiersza pokazuje klawisz F8 w każdym oknie danych."_s.arg(label));
 }
 
 void SqliteEngine::settleTextOrder(const QString& label)
@@ -603,6 +630,22 @@ bool SqliteEngine::deleteRow(const TableInfo& table, qint64 key)
     sqlite3_bind_int64(s, 1, key);
     step(s, action, table.name, Doing::Deleting);
     return m_db->changes() > 0;
+}
+
+void SqliteEngine::inOneTransaction(const std::function<void()>& work)
+{
+    // A partly read list of this process would hold the read lock the transaction waits for.
+    finishUnfinishedKeys();
+    std::optional<SqliteTransaction> transaction;
+    try {
+        transaction.emplace(*m_db);
+    } catch (const DataError&) {
+        if (m_db->isBusy())
+            throw DataError(storeBusyMessage(u"Nie udało się zapisać zmian"_s, m_storeName, true));
+        throw;
+    }
+    work();
+    transaction->commit();
 }
 
 } // namespace tarn::data

@@ -44,6 +44,7 @@ public:
     bool updateRow(const TableInfo& table, qint64 key, const QStringList& columns, const QVariantList& values,
                    const QVariantList& expected) override;
     bool deleteRow(const TableInfo& table, qint64 key) override;
+    void inOneTransaction(const std::function<void()>& work) override;
 
     /// Text compares and orders by the Polish alphabet without regard to case.
     QString textCollation() const override;
@@ -63,6 +64,8 @@ private:
     enum class Doing { Reading, Saving, Deleting };
     /// Rebuilds the collated indexes when the store records another collator than this one.
     void settleTextOrder(const QString& label);
+    /// Adds the change history to a store made before it.
+    void addChangeHistory(const QString& label);
     sqlite3_stmt* prepare(const QString& sql, const QString& action, const QString& table,
                           Doing doing = Doing::Reading);
     void step(sqlite3_stmt* statement, const QString& action, const QString& table, Doing doing = Doing::Reading);

@@ -1,8 +1,11 @@
 #include "record_window.h"
 
 #include "guard.h"
+#include "prompt.h"
+#include "record_set.h"
 #include "session.h"
 
+#include <QAction>
 #include <QCloseEvent>
 
 using namespace Qt::StringLiterals;
@@ -17,6 +20,45 @@ RecordWindow::RecordWindow(const QString& caption, QSize designSize, const QFont
     m_form = new FormLayout(client, designSize, font);
     setWidget(client);
     ADOConnection1.setConnectionString(presetConnectionString());
+}
+
+namespace {
+RecordWindow::HistoryOpener& historyOpener()
+{
+    static RecordWindow::HistoryOpener opener;
+    return opener;
+}
+} // namespace
+
+void RecordWindow::setHistoryOpener(HistoryOpener opener)
+{
+    historyOpener() = std::move(opener);
+}
+
+void RecordWindow::setHistoryRecords(data::RecordSet* records)
+{
+    m_historyRecords = records;
+    auto* show = new QAction(this);
+    show->setShortcut(QKeySequence(kHistoryKey));
+    // Only while this window (or a control in it) has the focus: each window shows its own row.
+    show->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(show);
+    connect(show, &QAction::triggered, this, session::guarded([this] { showHistory(); }));
+}
+
+void RecordWindow::showHistory()
+{
+    if (!historyOpener() || !m_historyRecords)
+        return;
+    const QVariant key =
+        m_historyRecords->isActive() && m_historyRecords->recNo() > 0 ? m_historyRecords->fieldValue(u"lp"_s) : QVariant();
+    if (key.isNull()) {
+        // A new row not yet confirmed has no history yet, nor has an empty list.
+        session::prompt().information(u"Historia zmian"_s,
+                                      u"Historię zmian pokazuje się dla zapisanego wiersza. Wybierz wiersz z listy."_s);
+        return;
+    }
+    historyOpener()(m_historyRecords->tableName(), key.toLongLong());
 }
 
 QString RecordWindow::presetConnectionString()

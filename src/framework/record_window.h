@@ -5,6 +5,12 @@
 
 #include <QMdiSubWindow>
 
+#include <functional>
+
+namespace tarn::data {
+class RecordSet;
+}
+
 namespace tarn::framework {
 
 /// An MDI child that lists one table: its client widget built from a control table, its own
@@ -19,7 +25,20 @@ public:
 
     data::Connection ADOConnection1;
 
+    /// Opens the change history of one row. The viewer is a window of the program's own, so the
+    /// program installs how it opens.
+    using HistoryOpener = std::function<void(const QString& table, qint64 key)>;
+    static void setHistoryOpener(HistoryOpener opener);
+    /// The change history of the current row (F8, and "Historia zmian" in the main menu); a message
+    /// when there is no saved row to show it for.
+    void showHistory();
+    /// The key that shows it: no control and no platform binding of the supported systems uses F8.
+    static constexpr auto kHistoryKey = Qt::Key_F8;
+
 protected:
+    /// The record set whose current row showHistory() is for.
+    void setHistoryRecords(data::RecordSet* records);
+
     /// Runs once, when the window first shows.
     virtual void FormShow() = 0;
     /// Runs when the window closes, before it is freed.
@@ -39,6 +58,7 @@ protected:
 private:
     FormLayout* m_form;
     bool m_shown = false;
+    data::RecordSet* m_historyRecords = nullptr;
 };
 
 } // namespace tarn::framework

@@ -43,7 +43,7 @@ protected:
                 QSKIP(qPrintable(server().reason()));
             settings.setValue(QStringLiteral("store/service"), server().service());
             server().exec(QStringLiteral("TRUNCATE uprawnienia, \"Slowniki\", klienci, pracownicy, oferty, lista_zadan, "
-                                         "realizacje RESTART IDENTITY"));
+                                         "realizacje, historia_zmian RESTART IDENTITY"));
         } else {
             m_store = std::make_unique<tarn::testsupport::TempStore>();
         }
@@ -87,6 +87,9 @@ protected:
         return m_store ? m_store->value(table, lp, column) : server().value(table, lp, column);
     }
     int count(const QString& table) const { return m_store ? m_store->count(table) : server().count(table); }
+    /// SQL that both engines read alike.
+    void exec(const QString& sql) const { m_store ? m_store->exec(sql) : server().exec(sql); }
+    QVariant scalar(const QString& sql) const { return m_store ? m_store->scalar(sql) : server().scalar(sql); }
 
     static tarn::testsupport::PgTestServer& server()
     {

@@ -172,6 +172,19 @@ private slots:
         QCOMPARE(QDir(dir.path()).entryList({u"*.copy*"_s}, QDir::Files | QDir::Hidden), QStringList());
     }
 
+    void storeWithoutChangeHistoryIsCopied()
+    {
+        // A store made before the change history: the copy has the table, empty.
+        QTemporaryDir dir;
+        const QString source = edgeStore(dir.path());
+        SqliteDatabase(source, SqliteDatabase::Mode::Existing).exec(u"DROP TABLE historia_zmian"_s);
+        const QString target = dir.filePath(u"kopia.mdb"_s);
+        const ToolRun run = runTool({u"copy"_s, source, target});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QVERIFY2(run.out.contains(u"historia_zmian: 0"_s), qPrintable(run.out));
+        QCOMPARE(fileScalar(target, u"SELECT count(*) FROM historia_zmian"_s), 0);
+    }
+
     void refusedCopiesChangeNothing_data()
     {
         QTest::addColumn<QString>("setup");
@@ -538,6 +551,8 @@ private slots:
                 const QString column = def.columns.at(1).name;
                 const QVariant value = u"2024-05-06"_s;
                 const qint64 key = engine.insertRow(*table, {column}, {value});
+                if (def.name == u"historia_zmian"_s) // only added and read: checked below
+                    continue;
                 QVERIFY2(engine.updateRow(*table, key, {column}, {QVariant()}, {value}), qPrintable(def.name));
                 const std::vector<qint64> keys = engine.selectKeys(*table, {}, {}, {});
                 QCOMPARE(engine.selectRows(*table, {column}, keys).size(), 1);
@@ -559,6 +574,10 @@ private slots:
             // The password hashes are checked on the server, never read.
             u"SELECT haslo FROM uprawnienia"_s,
             u"SELECT * FROM uprawnienia"_s,
+            // Who changed what stays as it was written.
+            u"UPDATE historia_zmian SET uzytkownik = 'ktos'"_s,
+            u"DELETE FROM historia_zmian"_s,
+            u"TRUNCATE historia_zmian"_s,
         };
         for (const QString& sql : refused) {
             bool failed = false;

@@ -60,8 +60,8 @@ void WindowFixture::setUp()
         if (!server().isValid())
             QSKIP(qPrintable(server().reason()));
         settings.setValue(u"store/service"_s, server().service());
-        server().exec(u"TRUNCATE uprawnienia, \"Slowniki\", klienci, pracownicy, oferty, lista_zadan, realizacje "
-                      u"RESTART IDENTITY"_s);
+        server().exec(u"TRUNCATE uprawnienia, \"Slowniki\", klienci, pracownicy, oferty, lista_zadan, realizacje, "
+                      u"historia_zmian RESTART IDENTITY"_s);
         m_store.reset();
         // The server engine takes the store from the settings; the text only has to be well formed.
         s::adocon = QString::fromLatin1(s::kStoreConnectionString);

@@ -1,3 +1,4 @@
+#include "change_history.h"
 #include "copy_sides.h"
 
 #include "data_error.h"
@@ -73,6 +74,9 @@ public:
         QStringList missing;
         for (const TableDef& table : data::storeTables()) {
             const QString name = present.take(table.name.toCaseFolded());
+            // A store made before the change history has none to copy; the target gets it empty.
+            if (name.isEmpty() && table.name == QLatin1StringView(data::kChangeHistoryTable))
+                continue;
             if (name.isEmpty()) {
                 missing << table.name;
                 continue;
@@ -106,11 +110,14 @@ public:
 
     QString label() const override { return m_label; }
     QStringList remarks() override { return m_remarks; }
-    qint64 count(const TableDef& table) override { return countOf(m_names.value(table.name)); }
+    qint64 count(const TableDef& table) override
+    {
+        return m_names.contains(table.name) ? countOf(m_names.value(table.name)) : 0;
+    }
 
     qint64 nextKey(const TableDef& table) override
     {
-        if (!m_numbered)
+        if (!m_numbered || !m_names.contains(table.name))
             return 0;
         SqliteStatement select(*m_file, u"SELECT seq FROM sqlite_sequence WHERE name = ?"_s);
         select.bind(1, m_names.value(table.name));
@@ -119,6 +126,8 @@ public:
 
     void read(const TableDef& table, const RowSink& sink) override
     {
+        if (!m_names.contains(table.name))
+            return;
         QStringList columns;
         for (const data::ColumnDef& column : table.columns) {
             const QString name = m_columns.value(table.name + u'.' + column.name);

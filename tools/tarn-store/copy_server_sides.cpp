@@ -1,3 +1,4 @@
+#include "change_history.h"
 #include "copy_sides.h"
 
 #include "data_error.h"
@@ -75,6 +76,9 @@ public:
         QStringList missing;
         for (const TableDef& table : data::storeTables()) {
             const QString name = present.take(table.name.toCaseFolded());
+            // A store made before the change history has none to copy; the target gets it empty.
+            if (name.isEmpty() && table.name == QLatin1StringView(data::kChangeHistoryTable))
+                continue;
             if (name.isEmpty()) {
                 missing << table.name;
                 continue;
@@ -93,10 +97,15 @@ public:
 
     QString label() const override { return m_label; }
     QStringList remarks() override { return m_remarks; }
-    qint64 count(const TableDef& table) override { return serverCount(m_server, m_names.value(table.name)); }
+    qint64 count(const TableDef& table) override
+    {
+        return m_names.contains(table.name) ? serverCount(m_server, m_names.value(table.name)) : 0;
+    }
 
     qint64 nextKey(const TableDef& table) override
     {
+        if (!m_names.contains(table.name))
+            return 0;
         const QString action = u"Nie udało się odczytać numeracji lp tabeli %1 na serwerze"_s.arg(table.name);
         const QVariant sequence =
             m_server.exec(u"SELECT pg_get_serial_sequence($1, 'lp')"_s, {quoted(m_names.value(table.name))}, action)
@@ -114,6 +123,8 @@ public:
 
     void read(const TableDef& table, const RowSink& sink) override
     {
+        if (!m_names.contains(table.name))
+            return;
         QStringList columns;
         for (const data::ColumnDef& column : table.columns) {
             const QString name = m_columns.value(table.name + u'.' + column.name);
@@ -190,6 +201,11 @@ public:
                 m_server.exec(statement, {}, u"Nie udało się utworzyć tabel na serwerze (usługa %1)"_s.arg(service));
             return;
         }
+        // A store made before the change history gets it here, in the copy's transaction.
+        const QString history = QString::fromLatin1(data::kChangeHistoryTable);
+        if (missing.removeAll(history) > 0 && missing.isEmpty())
+            for (const QString& statement : data::tableStatements(data::serverSchemaStatements(), history))
+                m_server.exec(statement, {}, u"Nie udało się utworzyć tabeli %1 na serwerze"_s.arg(history));
         if (!missing.isEmpty())
             throw data::DataError(
                 u"Baza na serwerze (usługa %1) ma tylko część tabel programu (brak: %2). Kopia trafia do pustej bazy "

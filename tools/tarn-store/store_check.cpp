@@ -1,5 +1,6 @@
 #include "store_check.h"
 
+#include "change_history.h"
 #include "data_error.h"
 #include "postgres_connection.h"
 #include "postgres_schema.h"
@@ -263,6 +264,15 @@ QString repairHint(const TableDef& table, const QString& index)
 }
 
 /// The triggers that keep the index in step must be exactly the program's own.
+/// A store made before the change history is whole without it: the program adds it on first open.
+void missingTable(Report& report, const QString& table)
+{
+    if (table == QLatin1StringView(data::kChangeHistoryTable))
+        report.line(u"%1: brak (program doda tę tabelę przy pierwszym otwarciu bazy)"_s.arg(table));
+    else
+        report.problem(u"brak tabeli %1."_s.arg(table));
+}
+
 void checkTriggers(SqliteDatabase& db, const TableDef& table, const QString& index, Report& report)
 {
     const QString prefix = u"CREATE TRIGGER \"%1_"_s.arg(index);
@@ -368,7 +378,7 @@ void inspectFile(const QString& path, Report& report)
         }
         for (const TableDef& table : data::storeTables()) {
             if (present.value(table.name.toCaseFolded()) != u"table"_s) {
-                report.problem(u"brak tabeli %1."_s.arg(table.name));
+                missingTable(report, table.name);
                 continue;
             }
             SqliteStatement count(db, u"SELECT count(*) FROM main.%1"_s.arg(quoted(table.name)));
@@ -408,7 +418,7 @@ void inspectServer(const QString& service, Report& report)
     for (const TableDef& table : data::storeTables()) {
         const QString name = tables.value(table.name.toCaseFolded());
         if (name.isEmpty()) {
-            report.problem(u"brak tabeli %1."_s.arg(table.name));
+            missingTable(report, table.name);
             continue;
         }
         checked << name;

@@ -1,5 +1,6 @@
 #include "store_import.h"
 
+#include "change_history.h"
 #include "data_error.h"
 #include "import_plan.h"
 #include "import_writer.h"
@@ -204,7 +205,9 @@ QString summaryText(const ImportSummary& s)
     QStringList extraColumns;
     for (const TableReport& t : s.tables) {
         if (t.source.isEmpty()) {
-            missingTables << t.target;
+            // The old program kept no history: its empty table is no news.
+            if (t.target != QLatin1StringView(data::kChangeHistoryTable))
+                missingTables << t.target;
             continue;
         }
         const QString from = t.source == t.target ? QString() : u" ← %1"_s.arg(t.source);

@@ -67,6 +67,7 @@ void focusIn(RecordWindow* window, QWidget* control)
 
 To04::To04(QWidget* parent) : RecordWindow(u"Stałe (Klienci)"_s, {1000, 550}, QFont(u"MS Sans Serif"_s, 8), parent)
 {
+    setHistoryRecords(&ADODataSet1);
     o04 = this;
     setObjectName(u"To04"_s);
     ADODataSet1.setConnection(&ADOConnection1);

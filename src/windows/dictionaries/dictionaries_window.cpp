@@ -34,6 +34,7 @@ const Font kAction{u"Tahoma"_s, 10};
 
 To02::To02(QWidget* parent) : RecordWindow(u"Słowniki"_s, {1000, 411}, QFont(u"Tahoma"_s, 8), parent)
 {
+    setHistoryRecords(&ADODataSet1);
     o02 = this;
     setObjectName(u"To02"_s);
     ADODataSet1.setConnection(&ADOConnection1);

@@ -30,6 +30,7 @@ const Font kAction{u"Arial Narrow"_s, 10, true};
 
 To05::To05(QWidget* parent) : RecordWindow(u"Pracownicy"_s, {1000, 450}, QFont(u"Arial"_s, 8), parent)
 {
+    setHistoryRecords(&ADODataSet1);
     o05 = this;
     setObjectName(u"To05"_s);
     ADODataSet1.setConnection(&ADOConnection1);

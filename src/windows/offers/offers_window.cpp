@@ -41,6 +41,7 @@ const QSize kPage{989, 376};
 
 To03::To03(QWidget* parent) : RecordWindow(u"Oferty"_s, {1000, 500}, QFont(u"Tahoma"_s, 10), parent)
 {
+    setHistoryRecords(&ADODataSet1);
     o03 = this;
     setObjectName(u"To03"_s);
     ADODataSet1.setConnection(&ADOConnection1);

@@ -36,6 +36,7 @@ const QString kFinished = u"Zakończone"_s;
 
 To07::To07(QWidget* parent) : RecordWindow(u"Realizacja"_s, {906, 556}, QFont(u"MS Sans Serif"_s, 8), parent)
 {
+    setHistoryRecords(&ADODataSet1);
     o07 = this;
     setObjectName(u"To07"_s);
     for (auto* rs : {&ADODataSet1, &ADODataSet2, &ADODataSet3})

@@ -37,6 +37,7 @@ const Font kAction{u"Arial Narrow"_s, 10, true};
 
 To06::To06(QWidget* parent) : RecordWindow(u"Rejestr zleceń"_s, {1000, 461}, QFont(u"Tahoma"_s, 8), parent)
 {
+    setHistoryRecords(&ADODataSet1);
     o06 = this;
     setObjectName(u"To06"_s);
     ADODataSet1.setConnection(&ADOConnection1);

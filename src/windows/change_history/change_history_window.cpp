@@ -1,0 +1,146 @@
+#include "change_history_window.h"
+
+#include "action_controls.h"
+#include "colors.h"
+#include "db_grid.h"
+#include "filter_controls.h"
+#include "guard.h"
+#include "session.h"
+#include "prompt.h"
+#include "statements.h"
+#include "window_registry.h"
+
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QMdiArea>
+
+using namespace Qt::StringLiterals;
+
+namespace tarn::windows {
+
+using namespace tarn::framework;
+using widgets::GridColumn;
+
+namespace {
+QString caption(const std::optional<ChangeHistoryWindow::Row>& row)
+{
+    return row ? u"Historia zmian – %1, lp %2"_s.arg(row->table).arg(row->key) : u"Historia zmian"_s;
+}
+} // namespace
+
+ChangeHistoryWindow::ChangeHistoryWindow(std::optional<Row> row, QWidget* parent)
+    : RecordWindow(caption(row), {900, 420}, QFont(u"Tahoma"_s, 8), parent), m_row(std::move(row))
+{
+    setObjectName(u"ChangeHistoryWindow"_s);
+    setAttribute(Qt::WA_DeleteOnClose);
+    entries.setConnection(&ADOConnection1);
+    entriesSource.setDataSet(&entries);
+    auto* ds = &entriesSource;
+    const QColor blue = colors::blue;
+
+    // clang-format off
+    if (m_row) {
+        form().build({
+            {.name = u"historyGrid"_s, .kind = Kind::DBGrid, .at = {2, 2, 896, 416}, .source = ds, .color = colors::white, .anchors = kAllSides, .readOnly = true},
+        });
+    } else {
+        form().build({
+            {.name = u"historyGrid"_s, .kind = Kind::DBGrid, .at = {2, 34, 896, 384}, .source = ds, .color = colors::white, .tab = 4, .anchors = kAllSides, .readOnly = true},
+            {.name = u"fromLabel"_s, .kind = Kind::Label, .at = {8, 9, 24, 14}, .caption = u"Od"_s, .textColor = blue},
+            {.name = u"fromDayPicker"_s, .kind = Kind::DatePicker, .at = {34, 6, 110, 21}, .tab = 0},
+            {.name = u"toLabel"_s, .kind = Kind::Label, .at = {152, 9, 24, 14}, .caption = u"Do"_s, .textColor = blue},
+            {.name = u"toDayPicker"_s, .kind = Kind::DatePicker, .at = {178, 6, 110, 21}, .tab = 1},
+            {.name = u"loginLabel"_s, .kind = Kind::Label, .at = {300, 9, 40, 14}, .caption = u"Login"_s, .textColor = blue},
+            {.name = u"loginEdit"_s, .kind = Kind::SearchEdit, .at = {342, 6, 150, 21}, .tab = 2},
+            {.name = u"showButton"_s, .kind = Kind::SpeedButton, .at = {500, 6, 77, 22}, .caption = u"Pokaż"_s, .textColor = colors::green, .tab = 3},
+        });
+    }
+    // clang-format on
+    grid = form().get<widgets::DBGrid>(u"historyGrid"_s);
+    grid->setReadOnly(true);
+
+    const GridColumn title{.titleColor = blue, .titleAlignment = Qt::AlignCenter};
+    auto column = [&](const QString& field, const QString& text, int width) {
+        GridColumn c = title;
+        c.field = field;
+        c.title = text;
+        c.width = width;
+        return c;
+    };
+    QList<GridColumn> columns{column(u"kiedy"_s, u"Kiedy"_s, 120), column(u"uzytkownik"_s, u"Login"_s, 80),
+                              column(u"pracownik"_s, u"Kto"_s, 140), column(u"rodzaj"_s, u"Rodzaj"_s, 70)};
+    if (!m_row)
+        columns << column(u"tabela"_s, u"Tabela"_s, 80) << column(u"lp_wiersza"_s, u"Lp"_s, 50);
+    columns << column(u"zmiany"_s, u"Pole: stara wartość → nowa wartość"_s, -1);
+    grid->setColumns(columns);
+
+    if (!m_row) {
+        fromDay = form().get<DatePicker>(u"fromDayPicker"_s);
+        toDay = form().get<DatePicker>(u"toDayPicker"_s);
+        login = form().get<SearchEdit>(u"loginEdit"_s);
+        showButton = form().get<SpeedButton>(u"showButton"_s);
+        // The last month by default: a long history opens at its newest entries either way.
+        toDay->setDate(session::data.date());
+        fromDay->setDate(session::data.date().addMonths(-1));
+        connect(showButton, &QAbstractButton::clicked, this, session::guarded([this] { applyFilter(); }));
+        connect(login, &QLineEdit::returnPressed, this, session::guarded([this] { applyFilter(); }));
+    }
+}
+
+ChangeHistoryWindow::~ChangeHistoryWindow()
+{
+    destroyControls();
+}
+
+ChangeHistoryWindow* ChangeHistoryWindow::open(std::optional<Row> row)
+{
+    auto* window = new ChangeHistoryWindow(std::move(row));
+    if (QMdiArea* area = session::registry::mdiArea())
+        area->addSubWindow(window);
+    window->show();
+    return window;
+}
+
+QString ChangeHistoryWindow::statement() const
+{
+    QString sql = u"select * from historia_zmian where "_s;
+    if (m_row) {
+        sql += u"tabela='"_s + quotedPiece(m_row->table) + u"' and lp_wiersza="_s + QString::number(m_row->key);
+    } else {
+        // The whole last day counts: entries hold the time of day too.
+        sql += u"kiedy>=#"_s + periodText(fromDay->date()) + u"# and kiedy<#"_s + periodText(toDay->date().addDays(1)) +
+               u"#"_s;
+        const QString who = login->text().trimmed();
+        if (!who.isEmpty())
+            sql += u" and uzytkownik='"_s + quotedPiece(who) + u"'"_s;
+    }
+    // Newest first: entries are numbered in the order they were written.
+    return sql + u" order by lp desc"_s;
+}
+
+void ChangeHistoryWindow::applyFilter()
+{
+    if (fromDay && fromDay->date() > toDay->date()) {
+        session::prompt().error(u"Początek okresu („Od”) jest późniejszy niż jego koniec („Do”)."_s);
+        return;
+    }
+    entries.close();
+    entries.setCommandText(statement());
+    entries.open();
+}
+
+void ChangeHistoryWindow::FormShow()
+{
+    ADOConnection1.close();
+    ADOConnection1.setConnectionString(presetConnectionString());
+    ADOConnection1.open();
+    applyFilter();
+    grid->setFocus();
+}
+
+void ChangeHistoryWindow::FormClose()
+{
+    entries.close();
+}
+
+} // namespace tarn::windows

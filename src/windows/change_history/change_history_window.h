@@ -1,0 +1,62 @@
+#pragma once
+
+#include "data_source.h"
+#include "record_set.h"
+#include "record_window.h"
+
+#include <optional>
+
+namespace tarn::widgets {
+class DBGrid;
+}
+
+namespace tarn::framework {
+class DatePicker;
+class SearchEdit;
+class SpeedButton;
+} // namespace tarn::framework
+
+namespace tarn::windows {
+
+/// "Historia zmian": who added, changed or deleted rows, and when, newest first; read-only. For one
+/// row, or for all rows with a period and a login to narrow them by.
+class ChangeHistoryWindow : public framework::RecordWindow
+{
+    Q_OBJECT
+public:
+    struct Row
+    {
+        QString table;
+        qint64 key = 0;
+    };
+    /// The history of one row, or of every row when none is given.
+    explicit ChangeHistoryWindow(std::optional<Row> row, QWidget* parent = nullptr);
+    ~ChangeHistoryWindow() override;
+
+    /// Opens the window in the program's window area and shows it.
+    static ChangeHistoryWindow* open(std::optional<Row> row);
+
+    data::RecordSet entries;
+    data::DataSource entriesSource;
+
+    widgets::DBGrid* grid = nullptr;
+    // Only in the history of every row.
+    framework::DatePicker* fromDay = nullptr;
+    framework::DatePicker* toDay = nullptr;
+    framework::SearchEdit* login = nullptr;
+    framework::SpeedButton* showButton = nullptr;
+
+    /// The statement for the period and login the filter controls hold.
+    void applyFilter();
+
+protected:
+    void FormShow() override;
+    void FormClose() override;
+
+private:
+    QString statement() const;
+
+    std::optional<Row> m_row;
+};
+
+} // namespace tarn::windows
