@@ -6,9 +6,11 @@
 #include "filter_controls.h"
 #include "session.h"
 #include "window_fixture.h"
+#include "find_control.h"
 #include "window_numbers.h"
 
 #include <QMdiArea>
+#include <QPlainTextEdit>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -132,6 +134,12 @@ private slots:
         history->applyFilter();
         QCOMPARE(column(history->entries, u"uzytkownik"_s), (QStringList{u"ewa"_s, u"anna"_s}));
         QCOMPARE(column(history->entries, u"lp_wiersza"_s), QStringList(2, QString::number(lp)));
+        // Opened on its own, it fills the area like every record window, and the box under the grid
+        // shows the whole of the current entry.
+        QVERIFY(history->isMaximized());
+        auto* memo = tarn::testsupport::findControl<QPlainTextEdit>(history, u"changesMemo"_s);
+        QVERIFY(memo);
+        QCOMPARE(memo->toPlainText(), history->entries.fieldValue(u"zmiany"_s).toString());
 
         history->login->setText(u"EWA"_s);
         QTest::keyClick(history->login, Qt::Key_Return);

@@ -11,6 +11,7 @@
 #include "window_registry.h"
 
 #include <QAbstractButton>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMdiArea>
 
@@ -41,11 +42,13 @@ ChangeHistoryWindow::ChangeHistoryWindow(std::optional<Row> row, QWidget* parent
     // clang-format off
     if (m_row) {
         form().build({
-            {.name = u"historyGrid"_s, .kind = Kind::DBGrid, .at = {2, 2, 896, 416}, .source = ds, .color = colors::white, .anchors = kAllSides, .readOnly = true},
+            {.name = u"historyGrid"_s, .kind = Kind::DBGrid, .at = {2, 2, 896, 306}, .source = ds, .color = colors::white, .anchors = kAllSides, .readOnly = true},
+            {.name = u"changesMemo"_s, .kind = Kind::DBMemo, .at = {2, 312, 896, 106}, .field = u"zmiany"_s, .source = ds, .color = colors::white, .tab = 1, .anchors = Left | Right | Bottom, .readOnly = true},
         });
     } else {
         form().build({
-            {.name = u"historyGrid"_s, .kind = Kind::DBGrid, .at = {2, 34, 896, 384}, .source = ds, .color = colors::white, .tab = 4, .anchors = kAllSides, .readOnly = true},
+            {.name = u"historyGrid"_s, .kind = Kind::DBGrid, .at = {2, 34, 896, 274}, .source = ds, .color = colors::white, .tab = 4, .anchors = kAllSides, .readOnly = true},
+            {.name = u"changesMemo"_s, .kind = Kind::DBMemo, .at = {2, 312, 896, 106}, .field = u"zmiany"_s, .source = ds, .color = colors::white, .tab = 5, .anchors = Left | Right | Bottom, .readOnly = true},
             {.name = u"fromLabel"_s, .kind = Kind::Label, .at = {8, 9, 24, 14}, .caption = u"Od"_s, .textColor = blue},
             {.name = u"fromDayPicker"_s, .kind = Kind::DatePicker, .at = {34, 6, 110, 21}, .tab = 0},
             {.name = u"toLabel"_s, .kind = Kind::Label, .at = {152, 9, 24, 14}, .caption = u"Do"_s, .textColor = blue},
@@ -58,6 +61,9 @@ ChangeHistoryWindow::ChangeHistoryWindow(std::optional<Row> row, QWidget* parent
     // clang-format on
     grid = form().get<widgets::DBGrid>(u"historyGrid"_s);
     grid->setReadOnly(true);
+    // An entry lists one line per field: the grid shows the first, the box below all of them, and the
+    // last column takes the rest of the width so that short changes need no box at all.
+    grid->horizontalHeader()->setStretchLastSection(true);
 
     const GridColumn title{.titleColor = blue, .titleAlignment = Qt::AlignCenter};
     auto column = [&](const QString& field, const QString& text, int width) {
@@ -67,7 +73,7 @@ ChangeHistoryWindow::ChangeHistoryWindow(std::optional<Row> row, QWidget* parent
         c.width = width;
         return c;
     };
-    QList<GridColumn> columns{column(u"kiedy"_s, u"Kiedy"_s, 120), column(u"uzytkownik"_s, u"Login"_s, 80),
+    QList<GridColumn> columns{column(u"kiedy"_s, u"Kiedy"_s, 140), column(u"uzytkownik"_s, u"Login"_s, 80),
                               column(u"pracownik"_s, u"Kto"_s, 140), column(u"rodzaj"_s, u"Rodzaj"_s, 70)};
     if (!m_row)
         columns << column(u"tabela"_s, u"Tabela"_s, 80) << column(u"lp_wiersza"_s, u"Lp"_s, 50);
@@ -97,7 +103,9 @@ ChangeHistoryWindow* ChangeHistoryWindow::open(std::optional<Row> row)
     auto* window = new ChangeHistoryWindow(std::move(row));
     if (QMdiArea* area = session::registry::mdiArea())
         area->addSubWindow(window);
-    window->show();
+    // Maximised like every record window: on its own in the area it would otherwise open at the
+    // area's smallest child size.
+    window->showMaximized();
     return window;
 }
 
