@@ -4,7 +4,10 @@
 #include "data_error.h"
 #include "engine_fixture.h"
 #include "notices.h"
+#include "office_login.h"
+#include "postgres_engine.h"
 
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -145,6 +148,48 @@ private slots:
         rs->post();
         QCOMPARE(value(u"Slowniki"_s, lp, u"nazwa"_s).toString(), u"kg"_s);
         QCOMPARE(entries(), u"1"_s);
+    }
+
+    void serverStoreMadeBeforeGetsTheTableFromItsOwner()
+    {
+        if (!onServer())
+            QSKIP("the server only");
+        // A database of its own: the engine settles the table once per service and run.
+        tarn::testsupport::PgTestServer old;
+        TARN_REQUIRE_PG_SERVER(old);
+        tarn::testsupport::OfficeLogin office(old, u"hist"_s);
+        QVERIFY2(office.error().isEmpty(), qPrintable(office.error()));
+        old.exec(u"DROP TABLE historia_zmian"_s);
+        const QString role = old.database() + u"_biuro"_s;
+        auto tableThere = [&] { return !old.scalar(u"SELECT to_regclass('historia_zmian')"_s).isNull(); };
+        QStringList heard;
+        const NoticeHandler before =
+            setNoticeHandler([&](NoticeKind, const QString& message) { heard << message; });
+        const auto restore = qScopeGuard([&] { setNoticeHandler(before); });
+
+        // An office login may not add it: it is told so, and works on without the history.
+        {
+            PostgresEngine engine(office.login(), u"baza"_s);
+        }
+        QCOMPARE(heard.size(), 1);
+        QVERIFY2(heard.first().contains(u"nie może jej utworzyć"_s), qPrintable(heard.first()));
+        QVERIFY(!tableThere());
+
+        // The owner adds it, and the roles that may add tasks may add and read entries, no more.
+        heard.clear();
+        {
+            PostgresEngine engine(old.service(), u"baza"_s);
+        }
+        QCOMPARE(heard.size(), 1);
+        QVERIFY2(heard.first().contains(u"zapisuje od teraz historię zmian"_s), qPrintable(heard.first()));
+        QVERIFY(tableThere());
+        auto may = [&](const QString& right) {
+            return old.scalar(u"SELECT has_table_privilege($1, 'historia_zmian', $2)"_s, {role, right}).toBool();
+        };
+        QVERIFY(may(u"INSERT"_s));
+        QVERIFY(may(u"SELECT"_s));
+        QVERIFY(!may(u"UPDATE"_s));
+        QVERIFY(!may(u"DELETE"_s));
     }
 
     void withoutSignInNothingIsRecorded()

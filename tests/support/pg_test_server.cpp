@@ -7,6 +7,7 @@
 #include "value_conversion.h"
 
 #include <QCoreApplication>
+#include <QScopeGuard>
 #include <QDir>
 #include <QFile>
 #include <QTest>
@@ -35,6 +36,7 @@ QString quotedIdentifier(const QString& name)
 } // namespace
 
 PgTestServer::PgTestServer(bool withSchema)
+    : m_hadServiceFile(qEnvironmentVariableIsSet("PGSERVICEFILE")), m_previousServiceFile(qgetenv("PGSERVICEFILE"))
 {
     if (environment("PGHOST").isEmpty() && environment("PGPORT").isEmpty()) {
         m_reason = u"no PostgreSQL server: PGHOST/PGPORT are not set (the test command runs these suites under "
@@ -76,6 +78,14 @@ PgTestServer::PgTestServer(bool withSchema)
 
 PgTestServer::~PgTestServer()
 {
+    // A server made inside another one's life hands the service file back, so the outer one's
+    // services are reachable again.
+    const auto restore = qScopeGuard([this] {
+        if (m_hadServiceFile)
+            qputenv("PGSERVICEFILE", m_previousServiceFile);
+        else
+            qunsetenv("PGSERVICEFILE");
+    });
     m_admin.reset();
     if (!m_server)
         return;

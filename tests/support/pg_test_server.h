@@ -20,6 +20,9 @@ namespace tarn::testsupport {
 /// code under test connects by service name as the program does. The database is dropped again
 /// when this object goes.
 ///
+/// Several may live at once when each is made inside the previous one's life: the newest one's
+/// services are the reachable ones, and the previous one's are again when it goes.
+///
 /// Without a server the object is not valid and reason() says why; use TARN_REQUIRE_PG_SERVER.
 class PgTestServer
 {
@@ -62,6 +65,8 @@ public:
 private:
     void writeServiceFile() const;
 
+    bool m_hadServiceFile;
+    QByteArray m_previousServiceFile;
     QString m_reason;
     QString m_service;
     QString m_database;
