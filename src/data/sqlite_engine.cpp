@@ -7,7 +7,6 @@
 #include "schema.h"
 #include "sqlite_statement.h"
 #include "sqlite_values.h"
-#include "statement_translator.h"
 
 #include <sqlite3.h>
 
@@ -35,6 +34,19 @@ QString placeholders(qsizetype count)
     for (qsizetype i = 0; i < count; ++i)
         s += i ? u",?"_s : u"?"_s;
     return s;
+}
+
+// The index query of a narrowing: its phrase in the one indexed column.
+QString matchQuery(const IndexNarrowing& narrowing)
+{
+    QString phrase = narrowing.phrase;
+    return u"{%1} : \"%2\""_s.arg(narrowing.index.column, phrase.replace(u'"', u"\"\""_s));
+}
+
+// The keys the index finds for a narrowing's `?`.
+QString candidatesStatement(const IndexNarrowing& narrowing)
+{
+    return u"SELECT rowid FROM %1 WHERE %1 MATCH ?"_s.arg(quoted(narrowing.index.table));
 }
 
 // A cached statement is reset when its use ends, also when an error leaves a loop early, so that it
@@ -399,25 +411,40 @@ int chargeSteps(void* budget)
 
 } // namespace
 
-std::vector<qint64> SqliteEngine::selectKeys(const TableInfo& table, const QString& where, const QVariantList& binds,
-                                             const QString& orderBy)
+void SqliteEngine::restrictToCandidates(QString& where, QVariantList& binds, const QList<IndexNarrowing>& narrowings)
 {
-    const NarrowedCondition split = splitNarrowings(where, binds);
-    if (!split.narrowings.isEmpty()) {
-        if (const int budget = plainPlanBudget(table, split); budget > 0) {
-            if (auto keys = readKeys(table, split.where, split.binds, orderBy, budget))
-                return *std::move(keys);
-        }
+    if (narrowings.isEmpty())
+        return;
+    where = u'(' + where + u')';
+    for (const IndexNarrowing& n : narrowings) {
+        where += u" AND %1 IN (%2)"_s.arg(quoted(n.index.keyColumn), candidatesStatement(n));
+        binds << matchQuery(n);
     }
-    return *readKeys(table, where, binds, orderBy, 0);
 }
 
-int SqliteEngine::plainPlanBudget(const TableInfo& table, const NarrowedCondition& split)
+std::vector<qint64> SqliteEngine::selectKeys(const TableInfo& table, const QString& where, const QVariantList& binds,
+                                             const QString& orderBy, const QList<IndexNarrowing>& narrowings)
+{
+    if (narrowings.isEmpty())
+        return *readKeys(table, where, binds, orderBy, 0);
+    if (const int budget = plainPlanBudget(table, where, binds, narrowings); budget > 0) {
+        if (auto keys = readKeys(table, where, binds, orderBy, budget))
+            return *std::move(keys);
+    }
+    QString indexedWhere = where;
+    QVariantList indexedBinds = binds;
+    restrictToCandidates(indexedWhere, indexedBinds, narrowings);
+    return *readKeys(table, indexedWhere, indexedBinds, orderBy, 0);
+}
+
+int SqliteEngine::plainPlanBudget(const TableInfo& table, const QString& where, const QVariantList& binds,
+                                  const QList<IndexNarrowing>& narrowings)
 {
     qint64 fewest = kCountedCandidates;
-    for (const IndexNarrowing& n : split.narrowings) {
-        SqliteStatement probe(*m_db, u"SELECT count(*) FROM (%1 LIMIT %2)"_s.arg(n.candidates).arg(kCountedCandidates));
-        probe.bind(1, n.bind);
+    for (const IndexNarrowing& n : narrowings) {
+        SqliteStatement probe(
+            *m_db, u"SELECT count(*) FROM (%1 LIMIT %2)"_s.arg(candidatesStatement(n)).arg(kCountedCandidates));
+        probe.bind(1, matchQuery(n));
         if (!probe.step())
             return 0;
         fewest = std::min(fewest, probe.column(0).toLongLong());
@@ -425,9 +452,9 @@ int SqliteEngine::plainPlanBudget(const TableInfo& table, const NarrowedConditio
     if (fewest < kFewCandidates)
         return 0;
     // Only a plan that searches the table through an index can beat the candidates.
-    SqliteStatement plan(*m_db, u"EXPLAIN QUERY PLAN SELECT 1 FROM %1 WHERE %2"_s.arg(quoted(table.name), split.where));
-    for (int i = 0; i < split.binds.size(); ++i)
-        plan.bind(i + 1, split.binds.at(i));
+    SqliteStatement plan(*m_db, u"EXPLAIN QUERY PLAN SELECT 1 FROM %1 WHERE %2"_s.arg(quoted(table.name), where));
+    for (int i = 0; i < binds.size(); ++i)
+        plan.bind(i + 1, binds.at(i));
     while (plan.step()) {
         if (plan.column(3).toString().startsWith(u"SEARCH "_s))
             return int(fewest * kStepsPerRow / kStepsPerCheck);
@@ -459,10 +486,10 @@ bool SqliteKeyReader::probe(size_t count, int budgetChecks)
 }
 
 std::unique_ptr<KeyReader> SqliteEngine::openKeys(const TableInfo& table, const QString& where,
-                                                  const QVariantList& binds, const QString& orderBy)
+                                                  const QVariantList& binds, const QString& orderBy,
+                                                  const QList<IndexNarrowing>& narrowings)
 {
-    const NarrowedCondition split = splitNarrowings(where, binds);
-    if (split.narrowings.isEmpty())
+    if (narrowings.isEmpty())
         return keyStatementReader(table, where, binds, orderBy, false);
     // A text found in many rows: the statement's own plan finds the first screen's rows within a
     // few thousand rows and reads on while the program is idle. A plan that sorts reads every row
@@ -471,11 +498,11 @@ std::unique_ptr<KeyReader> SqliteEngine::openKeys(const TableInfo& table, const 
     for (const bool keyOrderScan : {false, true}) {
         if (keyOrderScan && !orderBy.isEmpty())
             break;
-        auto reader = keyStatementReader(table, split.where, split.binds, orderBy, keyOrderScan);
+        auto reader = keyStatementReader(table, where, binds, orderBy, keyOrderScan);
         if (reader->probe(KeyReader::kFirstPart, kProbeChecks))
             return reader;
     }
-    return Engine::openKeys(table, where, binds, orderBy);
+    return Engine::openKeys(table, where, binds, orderBy, narrowings);
 }
 
 std::unique_ptr<SqliteKeyReader> SqliteEngine::keyStatementReader(const TableInfo& table, const QString& where,

@@ -10,23 +10,16 @@ namespace tarn::data::sql {
 
 namespace {
 
-// A restriction of the key to a search index's candidates, implied by a condition.
-struct Narrowing
-{
-    QString sql;
-    QVariant bind;
-};
-
 // A piece of engine SQL; a condition yields true or false, anything else is a value.
 struct Expr
 {
     QString sql;
     bool condition = false;
-    bool column = false;                 // names a column somewhere
-    bool text = false;                   // is exactly one text column, which then decides how to compare
-    QString columnName = {};             // set when this is a bare column
-    std::optional<QString> literal = {}; // set when this is a text literal
-    QList<Narrowing> narrowings = {};    // hold for every row for which this condition is true
+    bool column = false;                   // names a column somewhere
+    bool text = false;                     // is exactly one text column, which then decides how to compare
+    QString columnName = {};               // set when this is a bare column
+    std::optional<QString> literal = {};   // set when this is a text literal
+    QList<IndexNarrowing> narrowings = {}; // hold for every row for which this condition is true
 };
 
 // The text every row matching `pattern` contains, when the pattern is %text% with no other
@@ -48,11 +41,6 @@ std::optional<QString> containedText(const QString& pattern)
     if (folded.toUcs4().size() < 3)
         return std::nullopt;
     return folded;
-}
-
-QString candidatesOf(const QString& quotedIndex)
-{
-    return u"SELECT rowid FROM %1 WHERE %1 MATCH ?"_s.arg(quotedIndex);
 }
 
 class Parser
@@ -86,13 +74,7 @@ public:
                 fail(m_s, at, u"oczekiwano warunku"_s);
             st.where = e.sql;
             st.whereBinds = m_binds;
-            if (!e.narrowings.isEmpty()) {
-                st.where = u'(' + st.where + u')';
-                for (const Narrowing& n : e.narrowings) {
-                    st.where += u" AND "_s + n.sql;
-                    st.whereBinds << n.bind;
-                }
-            }
+            st.narrowings = e.narrowings;
         }
         if (keyword("order"_L1)) {
             ++m_i;
@@ -442,7 +424,7 @@ private:
         fail(m_s, t.pos, u"oczekiwano nazwy kolumny albo wartości"_s);
     }
 
-    QList<Narrowing> narrowingFor(const Expr& column, const Expr& pattern) const
+    QList<IndexNarrowing> narrowingFor(const Expr& column, const Expr& pattern) const
     {
         if (!m_indexes.lookup || column.columnName.isEmpty() || column.sql != quoted(column.columnName) ||
             !pattern.literal)
@@ -453,11 +435,7 @@ private:
         const std::optional<SubstringIndex> index = m_indexes.lookup(m_table, column.columnName);
         if (!index)
             return {};
-        QString phrase = *text;
-        phrase.replace(u'"', u"\"\""_s);
-        const QString table = quoted(index->table);
-        return {{u"%1 IN (%2)"_s.arg(quoted(index->keyColumn), candidatesOf(table)),
-                 u"{%1} : \"%2\""_s.arg(index->column, phrase)}};
+        return {{*index, *text}};
     }
 
     QString bind(const QVariant& v)

@@ -3,21 +3,9 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <QVariant>
 #include <QVariantList>
 
 namespace tarn::data {
-
-/// A window's statement, taken apart into what the engine needs. Every literal of the text
-/// (quoted text, #date#, number) is a bound value; the SQL parts hold only `?` in its place.
-struct SelectStatement
-{
-    QString table;           ///< table name as written in the statement
-    QStringList columns;     ///< selected columns as written; empty for `*`
-    QString where;           ///< engine SQL of the condition, empty when none
-    QVariantList whereBinds; ///< values for the `?` of `where`, in order
-    QString orderBy;         ///< engine SQL of the order list, empty when none
-};
 
 /// A trigram index that holds a text column, folded as LIKE folds it.
 struct SubstringIndex
@@ -27,21 +15,26 @@ struct SubstringIndex
     QString keyColumn; ///< the searched table's key
 };
 
-/// One search-index restriction translateStatement appended to a condition.
+/// A search index's candidates for a condition: every row the condition finds holds `phrase` in
+/// the indexed column, so its key is among the rows the index finds for that phrase.
 struct IndexNarrowing
 {
-    QString candidates; ///< `SELECT rowid FROM index WHERE index MATCH ?`: the candidate keys
-    QVariant bind;      ///< the value of its `?`
+    SubstringIndex index; ///< the index, the column as it names it, the searched table's key
+    QString phrase;       ///< folded text of three or more characters, without wildcards
 };
 
-/// A translated condition taken apart again: the condition as written, which alone finds the same
-/// rows, and the index restrictions that only make it faster when few rows are candidates.
-struct NarrowedCondition
+/// A window's statement, taken apart into what the engine needs. Every literal of the text
+/// (quoted text, #date#, number) is a bound value; the SQL parts hold only `?` in its place.
+struct SelectStatement
 {
-    QString where;
-    QVariantList binds;
-    QList<IndexNarrowing> narrowings; ///< empty when the condition had none
+    QString table;           ///< table name as written in the statement
+    QStringList columns;     ///< selected columns as written; empty for `*`
+    QString where;           ///< engine SQL of the condition, empty when none; alone it finds the rows
+    QVariantList whereBinds; ///< values for the `?` of `where`, in order
+    QString orderBy;         ///< engine SQL of the order list, empty when none
+    /// Search-index candidates that hold for every row `where` finds. They let the engine find the
+    /// same rows without reading the whole table, never change which rows; empty when none apply.
+    QList<IndexNarrowing> narrowings;
 };
-NarrowedCondition splitNarrowings(const QString& where, const QVariantList& binds);
 
 } // namespace tarn::data

@@ -34,8 +34,8 @@ struct SearchIndexes
 /// Comparisons (=, <>, <, >, <=, >=, IN, BETWEEN) and ORDER BY terms of a text column get the
 /// collation; numbers and dates keep their own order, LIKE its own matching.
 /// A `column LIKE '%text%'` that every row found must satisfy (text of three or more characters
-/// without wildcards, on an indexed column) also restricts the key to the index's candidates, which
-/// LIKE then confirms: the rows are the same, found without reading the whole table.
+/// without wildcards, on an indexed column) also gives a narrowing: the index's candidates for the
+/// text, which LIKE then confirms, so the engine may find the rows without reading the whole table.
 SelectStatement translateStatement(const QString& text, const TextCollation& collation = {},
                                    const SearchIndexes& indexes = {});
 
