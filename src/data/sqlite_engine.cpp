@@ -510,11 +510,7 @@ std::unique_ptr<SqliteKeyReader> SqliteEngine::keyStatementReader(const TableInf
                                                                   bool keyOrderScan)
 {
     const QString action = u"Nie udało się odczytać tabeli „%1” z bazy danych „%2”"_s.arg(table.name, m_storeName);
-    QString text = keysStatement(table, where, orderBy);
-    if (keyOrderScan) // no index: the table itself is in key order
-        text.replace(u"SELECT %1 FROM %2"_s.arg(quoted(table.keyColumn), quoted(table.name)),
-                     u"SELECT %1 FROM %2 NOT INDEXED"_s.arg(quoted(table.keyColumn), quoted(table.name)));
-    const QByteArray sql = text.toUtf8();
+    const QByteArray sql = keysStatement(table, where, orderBy, keyOrderScan).toUtf8();
     sqlite3_stmt* s = nullptr;
     if (sqlite3_prepare_v2(m_db->handle(), sql.constData(), int(sql.size()), &s, nullptr) != SQLITE_OK) {
         sqlite3_finalize(s);
@@ -526,13 +522,17 @@ std::unique_ptr<SqliteKeyReader> SqliteEngine::keyStatementReader(const TableInf
     return reader;
 }
 
-QString SqliteEngine::keysStatement(const TableInfo& table, const QString& where, const QString& orderBy) const
+QString SqliteEngine::keysStatement(const TableInfo& table, const QString& where, const QString& orderBy,
+                                    bool keyOrderScan) const
 {
     const QString key = quoted(table.keyColumn);
     QString sql = u"SELECT %1 FROM %2"_s.arg(key, quoted(table.name));
     // Without a condition or an order of its own, read the keys from the narrow index on the key:
-    // scanning the table itself would read every wide row.
-    if (where.isEmpty() && orderBy.isEmpty() && !table.keyIndex.isEmpty())
+    // scanning the table itself would read every wide row. A key order scan uses no index: the
+    // table itself is in key order.
+    if (keyOrderScan)
+        sql += u" NOT INDEXED"_s;
+    else if (where.isEmpty() && orderBy.isEmpty() && !table.keyIndex.isEmpty())
         sql += u" INDEXED BY "_s + quoted(table.keyIndex);
     if (!where.isEmpty())
         sql += u" WHERE "_s + where;

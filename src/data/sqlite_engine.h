@@ -58,8 +58,10 @@ public:
 
 private:
     friend class SqliteKeyReader;
-    QString keysStatement(const TableInfo& table, const QString& where, const QString& orderBy) const;
-    /// The key statement as a reader; `keyOrderScan` reads the table in key order without an index.
+    /// The statement of the keys; `keyOrderScan` reads the table in key order without an index.
+    QString keysStatement(const TableInfo& table, const QString& where, const QString& orderBy,
+                          bool keyOrderScan = false) const;
+    /// The key statement as a reader.
     std::unique_ptr<SqliteKeyReader> keyStatementReader(const TableInfo& table, const QString& where,
                                                         const QVariantList& binds, const QString& orderBy,
                                                         bool keyOrderScan);
