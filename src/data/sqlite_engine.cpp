@@ -15,6 +15,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <limits>
+
 using namespace Qt::StringLiterals;
 
 namespace tarn::data {
@@ -409,6 +411,25 @@ int chargeSteps(void* budget)
     return 1;
 }
 
+// Steps a key statement, appending each row's key, until `count` keys or its end; with a budget
+// (checks > 0) SQLite interrupts it once that many progress checks have passed. The last step's
+// result (SQLITE_ROW when `count` keys were read), or nothing when the budget ran out first.
+std::optional<int> stepKeys(sqlite3* db, sqlite3_stmt* statement, std::vector<qint64>& keys, size_t count,
+                            int budgetChecks)
+{
+    StepBudget budget{budgetChecks};
+    if (budgetChecks > 0)
+        sqlite3_progress_handler(db, kStepsPerCheck, chargeSteps, &budget);
+    int rc = SQLITE_ROW;
+    for (size_t n = 0; n < count && (rc = sqlite3_step(statement)) == SQLITE_ROW; ++n)
+        keys.push_back(sqlite3_column_int64(statement, 0));
+    if (budgetChecks > 0)
+        sqlite3_progress_handler(db, 0, nullptr, nullptr);
+    if (budget.spent && rc == SQLITE_INTERRUPT)
+        return std::nullopt;
+    return rc;
+}
+
 } // namespace
 
 void SqliteEngine::restrictToCandidates(QString& where, QVariantList& binds, const QList<IndexNarrowing>& narrowings)
@@ -464,17 +485,12 @@ int SqliteEngine::plainPlanBudget(const TableInfo& table, const QString& where, 
 
 bool SqliteKeyReader::probe(size_t count, int budgetChecks)
 {
-    StepBudget budget{budgetChecks};
-    sqlite3* db = m_engine->handle();
-    sqlite3_progress_handler(db, kStepsPerCheck, chargeSteps, &budget);
-    int rc = SQLITE_ROW;
-    while (m_probed.size() < count && (rc = sqlite3_step(m_statement)) == SQLITE_ROW)
-        m_probed.push_back(sqlite3_column_int64(m_statement, 0));
-    sqlite3_progress_handler(db, 0, nullptr, nullptr);
-    if (budget.spent && rc == SQLITE_INTERRUPT) {
+    const std::optional<int> stepped = stepKeys(m_engine->handle(), m_statement, m_probed, count, budgetChecks);
+    if (!stepped) {
         end();
         return false;
     }
+    const int rc = *stepped;
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
         SqliteEngine* engine = m_engine;
         end();
@@ -550,18 +566,11 @@ std::optional<std::vector<qint64>> SqliteEngine::readKeys(const TableInfo& table
     ResetOnExit reset{s};
     for (int i = 0; i < binds.size(); ++i)
         bindValue(s, i + 1, binds.at(i));
-    StepBudget budget{budgetChecks};
-    if (budgetChecks > 0)
-        sqlite3_progress_handler(m_db->handle(), kStepsPerCheck, chargeSteps, &budget);
     std::vector<qint64> keys;
-    int rc;
-    while ((rc = sqlite3_step(s)) == SQLITE_ROW)
-        keys.push_back(sqlite3_column_int64(s, 0));
-    if (budgetChecks > 0)
-        sqlite3_progress_handler(m_db->handle(), 0, nullptr, nullptr);
-    if (budget.spent && rc == SQLITE_INTERRUPT)
+    const std::optional<int> rc = stepKeys(m_db->handle(), s, keys, std::numeric_limits<size_t>::max(), budgetChecks);
+    if (!rc)
         return std::nullopt;
-    if (rc != SQLITE_DONE)
+    if (*rc != SQLITE_DONE)
         fail(action, table.name);
     return keys;
 }
