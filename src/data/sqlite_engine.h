@@ -13,10 +13,10 @@ struct sqlite3_stmt;
 
 namespace tarn::data {
 
-/// The main store as an embedded SQLite database file, shared with other connections and
-/// processes (rollback journal, busy timeout).
 class SqliteKeyReader;
 
+/// The main store as an embedded SQLite database file, shared with other connections and
+/// processes (rollback journal, busy timeout).
 class SqliteEngine final : public Engine
 {
 public:
