@@ -1,5 +1,7 @@
 #pragma once
 
+#include "statement_plan.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -93,14 +95,15 @@ public:
     virtual std::optional<TableInfo> table(const QString& name) = 0;
 
     /// Keys of the rows matching `where` (all rows when empty), ordered by `orderBy` and then by
-    /// key, so that reading the same rows again gives the same order.
+    /// key, so that reading the same rows again gives the same order. `narrowings` hold for every
+    /// row `where` finds: the engine may use them to find those rows faster, or ignore them.
     virtual std::vector<qint64> selectKeys(const TableInfo& table, const QString& where, const QVariantList& binds,
-                                           const QString& orderBy) = 0;
+                                           const QString& orderBy, const QList<IndexNarrowing>& narrowings = {}) = 0;
 
     /// The same keys as selectKeys(), read a part at a time where the engine can; the reader must
     /// not outlive the engine's connection being closed.
-    virtual std::unique_ptr<KeyReader> openKeys(const TableInfo& table, const QString& where,
-                                                const QVariantList& binds, const QString& orderBy);
+    virtual std::unique_ptr<KeyReader> openKeys(const TableInfo& table, const QString& where, const QVariantList& binds,
+                                                const QString& orderBy, const QList<IndexNarrowing>& narrowings = {});
 
     /// The rows with these keys, in no particular order; each row is its key followed by the
     /// values of `columns`. Keys of rows that no longer exist are left out.

@@ -37,9 +37,9 @@ int lastUnfinishedId = 0;
 } // namespace
 
 std::unique_ptr<KeyReader> Engine::openKeys(const TableInfo& table, const QString& where, const QVariantList& binds,
-                                            const QString& orderBy)
+                                            const QString& orderBy, const QList<IndexNarrowing>& narrowings)
 {
-    return std::make_unique<ReadKeys>(selectKeys(table, where, binds, orderBy));
+    return std::make_unique<ReadKeys>(selectKeys(table, where, binds, orderBy, narrowings));
 }
 
 int registerUnfinishedKeys(std::function<void()> finish)

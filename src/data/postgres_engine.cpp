@@ -367,8 +367,9 @@ std::optional<TableInfo> PostgresEngine::readTable(const QString& name)
 }
 
 std::vector<qint64> PostgresEngine::selectKeys(const TableInfo& table, const QString& where, const QVariantList& binds,
-                                               const QString& orderBy)
+                                               const QString& orderBy, const QList<IndexNarrowing>& narrowings)
 {
+    Q_UNUSED(narrowings);
     const QString key = quoted(table.keyColumn);
     const QString order =
         orderBy.isEmpty() ? key : withNullsAsInFileStore(serverFragment(table, orderBy, 1)) + u", "_s + key;

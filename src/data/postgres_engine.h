@@ -29,8 +29,9 @@ public:
     QString sameValueCondition(const TableInfo& table, const QString& column) const override;
     QString likeCondition(const QString& value, const QString& pattern, bool negated) const override;
     std::optional<TableInfo> table(const QString& name) override;
+    /// The server's search indexes serve LIKE itself (likeCondition), so narrowings are not needed.
     std::vector<qint64> selectKeys(const TableInfo& table, const QString& where, const QVariantList& binds,
-                                   const QString& orderBy) override;
+                                   const QString& orderBy, const QList<IndexNarrowing>& narrowings = {}) override;
     QList<QVariantList> selectRows(const TableInfo& table, const QStringList& columns,
                                    std::span<const qint64> keys) override;
     qint64 insertRow(const TableInfo& table, const QStringList& columns, const QVariantList& values) override;

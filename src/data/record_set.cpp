@@ -281,7 +281,8 @@ bool RecordSet::locate(const QString& field, const QVariant& value)
         if (!d->statement.where.isEmpty())
             where = u"(%1) AND %2"_s.arg(d->statement.where, where);
         binds << stored;
-        const std::vector<qint64> matching = d->engine().selectKeys(d->table, where, binds, d->statement.orderBy);
+        const std::vector<qint64> matching =
+            d->engine().selectKeys(d->table, where, binds, d->statement.orderBy, d->statement.narrowings);
         const std::unordered_set<qint64> wanted(matching.begin(), matching.end());
         for (size_t i = 0; i < d->keys.size() && found < 0; ++i)
             if (wanted.count(d->keys[i]))

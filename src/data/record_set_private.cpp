@@ -84,7 +84,7 @@ qsizetype RecordSetPrivate::keyPosition(qsizetype row) const
 void RecordSetPrivate::startKeys()
 {
     std::unique_ptr<KeyReader> reader =
-        engine().openKeys(table, statement.where, statement.whereBinds, statement.orderBy);
+        engine().openKeys(table, statement.where, statement.whereBinds, statement.orderBy, statement.narrowings);
     std::vector<qint64> first;
     first.reserve(kFirstKeys);
     const bool more = reader->read(first, kFirstKeys);

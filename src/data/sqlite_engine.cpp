@@ -7,7 +7,6 @@
 #include "schema.h"
 #include "sqlite_statement.h"
 #include "sqlite_values.h"
-#include "statement_translator.h"
 
 #include <sqlite3.h>
 
@@ -15,6 +14,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -35,6 +36,19 @@ QString placeholders(qsizetype count)
     for (qsizetype i = 0; i < count; ++i)
         s += i ? u",?"_s : u"?"_s;
     return s;
+}
+
+// The index query of a narrowing: its phrase in the one indexed column.
+QString matchQuery(const IndexNarrowing& narrowing)
+{
+    QString phrase = narrowing.phrase;
+    return u"{%1} : \"%2\""_s.arg(narrowing.index.column, phrase.replace(u'"', u"\"\""_s));
+}
+
+// The keys the index finds for a narrowing's `?`.
+QString candidatesStatement(const IndexNarrowing& narrowing)
+{
+    return u"SELECT rowid FROM %1 WHERE %1 MATCH ?"_s.arg(quoted(narrowing.index.table));
 }
 
 // A cached statement is reset when its use ends, also when an error leaves a loop early, so that it
@@ -397,27 +411,61 @@ int chargeSteps(void* budget)
     return 1;
 }
 
-} // namespace
-
-std::vector<qint64> SqliteEngine::selectKeys(const TableInfo& table, const QString& where, const QVariantList& binds,
-                                             const QString& orderBy)
+// Steps a key statement, appending each row's key, until `count` keys or its end; with a budget
+// (checks > 0) SQLite interrupts it once that many progress checks have passed. The last step's
+// result (SQLITE_ROW when `count` keys were read), or nothing when the budget ran out first.
+std::optional<int> stepKeys(sqlite3* db, sqlite3_stmt* statement, std::vector<qint64>& keys, size_t count,
+                            int budgetChecks)
 {
-    const NarrowedCondition split = splitNarrowings(where, binds);
-    if (!split.narrowings.isEmpty()) {
-        if (const int budget = plainPlanBudget(table, split); budget > 0) {
-            if (auto keys = readKeys(table, split.where, split.binds, orderBy, budget))
-                return *std::move(keys);
-        }
-    }
-    return *readKeys(table, where, binds, orderBy, 0);
+    StepBudget budget{budgetChecks};
+    if (budgetChecks > 0)
+        sqlite3_progress_handler(db, kStepsPerCheck, chargeSteps, &budget);
+    int rc = SQLITE_ROW;
+    for (size_t n = 0; n < count && (rc = sqlite3_step(statement)) == SQLITE_ROW; ++n)
+        keys.push_back(sqlite3_column_int64(statement, 0));
+    if (budgetChecks > 0)
+        sqlite3_progress_handler(db, 0, nullptr, nullptr);
+    if (budget.spent && rc == SQLITE_INTERRUPT)
+        return std::nullopt;
+    return rc;
 }
 
-int SqliteEngine::plainPlanBudget(const TableInfo& table, const NarrowedCondition& split)
+} // namespace
+
+void SqliteEngine::restrictToCandidates(QString& where, QVariantList& binds, const QList<IndexNarrowing>& narrowings)
+{
+    if (narrowings.isEmpty())
+        return;
+    where = u'(' + where + u')';
+    for (const IndexNarrowing& n : narrowings) {
+        where += u" AND %1 IN (%2)"_s.arg(quoted(n.index.keyColumn), candidatesStatement(n));
+        binds << matchQuery(n);
+    }
+}
+
+std::vector<qint64> SqliteEngine::selectKeys(const TableInfo& table, const QString& where, const QVariantList& binds,
+                                             const QString& orderBy, const QList<IndexNarrowing>& narrowings)
+{
+    if (narrowings.isEmpty())
+        return *readKeys(table, where, binds, orderBy, 0);
+    if (const int budget = plainPlanBudget(table, where, binds, narrowings); budget > 0) {
+        if (auto keys = readKeys(table, where, binds, orderBy, budget))
+            return *std::move(keys);
+    }
+    QString indexedWhere = where;
+    QVariantList indexedBinds = binds;
+    restrictToCandidates(indexedWhere, indexedBinds, narrowings);
+    return *readKeys(table, indexedWhere, indexedBinds, orderBy, 0);
+}
+
+int SqliteEngine::plainPlanBudget(const TableInfo& table, const QString& where, const QVariantList& binds,
+                                  const QList<IndexNarrowing>& narrowings)
 {
     qint64 fewest = kCountedCandidates;
-    for (const IndexNarrowing& n : split.narrowings) {
-        SqliteStatement probe(*m_db, u"SELECT count(*) FROM (%1 LIMIT %2)"_s.arg(n.candidates).arg(kCountedCandidates));
-        probe.bind(1, n.bind);
+    for (const IndexNarrowing& n : narrowings) {
+        SqliteStatement probe(
+            *m_db, u"SELECT count(*) FROM (%1 LIMIT %2)"_s.arg(candidatesStatement(n)).arg(kCountedCandidates));
+        probe.bind(1, matchQuery(n));
         if (!probe.step())
             return 0;
         fewest = std::min(fewest, probe.column(0).toLongLong());
@@ -425,9 +473,9 @@ int SqliteEngine::plainPlanBudget(const TableInfo& table, const NarrowedConditio
     if (fewest < kFewCandidates)
         return 0;
     // Only a plan that searches the table through an index can beat the candidates.
-    SqliteStatement plan(*m_db, u"EXPLAIN QUERY PLAN SELECT 1 FROM %1 WHERE %2"_s.arg(quoted(table.name), split.where));
-    for (int i = 0; i < split.binds.size(); ++i)
-        plan.bind(i + 1, split.binds.at(i));
+    SqliteStatement plan(*m_db, u"EXPLAIN QUERY PLAN SELECT 1 FROM %1 WHERE %2"_s.arg(quoted(table.name), where));
+    for (int i = 0; i < binds.size(); ++i)
+        plan.bind(i + 1, binds.at(i));
     while (plan.step()) {
         if (plan.column(3).toString().startsWith(u"SEARCH "_s))
             return int(fewest * kStepsPerRow / kStepsPerCheck);
@@ -437,17 +485,12 @@ int SqliteEngine::plainPlanBudget(const TableInfo& table, const NarrowedConditio
 
 bool SqliteKeyReader::probe(size_t count, int budgetChecks)
 {
-    StepBudget budget{budgetChecks};
-    sqlite3* db = m_engine->handle();
-    sqlite3_progress_handler(db, kStepsPerCheck, chargeSteps, &budget);
-    int rc = SQLITE_ROW;
-    while (m_probed.size() < count && (rc = sqlite3_step(m_statement)) == SQLITE_ROW)
-        m_probed.push_back(sqlite3_column_int64(m_statement, 0));
-    sqlite3_progress_handler(db, 0, nullptr, nullptr);
-    if (budget.spent && rc == SQLITE_INTERRUPT) {
+    const std::optional<int> stepped = stepKeys(m_engine->handle(), m_statement, m_probed, count, budgetChecks);
+    if (!stepped) {
         end();
         return false;
     }
+    const int rc = *stepped;
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
         SqliteEngine* engine = m_engine;
         end();
@@ -459,10 +502,10 @@ bool SqliteKeyReader::probe(size_t count, int budgetChecks)
 }
 
 std::unique_ptr<KeyReader> SqliteEngine::openKeys(const TableInfo& table, const QString& where,
-                                                  const QVariantList& binds, const QString& orderBy)
+                                                  const QVariantList& binds, const QString& orderBy,
+                                                  const QList<IndexNarrowing>& narrowings)
 {
-    const NarrowedCondition split = splitNarrowings(where, binds);
-    if (split.narrowings.isEmpty())
+    if (narrowings.isEmpty())
         return keyStatementReader(table, where, binds, orderBy, false);
     // A text found in many rows: the statement's own plan finds the first screen's rows within a
     // few thousand rows and reads on while the program is idle. A plan that sorts reads every row
@@ -471,11 +514,11 @@ std::unique_ptr<KeyReader> SqliteEngine::openKeys(const TableInfo& table, const 
     for (const bool keyOrderScan : {false, true}) {
         if (keyOrderScan && !orderBy.isEmpty())
             break;
-        auto reader = keyStatementReader(table, split.where, split.binds, orderBy, keyOrderScan);
+        auto reader = keyStatementReader(table, where, binds, orderBy, keyOrderScan);
         if (reader->probe(KeyReader::kFirstPart, kProbeChecks))
             return reader;
     }
-    return Engine::openKeys(table, where, binds, orderBy);
+    return Engine::openKeys(table, where, binds, orderBy, narrowings);
 }
 
 std::unique_ptr<SqliteKeyReader> SqliteEngine::keyStatementReader(const TableInfo& table, const QString& where,
@@ -483,11 +526,7 @@ std::unique_ptr<SqliteKeyReader> SqliteEngine::keyStatementReader(const TableInf
                                                                   bool keyOrderScan)
 {
     const QString action = u"Nie udało się odczytać tabeli „%1” z bazy danych „%2”"_s.arg(table.name, m_storeName);
-    QString text = keysStatement(table, where, orderBy);
-    if (keyOrderScan) // no index: the table itself is in key order
-        text.replace(u"SELECT %1 FROM %2"_s.arg(quoted(table.keyColumn), quoted(table.name)),
-                     u"SELECT %1 FROM %2 NOT INDEXED"_s.arg(quoted(table.keyColumn), quoted(table.name)));
-    const QByteArray sql = text.toUtf8();
+    const QByteArray sql = keysStatement(table, where, orderBy, keyOrderScan).toUtf8();
     sqlite3_stmt* s = nullptr;
     if (sqlite3_prepare_v2(m_db->handle(), sql.constData(), int(sql.size()), &s, nullptr) != SQLITE_OK) {
         sqlite3_finalize(s);
@@ -499,13 +538,17 @@ std::unique_ptr<SqliteKeyReader> SqliteEngine::keyStatementReader(const TableInf
     return reader;
 }
 
-QString SqliteEngine::keysStatement(const TableInfo& table, const QString& where, const QString& orderBy) const
+QString SqliteEngine::keysStatement(const TableInfo& table, const QString& where, const QString& orderBy,
+                                    bool keyOrderScan) const
 {
     const QString key = quoted(table.keyColumn);
     QString sql = u"SELECT %1 FROM %2"_s.arg(key, quoted(table.name));
     // Without a condition or an order of its own, read the keys from the narrow index on the key:
-    // scanning the table itself would read every wide row.
-    if (where.isEmpty() && orderBy.isEmpty() && !table.keyIndex.isEmpty())
+    // scanning the table itself would read every wide row. A key order scan uses no index: the
+    // table itself is in key order.
+    if (keyOrderScan)
+        sql += u" NOT INDEXED"_s;
+    else if (where.isEmpty() && orderBy.isEmpty() && !table.keyIndex.isEmpty())
         sql += u" INDEXED BY "_s + quoted(table.keyIndex);
     if (!where.isEmpty())
         sql += u" WHERE "_s + where;
@@ -523,18 +566,11 @@ std::optional<std::vector<qint64>> SqliteEngine::readKeys(const TableInfo& table
     ResetOnExit reset{s};
     for (int i = 0; i < binds.size(); ++i)
         bindValue(s, i + 1, binds.at(i));
-    StepBudget budget{budgetChecks};
-    if (budgetChecks > 0)
-        sqlite3_progress_handler(m_db->handle(), kStepsPerCheck, chargeSteps, &budget);
     std::vector<qint64> keys;
-    int rc;
-    while ((rc = sqlite3_step(s)) == SQLITE_ROW)
-        keys.push_back(sqlite3_column_int64(s, 0));
-    if (budgetChecks > 0)
-        sqlite3_progress_handler(m_db->handle(), 0, nullptr, nullptr);
-    if (budget.spent && rc == SQLITE_INTERRUPT)
+    const std::optional<int> rc = stepKeys(m_db->handle(), s, keys, std::numeric_limits<size_t>::max(), budgetChecks);
+    if (!rc)
         return std::nullopt;
-    if (rc != SQLITE_DONE)
+    if (*rc != SQLITE_DONE)
         fail(action, table.name);
     return keys;
 }

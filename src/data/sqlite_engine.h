@@ -13,11 +13,10 @@ struct sqlite3_stmt;
 
 namespace tarn::data {
 
-/// The main store as an embedded SQLite database file, shared with other connections and
-/// processes (rollback journal, busy timeout).
-struct NarrowedCondition;
 class SqliteKeyReader;
 
+/// The main store as an embedded SQLite database file, shared with other connections and
+/// processes (rollback journal, busy timeout).
 class SqliteEngine final : public Engine
 {
 public:
@@ -31,13 +30,13 @@ public:
     QString storeName() const override { return m_storeName; }
     std::optional<TableInfo> table(const QString& name) override;
     std::vector<qint64> selectKeys(const TableInfo& table, const QString& where, const QVariantList& binds,
-                                   const QString& orderBy) override;
+                                   const QString& orderBy, const QList<IndexNarrowing>& narrowings = {}) override;
     /// Keys in the statement's order read a part at a time through a statement of their own, which
     /// keeps one read snapshot until the last key. A condition the search index narrows is read so
     /// too when a plan without the index finds the first keys within a small budget (a common
     /// text); otherwise every key is read at once through the index.
     std::unique_ptr<KeyReader> openKeys(const TableInfo& table, const QString& where, const QVariantList& binds,
-                                        const QString& orderBy) override;
+                                        const QString& orderBy, const QList<IndexNarrowing>& narrowings = {}) override;
     QList<QVariantList> selectRows(const TableInfo& table, const QStringList& columns,
                                    std::span<const qint64> keys) override;
     qint64 insertRow(const TableInfo& table, const QStringList& columns, const QVariantList& values) override;
@@ -50,13 +49,19 @@ public:
     QString textCollation() const override;
     QString sameValueCondition(const TableInfo& table, const QString& column) const override;
 
+    /// `where` restricted to each narrowing's index candidates, as the search index's plan runs it:
+    /// `(where) AND key IN (SELECT rowid FROM index WHERE index MATCH ?)`, each index query bound last.
+    static void restrictToCandidates(QString& where, QVariantList& binds, const QList<IndexNarrowing>& narrowings);
+
     /// The SQLite connection, for tools and tests that need it directly.
     sqlite3* handle() const { return m_db->handle(); }
 
 private:
     friend class SqliteKeyReader;
-    QString keysStatement(const TableInfo& table, const QString& where, const QString& orderBy) const;
-    /// The key statement as a reader; `keyOrderScan` reads the table in key order without an index.
+    /// The statement of the keys; `keyOrderScan` reads the table in key order without an index.
+    QString keysStatement(const TableInfo& table, const QString& where, const QString& orderBy,
+                          bool keyOrderScan = false) const;
+    /// The key statement as a reader.
     std::unique_ptr<SqliteKeyReader> keyStatementReader(const TableInfo& table, const QString& where,
                                                         const QVariantList& binds, const QString& orderBy,
                                                         bool keyOrderScan);
@@ -74,7 +79,8 @@ private:
     void readSearchIndex(TableInfo& info, const QString& action);
     /// Progress checks the statement's own plan may take before the search index's plan is used
     /// instead; 0: use that plan at once.
-    int plainPlanBudget(const TableInfo& table, const NarrowedCondition& split);
+    int plainPlanBudget(const TableInfo& table, const QString& where, const QVariantList& binds,
+                        const QList<IndexNarrowing>& narrowings);
     /// The keys, or nothing when a budget of progress checks was given and ran out.
     std::optional<std::vector<qint64>> readKeys(const TableInfo& table, const QString& where,
                                                 const QVariantList& binds, const QString& orderBy, int budgetChecks);

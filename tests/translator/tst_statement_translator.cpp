@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include "sqlite_database.h"
+#include "sqlite_engine.h"
 #include "sqlite_statement.h"
 
 using namespace Qt::StringLiterals;
@@ -338,6 +339,7 @@ void TestStatementTranslator::narrowsSubstringSearches_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("where");
     QTest::addColumn<QStringList>("phrases"); // index queries bound after the condition's own values
+    // `where` is the condition as the file store runs it through the search index.
     const QString from = u"select * from lista_zadan where "_s;
     const QString nameIn = u"\"lp\" IN (SELECT rowid FROM \"ix\" WHERE \"ix\" MATCH ?)"_s;
     QTest::newRow("window search") << from + u"(Temat  LIKE '%Łódź%')and (lp>=5)"_s
@@ -378,7 +380,8 @@ void TestStatementTranslator::narrowsSubstringSearches()
                     return tarn::data::SubstringIndex{u"ix"_s, c, u"lp"_s};
             return std::nullopt;
         }};
-    const auto st = translateStatement(text, {}, indexes);
+    auto st = translateStatement(text, {}, indexes);
+    tarn::data::SqliteEngine::restrictToCandidates(st.where, st.whereBinds, st.narrowings);
     QCOMPARE(st.where, where);
     QStringList bound;
     for (qsizetype i = st.whereBinds.size() - phrases.size(); i < st.whereBinds.size(); ++i)
