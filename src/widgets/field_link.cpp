@@ -25,7 +25,11 @@ void FieldLink::setDataSource(DataSource* source)
     m_source = source;
     registerUpdater();
     if (source) {
-        m_links << connect(source, &DataSource::dataSetChanged, this, &FieldLink::refresh)
+        m_links << connect(source, &DataSource::dataSetChanged, this,
+                           [this] {
+                               registerUpdater();
+                               refresh();
+                           })
                 << connect(source, &DataSource::currentChanged, this, &FieldLink::refresh)
                 << connect(source, &DataSource::rowsChanged, this, &FieldLink::refresh)
                 << connect(source, &DataSource::rowChanged, this, &FieldLink::refresh)
@@ -182,16 +186,20 @@ void FieldLink::refresh()
 
 void FieldLink::registerUpdater()
 {
-    if (!m_source || !m_pendingWriter)
+    unregisterUpdater();
+    auto* rs = recordSet();
+    if (!rs || !m_pendingWriter)
         return;
-    m_writerId = m_source->addFieldWriter([this] { writePending(); });
+    m_updated = rs;
+    m_updaterId = rs->addRecordUpdater([this] { writePending(); });
 }
 
 void FieldLink::unregisterUpdater()
 {
-    if (m_source && m_writerId)
-        m_source->removeFieldWriter(m_writerId);
-    m_writerId = 0;
+    if (m_updated && m_updaterId)
+        m_updated->removeRecordUpdater(m_updaterId);
+    m_updated = nullptr;
+    m_updaterId = 0;
 }
 
 void FieldLink::onFieldChanged(const QString& field)

@@ -20,8 +20,9 @@ namespace tarn::widgets {
 /// - Nothing is written unless the record set is adding or editing a row and the control is not
 ///   read-only (canWrite()).
 /// - While the user types, a change that is a value of the field is written at once (typed()). One
-///   that is not a value yet ("2024-03-", "1,") stays in the control without an error box, and the
-///   link holds it as pending.
+///   that is not a value yet ("2024-03-" in a date, "-" in a number) stays in the control without an
+///   error box, and the link holds it as pending. A change that becomes a value only when it is
+///   written (rich text, encoded once) is pending from the start (markPending()).
 /// - Before a post, and before a move decides whether the pending row was changed, the record set
 ///   runs its updaters (RecordSet::updateRecord); the link's updater has the control write what it
 ///   shows, now strictly, if a change is pending. A value that does not fit throws DataError, which
@@ -95,7 +96,8 @@ private:
     bool m_writing = false;
     bool m_pending = false;
     std::function<void()> m_pendingWriter;
-    int m_writerId = 0; ///< registration with m_source
+    QPointer<data::RecordSet> m_updated; ///< the record set m_updaterId is registered with
+    int m_updaterId = 0;
     QList<QMetaObject::Connection> m_links;
 };
 
