@@ -1,6 +1,8 @@
 #include "main_window.h"
+#include "change_history.h"
 #include "guard.h"
 #include "polish_dialogs.h"
+#include "rtf.h"
 #include "single_instance.h"
 #include "store_folder.h"
 #include "window_numbers.h"
@@ -22,6 +24,7 @@ int main(int argc, char* argv[])
     QApplication::setWindowIcon(QIcon(u":/tarn/icon.svg"_s));
     tarn::app::installPolishQtDialogs();
     tarn::session::showDataNotices();
+    tarn::data::setPlainTextReader(&tarn::richtext::toPlainText);
 
     // A setting that names a missing folder leaves the working folder; the sign-in then says what is missing.
     tarn::app::enterStoreFolder();

@@ -4,8 +4,6 @@
 #include "engine.h"
 #include "value_conversion.h"
 
-#include <rtf.h>
-
 #include <QDateTime>
 
 using namespace Qt::StringLiterals;
@@ -15,6 +13,7 @@ namespace tarn::data {
 namespace {
 ChangeAuthor g_author;
 bool g_authorSet = false;
+PlainTextReader g_plainText = nullptr;
 
 QString valueText(ColumnKind kind, const QVariant& stored)
 {
@@ -22,7 +21,7 @@ QString valueText(ColumnKind kind, const QVariant& stored)
         return {};
     QString text;
     if (kind == ColumnKind::RichText)
-        text = richtext::toPlainText(stored.toString()).trimmed();
+        text = (g_plainText ? g_plainText(stored.toString()) : stored.toString()).trimmed();
     else if (kind == ColumnKind::Date || kind == ColumnKind::DateTime)
         text = values::displayText(values::toCaller(kind, stored));
     else
@@ -38,6 +37,11 @@ void setChangeAuthor(const ChangeAuthor& author)
 {
     g_author = author;
     g_authorSet = true;
+}
+
+void setPlainTextReader(PlainTextReader reader)
+{
+    g_plainText = reader;
 }
 
 void clearChangeAuthor()

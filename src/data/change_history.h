@@ -25,6 +25,12 @@ struct ChangeAuthor
 void setChangeAuthor(const ChangeAuthor& author);
 void clearChangeAuthor();
 
+/// Reads a rich-text value (RTF markup) as its plain text. The data layer cannot read markup itself
+/// (that takes the rich-text library and Qt Gui), so the program sets the reader once at start.
+/// Without one an entry holds rich text as stored, markup and all: nothing of the value is lost.
+using PlainTextReader = QString (*)(const QString& value);
+void setPlainTextReader(PlainTextReader reader);
+
 /// True for the tables whose rows the program records the changes of.
 bool isRecordedTable(QStringView table);
 

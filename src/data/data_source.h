@@ -5,10 +5,6 @@
 #include <QObject>
 #include <QPointer>
 
-#include <functional>
-#include <utility>
-#include <vector>
-
 namespace tarn::data {
 
 /// Links data-aware controls to a record set. Automatic editing is always off: a control never puts
@@ -25,12 +21,6 @@ public:
     bool autoEdit() const { return false; }
     RecordSetState state() const;
 
-    /// A bound control's writer of what it shows but has not written yet. The record set runs the
-    /// writers of all its sources before a post and before a move settles the pending row; a writer
-    /// throws DataError for a value that does not fit. Returns an id for removeFieldWriter().
-    int addFieldWriter(std::function<void()> writer);
-    void removeFieldWriter(int id);
-
 signals:
     void dataSetChanged();
     void stateChanged(tarn::data::RecordSetState state);
@@ -42,13 +32,9 @@ signals:
 
 private:
     void unlink();
-    void updateRecord();
 
     QPointer<RecordSet> m_dataSet;
     QList<QMetaObject::Connection> m_links;
-    int m_updaterId = 0;
-    std::vector<std::pair<int, std::function<void()>>> m_writers;
-    int m_lastWriterId = 0;
 };
 
 } // namespace tarn::data

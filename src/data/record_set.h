@@ -95,8 +95,9 @@ public:
     /// Deletes the current row from the store (a pending change is dropped first).
     void deleteRecord();
 
-    // Bound controls hold typed text until it is written: before a post, and before a move decides
-    // whether the pending row was changed, each registered updater writes what its controls show.
+    // Bound controls may hold typed text that is not written yet: before a post, and before a move
+    // decides whether the pending row was changed, each registered updater (one per bound control's
+    // field link) writes what its control holds.
     /// Returns an id for removeRecordUpdater().
     int addRecordUpdater(std::function<void()> updater);
     void removeRecordUpdater(int id);

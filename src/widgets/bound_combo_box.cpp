@@ -12,7 +12,7 @@ namespace tarn::widgets {
 
 BoundComboBox::BoundComboBox(QWidget* parent) : QComboBox(parent)
 {
-    connect(&m_link, &FieldLink::changed, this, &BoundComboBox::refresh);
+    connect(&m_link, &FieldLink::changed, this, &BoundComboBox::showField);
     // Should any other path change the choice (a style's own keys, accessibility), a list that may
     // not write shows the field again.
     connect(this, &QComboBox::currentIndexChanged, this, [this] {
@@ -40,13 +40,12 @@ QString BoundComboBox::dataField() const
 
 void BoundComboBox::setDataReadOnly(bool readOnly)
 {
-    m_dataReadOnly = readOnly;
-    refresh();
+    m_link.setReadOnly(readOnly);
 }
 
 bool BoundComboBox::isDataReadOnly() const
 {
-    return m_dataReadOnly;
+    return m_link.isReadOnly();
 }
 FieldLink& BoundComboBox::link()
 {
@@ -58,7 +57,7 @@ const FieldLink& BoundComboBox::link() const
 }
 bool BoundComboBox::canWrite() const
 {
-    return !m_dataReadOnly && m_link.isEditing();
+    return m_link.canWrite();
 }
 bool BoundComboBox::isRefreshing() const
 {
@@ -66,6 +65,11 @@ bool BoundComboBox::isRefreshing() const
 }
 
 void BoundComboBox::refresh()
+{
+    m_link.refresh();
+}
+
+void BoundComboBox::showField()
 {
     if (m_refreshing)
         return;

@@ -43,7 +43,7 @@ protected:
     FieldLink& link();
     const FieldLink& link() const;
     bool canWrite() const;
-    /// Shows the field again (and whether typing is allowed); runs showValue() with changes muted.
+    /// Shows the field again (FieldLink::refresh()).
     void refresh();
     /// Puts the field's value into the list and its edit.
     virtual void showValue() = 0;
@@ -52,8 +52,10 @@ protected:
     bool isRefreshing() const;
 
 private:
+    /// Shows the field (and whether typing is allowed); runs showValue() with changes muted.
+    void showField();
+
     FieldLink m_link;
-    bool m_dataReadOnly = false;
     bool m_refreshing = false;
     QValidator* m_wholeNumbers = nullptr;
 };

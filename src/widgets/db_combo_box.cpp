@@ -8,7 +8,7 @@ DBComboBox::DBComboBox(QWidget* parent) : BoundComboBox(parent)
 {
     setFixedList(false);
     connect(this, &QComboBox::activated, this, &DBComboBox::onActivated);
-    link().setPendingWriter([this] { writePending(); });
+    link().setPendingWriter([this] { link().writeText(currentText()); });
 }
 
 void DBComboBox::setFixedList(bool fixed)
@@ -32,7 +32,6 @@ bool DBComboBox::isFixedList() const
 
 void DBComboBox::showValue()
 {
-    m_pending = false;
     const QString text = link().text();
     const int index = findText(text, Qt::MatchExactly);
     if (currentIndex() != index)
@@ -49,15 +48,7 @@ void DBComboBox::onTextChanged(const QString& text)
         refresh();
         return;
     }
-    m_pending = !link().tryWriteText(text);
-}
-
-void DBComboBox::writePending()
-{
-    if (m_pending && canWrite()) {
-        link().writeText(currentText());
-        m_pending = false;
-    }
+    link().typedText(text);
 }
 
 void DBComboBox::onActivated(int index)
@@ -66,7 +57,7 @@ void DBComboBox::onActivated(int index)
         refresh();
         return;
     }
-    m_pending = !link().tryWriteText(isFixedList() ? itemText(index) : currentText());
+    link().typedText(isFixedList() ? itemText(index) : currentText());
 }
 
 } // namespace tarn::widgets

@@ -5,8 +5,8 @@
 namespace tarn::widgets {
 
 /// A drop-down bound to a text field: its items are suggestions and any typed text is accepted and
-/// written as it stands (in a number field, once it is a number; until then it waits for the row's
-/// writing, see DBEdit). In the fixed-list mode only the items can be chosen; a value that is not
+/// written as it stands (in a number field, once it is a number; until then it waits as FieldLink
+/// describes). In the fixed-list mode only the items can be chosen; a value that is not
 /// among them shows as an empty choice.
 class DBComboBox : public BoundComboBox
 {
@@ -23,9 +23,6 @@ protected:
 private:
     void onTextChanged(const QString& text);
     void onActivated(int index);
-    void writePending();
-
-    bool m_pending = false; ///< typed text not yet written: not a value of the field
 };
 
 } // namespace tarn::widgets

@@ -50,34 +50,28 @@ QString DBDateEdit::fieldDisplay() const
     return data::dates::shortDate(v.toDate());
 }
 
-bool DBDateEdit::writeField(const QString& text, bool typing)
+std::optional<QVariant> DBDateEdit::valueOfText(const QString& text) const
 {
     const QString t = text.trimmed();
-    QVariant value;
-    if (!t.isEmpty()) {
-        const QDate d = typedDay(t);
-        if (!d.isValid()) {
-            if (typing)
-                return false; // an unfinished date waits until the row is written
-            throw data::DataError(u"Wartość „%1” nie jest datą (kolumna „%2”)."_s.arg(t, link().field()));
-        }
-        value = d;
-        if (link().kind() == data::ColumnKind::DateTime) {
-            // Keep the time of day the field already holds.
-            const QVariant old = link().value();
-            value = data::dates::wallClock(d, old.isNull() ? QTime(0, 0) : old.toDateTime().time());
-        }
+    if (t.isEmpty())
+        return QVariant();
+    const QDate d = typedDay(t);
+    if (!d.isValid())
+        return std::nullopt;
+    if (link().kind() == data::ColumnKind::DateTime) {
+        // Keep the time of day the field already holds.
+        const QVariant old = link().value();
+        return QVariant(data::dates::wallClock(d, old.isNull() ? QTime(0, 0) : old.toDateTime().time()));
     }
-    if (!typing) {
-        link().write(value);
-        return true;
-    }
-    try {
-        link().write(value);
-    } catch (const data::DataError&) {
-        return false;
-    }
-    return true;
+    return QVariant(d);
+}
+
+void DBDateEdit::writeField(const QString& text)
+{
+    const auto value = valueOfText(text);
+    if (!value)
+        throw data::DataError(u"Wartość „%1” nie jest datą (kolumna „%2”)."_s.arg(text.trimmed(), link().field()));
+    link().write(*value);
 }
 
 void DBDateEdit::keyPressEvent(QKeyEvent* event)

@@ -25,7 +25,8 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     QString fieldDisplay() const override;
-    bool writeField(const QString& text, bool typing) override;
+    std::optional<QVariant> valueOfText(const QString& text) const override;
+    void writeField(const QString& text) override;
 
 private:
     void pick(const QDate& date);

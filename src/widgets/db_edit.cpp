@@ -1,5 +1,6 @@
 #include "db_edit.h"
 
+#include "field_text.h"
 #include "whole_number_validator.h"
 
 #include <QKeyEvent>
@@ -12,7 +13,7 @@ DBEdit::DBEdit(QWidget* parent) : QLineEdit(parent)
     setReadOnly(true);
     connect(&m_link, &FieldLink::changed, this, &DBEdit::refresh);
     connect(this, &QLineEdit::textEdited, this, &DBEdit::onTextEdited);
-    m_link.setPendingWriter([this] { writePending(); });
+    m_link.setPendingWriter([this] { writeField(text()); });
 }
 
 void DBEdit::setDataSource(data::DataSource* source)
@@ -34,13 +35,12 @@ QString DBEdit::dataField() const
 
 void DBEdit::setDataReadOnly(bool readOnly)
 {
-    m_dataReadOnly = readOnly;
-    refresh();
+    m_link.setReadOnly(readOnly);
 }
 
 bool DBEdit::isDataReadOnly() const
 {
-    return m_dataReadOnly;
+    return m_link.isReadOnly();
 }
 
 FieldLink& DBEdit::link()
@@ -54,13 +54,12 @@ const FieldLink& DBEdit::link() const
 
 bool DBEdit::canWrite() const
 {
-    return !m_dataReadOnly && m_link.isEditing();
+    return m_link.canWrite();
 }
 
 void DBEdit::refresh()
 {
     setReadOnly(!canWrite());
-    m_pending = false;
     fitValidator();
     const QString t = fieldDisplay();
     // Setting the same text would move the caret to the end while the user types.
@@ -85,34 +84,28 @@ QString DBEdit::fieldDisplay() const
     return m_link.text();
 }
 
-bool DBEdit::writeField(const QString& text, bool typing)
+std::optional<QVariant> DBEdit::valueOfText(const QString& text) const
 {
-    if (typing)
-        return m_link.tryWriteText(text);
+    return valueFromText(m_link.kind(), text);
+}
+
+void DBEdit::writeField(const QString& text)
+{
     m_link.writeText(text);
-    return true;
 }
 
 void DBEdit::typed(const QString& text)
 {
-    m_pending = !writeField(text, true);
+    m_link.typed(valueOfText(text));
 }
 
 void DBEdit::onTextEdited(const QString& text)
 {
     if (!canWrite()) {
-        refresh();
+        m_link.refresh();
         return;
     }
     typed(text);
-}
-
-void DBEdit::writePending()
-{
-    if (m_pending && canWrite()) {
-        writeField(text(), false);
-        m_pending = false;
-    }
 }
 
 void DBEdit::keyPressEvent(QKeyEvent* event)

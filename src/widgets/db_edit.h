@@ -8,8 +8,7 @@ namespace tarn::widgets {
 
 /// A one-line edit bound to a field. Typing is refused unless the record set is adding or editing a
 /// row; then every change that is a value of the field is written into it (an empty text in a date or
-/// number field is Null). Text that is not (yet) a value waits in the edit, without an error box, until
-/// the row is written: then it is written or its error stops the post (RecordSet::updateRecord).
+/// number field is Null); text that is not a value yet waits as FieldLink describes.
 class DBEdit : public QLineEdit
 {
     Q_OBJECT
@@ -41,24 +40,22 @@ protected:
     FieldLink& link();
     const FieldLink& link() const;
     bool canWrite() const;
-    /// Shows the field again (and whether typing is allowed).
-    void refresh();
     /// The field as this edit shows it.
     virtual QString fieldDisplay() const;
-    /// Writes text as the field's value. While `typing`, text that is not yet a value of the field is
-    /// not written and false is returned; otherwise such text throws DataError naming the field.
-    virtual bool writeField(const QString& text, bool typing);
-    /// Text the user typed or picked: written now if it is a value, else kept for the row's writing.
+    /// The value of text shown in the edit; none while it is not (yet) a value of the field.
+    virtual std::optional<QVariant> valueOfText(const QString& text) const;
+    /// Writes text as the field's value; text that is not a value throws DataError naming the field.
+    virtual void writeField(const QString& text);
+    /// Text the user typed or picked.
     void typed(const QString& text);
 
 private:
+    /// Shows the field again (and whether typing is allowed).
+    void refresh();
     void onTextEdited(const QString& text);
-    void writePending();
     void fitValidator();
 
     FieldLink m_link;
-    bool m_dataReadOnly = false;
-    bool m_pending = false; ///< typed text not yet written: not a value of the field
     QValidator* m_wholeNumbers = nullptr;
 };
 

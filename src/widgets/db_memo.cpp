@@ -12,12 +12,7 @@ DBMemo::DBMemo(QWidget* parent) : QPlainTextEdit(parent)
 {
     connect(&m_link, &FieldLink::changed, this, &DBMemo::refresh);
     connect(this, &QPlainTextEdit::textChanged, this, &DBMemo::onTextChanged);
-    m_link.setPendingWriter([this] {
-        if (m_pending && canWrite()) {
-            m_link.writeText(toPlainText());
-            m_pending = false;
-        }
-    });
+    m_link.setPendingWriter([this] { m_link.writeText(toPlainText()); });
     refresh();
 }
 
@@ -40,23 +35,21 @@ QString DBMemo::dataField() const
 
 void DBMemo::setDataReadOnly(bool readOnly)
 {
-    m_dataReadOnly = readOnly;
-    refresh();
+    m_link.setReadOnly(readOnly);
 }
 
 bool DBMemo::isDataReadOnly() const
 {
-    return m_dataReadOnly;
+    return m_link.isReadOnly();
 }
 bool DBMemo::canWrite() const
 {
-    return !m_dataReadOnly && m_link.isEditing();
+    return m_link.canWrite();
 }
 
 void DBMemo::refresh()
 {
     QScopedValueRollback<bool> refreshing(m_refreshing, true);
-    m_pending = false;
     setReadOnly(!canWrite());
     if (isReadOnly())
         // Keep a caret, so the text can still be read and copied with the keyboard.
@@ -74,10 +67,10 @@ void DBMemo::onTextChanged()
     if (m_refreshing)
         return;
     if (!canWrite()) {
-        refresh();
+        m_link.refresh();
         return;
     }
-    m_pending = !m_link.tryWriteText(toPlainText());
+    m_link.typedText(toPlainText());
 }
 
 void DBMemo::keyPressEvent(QKeyEvent* event)

@@ -7,7 +7,7 @@
 namespace tarn::widgets {
 
 /// A multi-line plain-text edit bound to a field; typing is refused unless the record set is adding
-/// or editing a row, and then every change is written into the field.
+/// or editing a row, and then every change is written into the field (FieldLink).
 class DBMemo : public QPlainTextEdit
 {
     Q_OBJECT
@@ -41,9 +41,7 @@ private:
     void onTextChanged();
 
     FieldLink m_link;
-    bool m_dataReadOnly = false;
     bool m_refreshing = false;
-    bool m_pending = false; ///< text not written yet (the field refused it while typing)
 };
 
 } // namespace tarn::widgets

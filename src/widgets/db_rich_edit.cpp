@@ -36,17 +36,16 @@ QString DBRichEdit::dataField() const
 
 void DBRichEdit::setDataReadOnly(bool readOnly)
 {
-    m_dataReadOnly = readOnly;
-    refresh();
+    m_link.setReadOnly(readOnly);
 }
 
 bool DBRichEdit::isDataReadOnly() const
 {
-    return m_dataReadOnly;
+    return m_link.isReadOnly();
 }
 bool DBRichEdit::canWrite() const
 {
-    return !m_dataReadOnly && m_link.isEditing();
+    return m_link.canWrite();
 }
 
 void DBRichEdit::clearField()
@@ -70,8 +69,11 @@ void DBRichEdit::showField(bool always)
     const QString text = value.toString();
     // Re-reading the markup would reset the caret and undo history on every state change. Changes not
     // yet written stay while the row is being edited; once it is not, they were cancelled.
-    if (!always && value.isNull() == m_shownNull && text == m_shown && (canWrite() || !document()->isModified()))
+    if (!always && value.isNull() == m_shownNull && text == m_shown && (canWrite() || !document()->isModified())) {
+        if (document()->isModified())
+            m_link.markPending(); // still to be written, though the link was told to show the field again
         return;
+    }
     m_shown = text;
     m_shownNull = value.isNull();
     richtext::setDocumentValue(document(), text);
@@ -86,13 +88,16 @@ void DBRichEdit::onTextChanged()
     if (!canWrite()) {
         // Nothing but the field may fill a browsing editor.
         showField(true);
+        return;
     }
-    // While editing, the document's modified flag records the change until the row is written.
+    // Markup is made once, when the row is written: encoding it on every key would be slow.
+    m_link.markPending();
 }
 
 void DBRichEdit::writePending()
 {
-    if (!canWrite() || !document()->isModified())
+    // An edit undone to what was stored is no change: the markup stays byte for byte.
+    if (!document()->isModified())
         return;
     const QString rtf = richtext::writeRtf(*document());
     m_link.write(rtf);

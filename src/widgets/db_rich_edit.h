@@ -55,7 +55,6 @@ private:
     FieldLink m_link;
     QString m_shown; ///< the stored value the document was last filled from or written to
     bool m_shownNull = true;
-    bool m_dataReadOnly = false;
     bool m_refreshing = false;
 };
 

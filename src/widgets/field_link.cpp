@@ -13,7 +13,7 @@ FieldLink::FieldLink(QObject* parent) : QObject(parent) {}
 
 FieldLink::~FieldLink()
 {
-    unregisterWriter();
+    unregisterUpdater();
 }
 
 void FieldLink::setDataSource(DataSource* source)
@@ -21,18 +21,22 @@ void FieldLink::setDataSource(DataSource* source)
     for (const auto& c : std::as_const(m_links))
         disconnect(c);
     m_links.clear();
-    unregisterWriter();
+    unregisterUpdater();
     m_source = source;
-    registerWriter();
+    registerUpdater();
     if (source) {
-        m_links << connect(source, &DataSource::dataSetChanged, this, &FieldLink::changed)
-                << connect(source, &DataSource::currentChanged, this, &FieldLink::changed)
-                << connect(source, &DataSource::rowsChanged, this, &FieldLink::changed)
-                << connect(source, &DataSource::rowChanged, this, &FieldLink::changed)
-                << connect(source, &DataSource::stateChanged, this, &FieldLink::changed)
+        m_links << connect(source, &DataSource::dataSetChanged, this,
+                           [this] {
+                               registerUpdater();
+                               refresh();
+                           })
+                << connect(source, &DataSource::currentChanged, this, &FieldLink::refresh)
+                << connect(source, &DataSource::rowsChanged, this, &FieldLink::refresh)
+                << connect(source, &DataSource::rowChanged, this, &FieldLink::refresh)
+                << connect(source, &DataSource::stateChanged, this, &FieldLink::refresh)
                 << connect(source, &DataSource::fieldChanged, this, &FieldLink::onFieldChanged);
     }
-    emit changed();
+    refresh();
 }
 
 DataSource* FieldLink::dataSource() const
@@ -43,12 +47,23 @@ DataSource* FieldLink::dataSource() const
 void FieldLink::setField(const QString& field)
 {
     m_field = field;
-    emit changed();
+    refresh();
 }
 
 const QString& FieldLink::field() const
 {
     return m_field;
+}
+
+void FieldLink::setReadOnly(bool readOnly)
+{
+    m_readOnly = readOnly;
+    refresh();
+}
+
+bool FieldLink::isReadOnly() const
+{
+    return m_readOnly;
 }
 
 data::RecordSet* FieldLink::recordSet() const
@@ -66,6 +81,11 @@ bool FieldLink::isEditing() const
 {
     const auto* rs = recordSet();
     return rs && rs->isEditing();
+}
+
+bool FieldLink::canWrite() const
+{
+    return !m_readOnly && isEditing();
 }
 
 data::ColumnKind FieldLink::kind() const
@@ -112,49 +132,80 @@ void FieldLink::writeText(const QString& text)
     write(converted ? *converted : QVariant(text));
 }
 
-bool FieldLink::tryWriteText(const QString& text)
+bool FieldLink::typed(const std::optional<QVariant>& value)
 {
-    if (!isEditing())
+    if (!canWrite())
         return false;
-    const auto converted = valueFromText(kind(), text);
-    if (!converted)
+    m_pending = true;
+    if (!value)
         return false;
     try {
-        write(*converted);
+        write(*value);
     } catch (const data::DataError&) {
         return false; // judged again, with its error, when the row is written
     }
+    m_pending = false;
     return true;
+}
+
+bool FieldLink::typedText(const QString& text)
+{
+    return typed(valueFromText(kind(), text));
+}
+
+void FieldLink::markPending()
+{
+    m_pending = true;
+}
+
+bool FieldLink::isPending() const
+{
+    return m_pending;
 }
 
 void FieldLink::setPendingWriter(std::function<void()> writer)
 {
-    unregisterWriter();
+    unregisterUpdater();
     m_pendingWriter = std::move(writer);
-    registerWriter();
+    registerUpdater();
 }
 
-void FieldLink::registerWriter()
+void FieldLink::writePending()
 {
-    if (!m_source || !m_pendingWriter)
+    if (!m_pending || !canWrite() || !isActive())
         return;
-    m_writerId = m_source->addFieldWriter([this] {
-        if (isActive() && isEditing())
-            m_pendingWriter();
-    });
+    m_pendingWriter();
+    m_pending = false;
 }
 
-void FieldLink::unregisterWriter()
+void FieldLink::refresh()
 {
-    if (m_source && m_writerId)
-        m_source->removeFieldWriter(m_writerId);
-    m_writerId = 0;
+    m_pending = false;
+    emit changed();
+}
+
+void FieldLink::registerUpdater()
+{
+    unregisterUpdater();
+    auto* rs = recordSet();
+    if (!rs || !m_pendingWriter)
+        return;
+    m_updated = rs;
+    m_updaterId = rs->addRecordUpdater([this] { writePending(); });
+}
+
+void FieldLink::unregisterUpdater()
+{
+    if (m_updated && m_updaterId)
+        m_updated->removeRecordUpdater(m_updaterId);
+    m_updated = nullptr;
+    m_updaterId = 0;
 }
 
 void FieldLink::onFieldChanged(const QString& field)
 {
     if (!m_writing && field.compare(m_field, Qt::CaseInsensitive) == 0)
-        emit changed();
+        refresh();
 }
 
 } // namespace tarn::widgets

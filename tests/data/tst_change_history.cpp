@@ -6,6 +6,7 @@
 #include "notices.h"
 #include "office_login.h"
 #include "postgres_engine.h"
+#include "rtf.h"
 
 #include <QScopeGuard>
 #include <QTest>
@@ -36,9 +37,11 @@ private slots:
     {
         setUpEngine();
         setChangeAuthor({u"anna"_s, u"Nowak Anna"_s});
+        setPlainTextReader(&tarn::richtext::toPlainText); // as the program does at start
     }
     void cleanup()
     {
+        setPlainTextReader(nullptr);
         clearChangeAuthor();
         tearDownEngine();
     }
@@ -200,6 +203,17 @@ private slots:
         rs->setFieldValue(u"nazwisko"_s, u"Kowal"_s);
         rs->post();
         QCOMPARE(entries(), u"0"_s);
+    }
+
+    void withoutTextReaderRichTextIsKeptAsStored()
+    {
+        setPlainTextReader(nullptr);
+        insert(u"lista_zadan"_s, {{u"temat"_s, u"Serwis"_s}});
+        auto rs = openSet(u"select * from lista_zadan"_s);
+        rs->edit();
+        rs->setFieldValue(u"notatka"_s, kRtf);
+        rs->post();
+        QCOMPARE(last(u"zmiany"_s).toString(), u"notatka:  → "_s + kRtf);
     }
 };
 

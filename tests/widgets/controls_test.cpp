@@ -578,6 +578,30 @@ void ControlsTest::badTypedValueStopsPost()
     f.offers.post();
 }
 
+void ControlsTest::pendingTextFollowsSourceToAnotherRecordSet()
+{
+    // A rich edit's change waits until the row is written, so it must reach the record set its
+    // source shows now, not the one the control was bound to first.
+    StoreFixture f;
+    tarn::data::RecordSet other;
+    other.setConnection(&f.connection);
+    other.setCommandText(u"select * from oferty"_s);
+    other.open();
+    QWidget window;
+    QWidget* w = makeControl(Control::Rich, &f.offersSource, u"opis_oferty"_s, &window);
+    f.offersSource.setDataSet(&other);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    other.edit();
+    w->setFocus();
+    QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(w, Qt::Key_Backspace);
+    typeText(w, u"Nowy opis"_s);
+    other.post();
+    const QString stored = f.store.value(u"oferty"_s, f.firstOffer, u"opis_oferty"_s).toString();
+    QCOMPARE(tarn::richtext::toPlainText(stored).trimmed(), u"Nowy opis"_s);
+}
+
 void ControlsTest::wholeNumberTyping_data()
 {
     QTest::addColumn<Control>("kind");

@@ -27,6 +27,7 @@ private slots:
     void typedValueWrittenWithRow();
     void badTypedValueStopsPost_data();
     void badTypedValueStopsPost();
+    void pendingTextFollowsSourceToAnotherRecordSet();
     void wholeNumberTyping_data();
     void wholeNumberTyping();
     void richEditKeepsWhatItCannotShow_data();

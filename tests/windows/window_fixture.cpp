@@ -1,8 +1,10 @@
 #include "window_fixture.h"
 
+#include "change_history.h"
 #include "dictionaries_window.h"
 #include "edit_protocol.h"
 #include "employees_window.h"
+#include "rtf.h"
 #include "session.h"
 #include "shape.h"
 #include "task_register_window.h"
@@ -27,6 +29,7 @@ QMdiArea* g_area = nullptr;
 void WindowFixture::setUpOnce()
 {
     s::setStartDate(QDate(2023, 7, 8));
+    tarn::data::setPlainTextReader(&tarn::richtext::toPlainText); // as the program does at start
     tarn::app::registerWindowFactories();
     g_area = new QMdiArea;
     g_area->resize(1280, 900);
