@@ -190,7 +190,7 @@ void TestFocusAndCurrentRow::clientHandedBackIsTheOneShown()
     To06* tasks = openTasks();
     f.click(tasks, u"SpeedButton1"_s); // "Dodaj"
     f.click(tasks, u"SpeedButton6"_s); // "Klient"
-    auto* clients = qobject_cast<To04*>(o04.data());
+    auto* clients = s::registry::openWindow<To04>(tarn::app::kClients);
     QVERIFY(clients);
     clickRow(clients->DBGrid1, 1);
     QCOMPARE(clients->DBText2->text(), u"2"_s);
@@ -215,7 +215,7 @@ void TestFocusAndCurrentRow::offersClientButtonAfterAddFromTheSearchByList()
     QVERIFY(f.isGreen(w));
     QVERIFY(w->ADODataSet1.isEditing());
     QCOMPARE(s::o3_klient, u"Tak"_s);
-    QVERIFY(o04);
+    QVERIFY(s::registry::isOpen(tarn::app::kClients));
     QVERIFY(f.prompt().errors().isEmpty());
 }
 

@@ -28,8 +28,6 @@ using namespace tarn::framework;
 using session::guarded;
 using widgets::GridColumn;
 
-QPointer<To06> o06;
-
 namespace {
 const Font kX{u"Tahoma"_s, 10, true};
 const Font kAction{u"Arial Narrow"_s, 10, true};
@@ -38,7 +36,6 @@ const Font kAction{u"Arial Narrow"_s, 10, true};
 To06::To06(QWidget* parent) : RecordWindow(u"Rejestr zleceń"_s, {1000, 461}, QFont(u"Tahoma"_s, 8), parent)
 {
     setHistoryRecords(&ADODataSet1);
-    o06 = this;
     setObjectName(u"To06"_s);
     ADODataSet1.setConnection(&ADOConnection1);
     ADODataSet2.setConnection(&ADOConnection1);
@@ -187,11 +184,11 @@ To06::~To06()
 
 void To06::FormShow()
 {
-    o06->move(0, 0);
+    move(0, 0);
     m_bar->currentMonthAction();
     ComboBox1->setCurrentIndexQuietly(0);
     ADOConnection1.close();
-    ADOConnection1.setConnectionString(session::adocon);
+    ADOConnection1.setConnectionString(session::current().storeConnection);
     ADOConnection1.open();
     ADODataSet1.close();
     ADODataSet1.setCommandText(u"select * from lista_zadan"_s);
@@ -210,7 +207,7 @@ void To06::FormShow()
 
 void To06::FormClose()
 {
-    session::ok06 = 0;
+    session::registry::windowClosed(session::registry::kTaskRegister);
 }
 
 void To06::data_()

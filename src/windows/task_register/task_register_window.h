@@ -92,6 +92,4 @@ private:
     std::unique_ptr<framework::FilterBar> m_bar;
 };
 
-extern QPointer<To06> o06;
-
 } // namespace tarn::windows
