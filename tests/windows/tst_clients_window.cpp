@@ -96,7 +96,7 @@ void TestClientsWindow::addPresetsAndConfirmReloads()
     QCOMPARE(w->DBText2->text(), u"4"_s); // read back by the reload
     QCOMPARE(f.store().value(u"klienci"_s, 4, u"Miejscowosc"_s).toString(), u"Torun"_s);
     QCOMPARE(f.store().value(u"klienci"_s, 4, u"Dostawca"_s).toString(), u"Nie"_s);
-    QVERIFY(w->ADOConnection1.isConnected());
+    QVERIFY(w->connection().isConnected());
     QVERIFY(f.prompt().errors().isEmpty());
 }
 

@@ -333,7 +333,7 @@ void TestRecordWindows::tasksConfirmReturnsToTheSameRow()
     QCOMPARE(w->ADODataSet1.recNo(), 5);
     QCOMPARE(w->DBText1->text(), lp);
     QCOMPARE(f.store().value(u"lista_zadan"_s, lp.toLongLong(), u"temat"_s).toString(), u"t5 zmieniony"_s);
-    QVERIFY(w->ADOConnection1.isConnected());
+    QVERIFY(w->connection().isConnected());
     QVERIFY(f.prompt().errors().isEmpty());
 }
 

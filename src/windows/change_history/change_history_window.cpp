@@ -33,7 +33,7 @@ ChangeHistoryWindow::ChangeHistoryWindow(std::optional<Row> row, QWidget* parent
 {
     setObjectName(u"ChangeHistoryWindow"_s);
     setAttribute(Qt::WA_DeleteOnClose);
-    entries.setConnection(&ADOConnection1);
+    entries.setConnection(&connection());
     entriesSource.setDataSet(&entries);
     auto* ds = &entriesSource;
     const QColor blue = colors::blue;
@@ -129,16 +129,16 @@ void ChangeHistoryWindow::applyFilter()
     entries.open();
 }
 
-void ChangeHistoryWindow::FormShow()
+void ChangeHistoryWindow::firstShow()
 {
-    ADOConnection1.close();
-    ADOConnection1.setConnectionString(presetConnectionString());
-    ADOConnection1.open();
+    connection().close();
+    connection().setConnectionString(presetConnectionString());
+    connection().open();
     applyFilter();
     grid->setFocus();
 }
 
-void ChangeHistoryWindow::FormClose()
+void ChangeHistoryWindow::closing()
 {
     entries.close();
 }

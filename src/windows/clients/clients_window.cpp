@@ -67,7 +67,7 @@ To04::To04(QWidget* parent) : RecordWindow(u"Stałe (Klienci)"_s, {1000, 550}, Q
 {
     setHistoryRecords(&ADODataSet1);
     setObjectName(u"To04"_s);
-    ADODataSet1.setConnection(&ADOConnection1);
+    ADODataSet1.setConnection(&connection());
     ADODataSet1.setCommandText(u"select * from klienci"_s);
     DataSource1.setDataSet(&ADODataSet1);
     auto* ds = &DataSource1;
@@ -195,7 +195,7 @@ To04::To04(QWidget* parent) : RecordWindow(u"Stałe (Klienci)"_s, {1000, 550}, Q
                                                                     .entry = DBEdit1,
                                                                     .grid = DBGrid1,
                                                                     .search = Edit1,
-                                                                    .connection = &ADOConnection1},
+                                                                    .connection = &connection()},
                                                 ProtocolSteps{.add = ProtocolSteps::Add::GreenFocusAppend,
                                                               .edit = ProtocolSteps::Edit::GreenFocusEdit,
                                                               .refresh = ProtocolSteps::Refresh::Reconnect,
@@ -240,17 +240,17 @@ To04::~To04()
     destroyControls();
 }
 
-void To04::FormShow()
+void To04::firstShow()
 {
     move(0, 0);
     ComboBox1->setCurrentIndexQuietly(0);
-    ADOConnection1.close();
-    ADOConnection1.setConnectionString(session::current().storeConnection);
+    connection().close();
+    connection().setConnectionString(session::current().storeConnection);
     ADODataSet1.open();
     DBGrid1->setFocus();
 }
 
-void To04::FormClose()
+void To04::closing()
 {
     C_();
     const QString lp = DBText2->text();

@@ -71,8 +71,8 @@ public:
     void C_();
 
 protected:
-    void FormShow() override;
-    void FormClose() override;
+    void firstShow() override;
+    void closing() override;
 
 private:
     std::unique_ptr<framework::EditProtocol> m_protocol;

@@ -35,8 +35,8 @@ To02::To02(QWidget* parent) : RecordWindow(u"Słowniki"_s, {1000, 411}, QFont(u"
 {
     setHistoryRecords(&ADODataSet1);
     setObjectName(u"To02"_s);
-    ADODataSet1.setConnection(&ADOConnection1);
-    ADODataSet2.setConnection(&ADOConnection1);
+    ADODataSet1.setConnection(&connection());
+    ADODataSet2.setConnection(&connection());
     DataSource1.setDataSet(&ADODataSet1);
     auto* ds = &DataSource1;
     const QColor blue = colors::blue;
@@ -103,7 +103,7 @@ To02::To02(QWidget* parent) : RecordWindow(u"Słowniki"_s, {1000, 411}, QFont(u"
                                                                     .entry = DBEdit2,
                                                                     .grid = DBGrid1,
                                                                     .search = nullptr,
-                                                                    .connection = &ADOConnection1},
+                                                                    .connection = &connection()},
                                                 ProtocolSteps{.add = ProtocolSteps::Add::FocusGreenAppend,
                                                               .edit = ProtocolSteps::Edit::GreenEditFocus,
                                                               .refresh = ProtocolSteps::Refresh::None,
@@ -135,20 +135,20 @@ To02::~To02()
     destroyControls();
 }
 
-void To02::FormShow()
+void To02::firstShow()
 {
     move(0, 0);
     ComboBox1->setCurrentIndexQuietly(0);
-    ADOConnection1.close();
-    ADOConnection1.setConnectionString(session::current().storeConnection);
-    ADOConnection1.open();
+    connection().close();
+    connection().setConnectionString(session::current().storeConnection);
+    connection().open();
     ADODataSet1.close();
     ADODataSet1.setCommandText(dictionaryStatement(ComboBox1->currentText()));
     ADODataSet1.open();
     DBGrid1->setFocus();
 }
 
-void To02::FormClose()
+void To02::closing()
 {
     session::registry::windowClosed(session::registry::kDictionaries);
 }

@@ -68,8 +68,8 @@ public:
     void c_();
 
 protected:
-    void FormShow() override;
-    void FormClose() override;
+    void firstShow() override;
+    void closing() override;
 
 private:
     bool nameIsFree();

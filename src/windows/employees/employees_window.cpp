@@ -31,8 +31,8 @@ To05::To05(QWidget* parent) : RecordWindow(u"Pracownicy"_s, {1000, 450}, QFont(u
 {
     setHistoryRecords(&ADODataSet1);
     setObjectName(u"To05"_s);
-    ADODataSet1.setConnection(&ADOConnection1);
-    ADODataSet2.setConnection(&ADOConnection1);
+    ADODataSet1.setConnection(&connection());
+    ADODataSet2.setConnection(&connection());
     DataSource1.setDataSet(&ADODataSet1);
     auto* ds = &DataSource1;
     const QColor blue = colors::blue;
@@ -88,7 +88,7 @@ To05::To05(QWidget* parent) : RecordWindow(u"Pracownicy"_s, {1000, 450}, QFont(u
                                                                     .entry = DBEdit1,
                                                                     .grid = DBGrid2,
                                                                     .search = nullptr,
-                                                                    .connection = &ADOConnection1},
+                                                                    .connection = &connection()},
                                                 ProtocolSteps{.add = ProtocolSteps::Add::GreenFocusAppend,
                                                               .edit = ProtocolSteps::Edit::GreenFocusEdit,
                                                               .refresh = ProtocolSteps::Refresh::None});
@@ -118,7 +118,7 @@ To05::~To05()
     destroyControls();
 }
 
-void To05::FormShow()
+void To05::firstShow()
 {
     move(0, 0);
     ADODataSet2.close();
@@ -129,16 +129,16 @@ void To05::FormShow()
         DBComboBox1->addItem(ADODataSet2.fieldText(u"nazwa"_s));
         ADODataSet2.next();
     }
-    ADOConnection1.close();
-    ADOConnection1.setConnectionString(session::current().storeConnection);
-    ADOConnection1.open();
+    connection().close();
+    connection().setConnectionString(session::current().storeConnection);
+    connection().open();
     ADODataSet1.close();
     ADODataSet1.setCommandText(u"select * from pracownicy"_s);
     ADODataSet1.open();
     DBGrid2->setFocus();
 }
 
-void To05::FormClose()
+void To05::closing()
 {
     session::registry::windowClosed(session::registry::kEmployees);
 }

@@ -63,8 +63,8 @@ public:
     localstore::TestGrid* testGrid;
 
 protected:
-    void FormShow() override;
-    void FormClose() override;
+    void firstShow() override;
+    void closing() override;
 
 private:
     std::unique_ptr<framework::EditProtocol> m_protocol;

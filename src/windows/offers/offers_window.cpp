@@ -41,8 +41,8 @@ To03::To03(QWidget* parent) : RecordWindow(u"Oferty"_s, {1000, 500}, QFont(u"Tah
 {
     setHistoryRecords(&ADODataSet1);
     setObjectName(u"To03"_s);
-    ADODataSet1.setConnection(&ADOConnection1);
-    ADODataSet2.setConnection(&ADOConnection1);
+    ADODataSet1.setConnection(&connection());
+    ADODataSet2.setConnection(&connection());
     DataSource1.setDataSet(&ADODataSet1);
     DataSource2.setDataSet(&ADODataSet2);
     auto* ds = &DataSource1;
@@ -166,7 +166,7 @@ To03::To03(QWidget* parent) : RecordWindow(u"Oferty"_s, {1000, 500}, QFont(u"Tah
                                                                     .entry = DBEdit1,
                                                                     .grid = DBGrid1,
                                                                     .search = Edit1,
-                                                                    .connection = &ADOConnection1},
+                                                                    .connection = &connection()},
                                                 ProtocolSteps{.add = ProtocolSteps::Add::GreenAppend,
                                                               .edit = ProtocolSteps::Edit::GreenEditFocus,
                                                               .refresh = ProtocolSteps::Refresh::Reopen});
@@ -216,15 +216,15 @@ To03::~To03()
     destroyControls();
 }
 
-void To03::FormShow()
+void To03::firstShow()
 {
     move(0, 0);
     PageControl1->setCurrentIndex(0);
     m_bar->currentMonthAction();
     ComboBox1->setCurrentIndexQuietly(0);
-    ADOConnection1.close();
-    ADOConnection1.setConnectionString(session::current().storeConnection);
-    ADOConnection1.open();
+    connection().close();
+    connection().setConnectionString(session::current().storeConnection);
+    connection().open();
     ADODataSet1.close();
     ADODataSet1.setCommandText(u"select * from oferty"_s);
     ADODataSet1.open();
@@ -234,7 +234,7 @@ void To03::FormShow()
     DBGrid1->setFocus();
 }
 
-void To03::FormClose()
+void To03::closing()
 {
     session::registry::windowClosed(session::registry::kOffers);
 }

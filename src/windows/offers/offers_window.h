@@ -91,8 +91,8 @@ public:
     void C_();
 
 protected:
-    void FormShow() override;
-    void FormClose() override;
+    void firstShow() override;
+    void closing() override;
 
 private:
     void copyAssignedEmployee();

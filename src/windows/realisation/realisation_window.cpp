@@ -38,7 +38,7 @@ To07::To07(QWidget* parent) : RecordWindow(u"Realizacja"_s, {906, 556}, QFont(u"
     setHistoryRecords(&ADODataSet1);
     setObjectName(u"To07"_s);
     for (auto* rs : {&ADODataSet1, &ADODataSet2, &ADODataSet3})
-        rs->setConnection(&ADOConnection1);
+        rs->setConnection(&connection());
     DataSource1.setDataSet(&ADODataSet1);
     DataSource2.setDataSet(&ADODataSet2);
     DataSource4.setDataSet(&ADODataSet3);
@@ -176,13 +176,13 @@ To07::~To07()
     destroyControls();
 }
 
-void To07::FormShow()
+void To07::firstShow()
 {
     move(0, 0);
     PageControl1->setCurrentIndex(0);
-    ADOConnection1.close();
-    ADOConnection1.setConnectionString(session::current().storeConnection);
-    ADOConnection1.open();
+    connection().close();
+    connection().setConnectionString(session::current().storeConnection);
+    connection().open();
     ADODataSet1.close();
     ADODataSet1.setCommandText(u"select * from lista_zadan"_s);
     ADODataSet1.open();
@@ -202,7 +202,7 @@ void To07::FormShow()
     DBGrid1->setFocus();
 }
 
-void To07::FormClose()
+void To07::closing()
 {
     C_();
     session::registry::windowClosed(session::registry::kRealisation);

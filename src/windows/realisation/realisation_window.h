@@ -86,8 +86,8 @@ public:
     void C_();
 
 protected:
-    void FormShow() override;
-    void FormClose() override;
+    void firstShow() override;
+    void closing() override;
 
 private:
     /// Shows the current task's realisation record; a pending record is kept until it is confirmed or

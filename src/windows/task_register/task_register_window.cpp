@@ -37,8 +37,8 @@ To06::To06(QWidget* parent) : RecordWindow(u"Rejestr zleceń"_s, {1000, 461}, QF
 {
     setHistoryRecords(&ADODataSet1);
     setObjectName(u"To06"_s);
-    ADODataSet1.setConnection(&ADOConnection1);
-    ADODataSet2.setConnection(&ADOConnection1);
+    ADODataSet1.setConnection(&connection());
+    ADODataSet2.setConnection(&connection());
     ADODataSet2.setCommandText(u"select * from Klienci"_s);
     DataSource1.setDataSet(&ADODataSet1);
     DataSource2.setDataSet(&ADODataSet2);
@@ -139,7 +139,7 @@ To06::To06(QWidget* parent) : RecordWindow(u"Rejestr zleceń"_s, {1000, 461}, QF
                                                                     .entry = DBComboBox1,
                                                                     .grid = DBGrid1,
                                                                     .search = Edit1,
-                                                                    .connection = &ADOConnection1},
+                                                                    .connection = &connection()},
                                                 ProtocolSteps{.add = ProtocolSteps::Add::GreenFocusAppend,
                                                               .edit = ProtocolSteps::Edit::GreenFocusEdit,
                                                               .refresh = ProtocolSteps::Refresh::Reconnect});
@@ -182,14 +182,14 @@ To06::~To06()
     destroyControls();
 }
 
-void To06::FormShow()
+void To06::firstShow()
 {
     move(0, 0);
     m_bar->currentMonthAction();
     ComboBox1->setCurrentIndexQuietly(0);
-    ADOConnection1.close();
-    ADOConnection1.setConnectionString(session::current().storeConnection);
-    ADOConnection1.open();
+    connection().close();
+    connection().setConnectionString(session::current().storeConnection);
+    connection().open();
     ADODataSet1.close();
     ADODataSet1.setCommandText(u"select * from lista_zadan"_s);
     ADODataSet1.open();
@@ -205,7 +205,7 @@ void To06::FormShow()
     DBGrid1->setFocus();
 }
 
-void To06::FormClose()
+void To06::closing()
 {
     session::registry::windowClosed(session::registry::kTaskRegister);
 }

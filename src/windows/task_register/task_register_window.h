@@ -84,8 +84,8 @@ public:
     void c_();
 
 protected:
-    void FormShow() override;
-    void FormClose() override;
+    void firstShow() override;
+    void closing() override;
 
 private:
     std::unique_ptr<framework::EditProtocol> m_protocol;
