@@ -15,7 +15,7 @@ namespace tarn::app {
 
 void registerWindowFactories()
 {
-    s::registry::registerWindow(kDictionaries, [] { return new tarn::windows::To02(); });
+    s::registry::registerWindow(kDictionaries, [] { return new tarn::windows::DictionariesWindow(); });
     s::registry::registerWindow(kOffers, [] { return new tarn::windows::To03(); });
     s::registry::registerWindow(kClients, [] { return new tarn::windows::To04(); });
     s::registry::registerWindow(kEmployees, [] { return new tarn::windows::To05(); });
