@@ -18,7 +18,7 @@ void registerWindowFactories()
     s::registry::registerWindow(kDictionaries, [] { return new tarn::windows::DictionariesWindow(); });
     s::registry::registerWindow(kOffers, [] { return new tarn::windows::To03(); });
     s::registry::registerWindow(kClients, [] { return new tarn::windows::To04(); });
-    s::registry::registerWindow(kEmployees, [] { return new tarn::windows::To05(); });
+    s::registry::registerWindow(kEmployees, [] { return new tarn::windows::EmployeesWindow(); });
     s::registry::registerWindow(kTaskRegister, [] { return new tarn::windows::To06(); });
     s::registry::registerWindow(kRealisation, [] { return new tarn::windows::To07(); });
     s::registry::registerWindow(kPlaceholder, [] { return new To08(); });

@@ -569,16 +569,16 @@ void TestRecordWindows::employeeDisplayName()
     QFETCH(QString, surname);
     QFETCH(QString, firstName);
     QFETCH(QString, expected);
-    auto* w = qobject_cast<To05*>(f.open(tarn::app::kEmployees));
+    auto* w = qobject_cast<EmployeesWindow*>(f.open(tarn::app::kEmployees));
     f.click(w, u"SpeedButton6"_s);
-    QCOMPARE(f.focused(), w->DBEdit1);
-    QTest::keyClicks(w->DBEdit1, surname);
-    QTest::keyClicks(w->DBEdit2, firstName);
+    QCOMPARE(f.focused(), findControl<DBEdit>(w, u"DBEdit1"_s));
+    QTest::keyClicks(findControl<DBEdit>(w, u"DBEdit1"_s), surname);
+    QTest::keyClicks(findControl<DBEdit>(w, u"DBEdit2"_s), firstName);
     f.click(w, u"SpeedButton9"_s);
     QVERIFY(!f.isGreen(w));
     QCOMPARE(f.store().value(u"pracownicy"_s, 1, u"pracownik"_s).toString(), expected);
-    QCOMPARE(w->DBText3->text(), expected);
-    QCOMPARE(w->ADODataSet1.recNo(), 1); // no reload: the grid keeps its row
+    QCOMPARE(findControl<tarn::widgets::DBText>(w, u"DBText3"_s)->text(), expected);
+    QCOMPARE(w->employees().recNo(), 1); // no reload: the grid keeps its row
 }
 
 void TestRecordWindows::employeeUnitListFromDictionary()
@@ -587,14 +587,14 @@ void TestRecordWindows::employeeUnitListFromDictionary()
     f.store().insert(u"Slowniki"_s, {{u"grupa"_s, u"Jm"_s}, {u"nazwa"_s, u"kg"_s}});
     f.store().insert(u"Slowniki"_s,
                      {{u"grupa"_s, u"Komórka zakładowa"_s}, {u"nazwa"_s, u"Biuro"_s}, {u"aktywna"_s, u"Nie"_s}});
-    auto* w = qobject_cast<To05*>(f.open(tarn::app::kEmployees));
+    auto* w = qobject_cast<EmployeesWindow*>(f.open(tarn::app::kEmployees));
     QStringList items;
-    for (int i = 0; i < w->DBComboBox1->count(); ++i)
-        items << w->DBComboBox1->itemText(i);
+    for (int i = 0; i < findControl<tarn::widgets::DBComboBox>(w, u"DBComboBox1"_s)->count(); ++i)
+        items << findControl<tarn::widgets::DBComboBox>(w, u"DBComboBox1"_s)->itemText(i);
     QCOMPARE(items, (QStringList{u"Serwis"_s, u"Biuro"_s}));
     f.click(w, u"SpeedButton6"_s);
-    w->DBComboBox1->setFocus();
-    QTest::keyClicks(w->DBComboBox1, u"Magazyn"_s); // a typed unit is accepted
+    findControl<tarn::widgets::DBComboBox>(w, u"DBComboBox1"_s)->setFocus();
+    QTest::keyClicks(findControl<tarn::widgets::DBComboBox>(w, u"DBComboBox1"_s), u"Magazyn"_s); // a typed unit is accepted
     f.click(w, u"SpeedButton9"_s);
     QCOMPARE(f.store().value(u"pracownicy"_s, 1, u"komorka"_s).toString(), u"Magazyn"_s);
 }

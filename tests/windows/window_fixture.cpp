@@ -117,8 +117,8 @@ tarn::data::RecordSet& WindowFixture::records(QWidget* window)
 {
     if (auto* w = qobject_cast<DictionariesWindow*>(window))
         return w->entries();
-    if (auto* w = qobject_cast<To05*>(window))
-        return w->ADODataSet1;
+    if (auto* w = qobject_cast<EmployeesWindow*>(window))
+        return w->employees();
     return qobject_cast<To06*>(window)->ADODataSet1;
 }
 
