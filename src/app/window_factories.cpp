@@ -21,7 +21,7 @@ void registerWindowFactories()
     s::registry::registerWindow(kEmployees, [] { return new tarn::windows::EmployeesWindow(); });
     s::registry::registerWindow(kTaskRegister, [] { return new tarn::windows::To06(); });
     s::registry::registerWindow(kRealisation, [] { return new tarn::windows::RealisationWindow(); });
-    s::registry::registerWindow(kPlaceholder, [] { return new To08(); });
+    s::registry::registerWindow(kPlaceholder, [] { return new PlaceholderWindow(); });
     tarn::framework::RecordWindow::setHistoryOpener([](const QString& table, qint64 key) {
         tarn::windows::ChangeHistoryWindow::open(tarn::windows::ChangeHistoryWindow::Row{table, key});
     });
