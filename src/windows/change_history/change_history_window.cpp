@@ -103,8 +103,8 @@ QString ChangeHistoryWindow::statement() const
         sql += u"tabela='"_s + quotedPiece(m_row->table) + u"' and lp_wiersza="_s + QString::number(m_row->key);
     } else {
         // The whole last day counts: entries hold the time of day too.
-        sql += u"kiedy>=#"_s + periodText(m_periodFrom->date()) + u"# and kiedy<#"_s + periodText(m_periodTo->date().addDays(1)) +
-               u"#"_s;
+        sql += u"kiedy>=#"_s + periodText(m_periodFrom->date()) + u"# and kiedy<#"_s +
+               periodText(m_periodTo->date().addDays(1)) + u"#"_s;
         const QString who = m_login->text().trimmed();
         if (!who.isEmpty())
             sql += u" and uzytkownik='"_s + quotedPiece(who) + u"'"_s;

@@ -100,8 +100,7 @@ EmployeesWindow::EmployeesWindow(QWidget* parent)
     connect(m_firstName, &widgets::DBEdit::keyDown, this, &EmployeesWindow::keyDown);
     connect(m_unit, &widgets::DBComboBox::keyDown, this, &EmployeesWindow::keyDown);
     // Deleting drops a pending row; the indicator must say so.
-    connect(m_employeesGrid, &widgets::DBGrid::recordDeleted, this,
-            guarded([this] { m_protocol->cancelIfEditing(); }));
+    connect(m_employeesGrid, &widgets::DBGrid::recordDeleted, this, guarded([this] { m_protocol->cancelIfEditing(); }));
 }
 
 EmployeesWindow::~EmployeesWindow()

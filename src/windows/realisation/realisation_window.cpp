@@ -103,7 +103,8 @@ RealisationWindow::RealisationWindow(QWidget* parent)
     m_pages->addTab(waiting, u"Oczekujące"_s);
     m_pages->addTab(work, u"Realizacja"_s);
 
-    m_akcje = new localstore::AkcjeControls(m_pages->parentWidget(), [this] { return localstore::storedRowsOf(m_tasks); });
+    m_akcje =
+        new localstore::AkcjeControls(m_pages->parentWidget(), [this] { return localstore::storedRowsOf(m_tasks); });
     m_printButton->setCursor(Qt::ArrowCursor);
 
     const QStringList ratings{u"0"_s,  u"10"_s, u"20"_s, u"30"_s, u"40"_s, u"50"_s,
