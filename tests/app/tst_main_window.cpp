@@ -35,7 +35,7 @@ void makeStore(const QStringList& accounts)
         db.exec(u"INSERT INTO uprawnienia (uzytkownik, haslo, nazwisko, imie) VALUES (%1)"_s.arg(a));
 }
 
-QString panel(tarn::app::TF1& w, int i)
+QString panel(tarn::app::MainWindow& w, int i)
 {
     return w.findChild<QLabel*>(u"StatusPanel%1"_s.arg(i))->text();
 }
@@ -102,7 +102,7 @@ private slots:
         QFETCH(int, id);
         QFETCH(bool, error);
         makeStore(accounts);
-        tarn::app::TF1 w;
+        tarn::app::MainWindow w;
         w.show();
         QCOMPARE(m_prompt.errors().size(), error ? 1 : 0);
         QCOMPARE(s::current().employeeName, employee);
@@ -167,7 +167,7 @@ private slots:
         QSettings().setValue(u"store/engine"_s, u"postgresql"_s);
         QSettings().setValue(u"store/service"_s, service.isEmpty() ? server.service() : service);
         {
-            tarn::app::TF1 w;
+            tarn::app::MainWindow w;
             w.show();
             QCOMPARE(s::current().employeeName, employee);
             QCOMPARE(m_prompt.errors().size(), error.isEmpty() ? 0 : 1);
@@ -217,7 +217,7 @@ private slots:
         }
 
         {
-            tarn::app::TF1 w;
+            tarn::app::MainWindow w;
             w.show();
             QCOMPARE(m_prompt.errors(), QStringList());
             QCOMPARE(s::current().employeeName, u"Kowalska Ewa"_s);
@@ -233,7 +233,7 @@ private slots:
         m_prompt.clear();
         s::setCurrent({});
         {
-            tarn::app::TF1 w;
+            tarn::app::MainWindow w;
             w.show();
             QCOMPARE(m_prompt.errors().size(), 1);
             QVERIFY(s::current().employeeName.isEmpty());
@@ -243,7 +243,7 @@ private slots:
 
     void contactLineFitsItsPanel()
     {
-        tarn::app::TF1 w;
+        tarn::app::MainWindow w;
         const auto* label = w.findChild<QLabel*>(u"StatusPanel2"_s);
         QVERIFY(label);
         // What a left-aligned framed label has for its text: inside the frame, less margin and indent.
@@ -262,7 +262,7 @@ private slots:
         makeStore({u"'tulip','tulip','Nowak','Adam'"_s});
         QSettings().setValue(u"signin/user"_s, u"x') or ('1'='1"_s);
         QSettings().setValue(u"signin/password"_s, u"tulip"_s);
-        tarn::app::TF1 w;
+        tarn::app::MainWindow w;
         w.show();
         QSettings().clear();
         QCOMPARE(m_prompt.errors().size(), 1);
@@ -271,7 +271,7 @@ private slots:
 
     void missingStoreShowsOneErrorAndTheWindowWorks()
     {
-        tarn::app::TF1 w;
+        tarn::app::MainWindow w;
         w.show();
         QCOMPARE(m_prompt.errors().size(), 1);
         QVERIFY2(m_prompt.errors().first().contains(u"baza_access.mdb"_s), qPrintable(m_prompt.errors().first()));
@@ -301,7 +301,7 @@ private slots:
         QFETCH(int, number);
         const auto isOpen = [number] { return s::registry::isOpen(number); };
         makeStore({u"'tulip','tulip','Nowak','Adam'"_s});
-        tarn::app::TF1 w;
+        tarn::app::MainWindow w;
         w.show();
         QAction* action = w.findChild<QAction*>(item);
         QVERIFY(action);
@@ -336,9 +336,9 @@ private slots:
     void exitClosesTheProgramWindow()
     {
         makeStore({u"'tulip','tulip','Nowak','Adam'"_s});
-        auto* w = new tarn::app::TF1;
+        auto* w = new tarn::app::MainWindow;
         w->setAttribute(Qt::WA_DeleteOnClose);
-        QPointer<tarn::app::TF1> guard(w);
+        QPointer<tarn::app::MainWindow> guard(w);
         w->show();
         w->findChild<QAction*>(u"Ofertowanie1"_s)->trigger();
         QCOMPARE(w->findChild<QAction*>(u"Exit1"_s)->shortcut(), QKeySequence(Qt::ALT | Qt::Key_X));
@@ -357,7 +357,7 @@ private slots:
     {
         QFETCH(QKeySequence, key);
         makeStore({u"'tulip','tulip','Nowak','Adam'"_s});
-        tarn::app::TF1 w;
+        tarn::app::MainWindow w;
         w.show();
         QVERIFY(QTest::qWaitForWindowActive(&w));
         w.findChild<QAction*>(u"Klienci2"_s)->trigger();
@@ -374,11 +374,11 @@ private slots:
 
     void screenShotIgnoresEmptySize()
     {
-        tarn::app::TF1 w;
+        tarn::app::MainWindow w;
         QPixmap bm(3, 3);
-        w.ScreenShot(0, 0, 0, 10, bm);
+        w.screenShot(0, 0, 0, 10, bm);
         QCOMPARE(bm.size(), QSize(3, 3));
-        w.ScreenShot(0, 0, 10, 0, bm);
+        w.screenShot(0, 0, 10, 0, bm);
         QCOMPARE(bm.size(), QSize(3, 3));
     }
 };

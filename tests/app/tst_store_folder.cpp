@@ -68,7 +68,7 @@ private slots:
         QCOMPARE(QDir::currentPath(), QDir(store.directory()).canonicalPath());
 
         PromptDouble prompt;
-        tarn::app::TF1 w;
+        tarn::app::MainWindow w;
         w.show();
         QCOMPARE(prompt.errors(), QStringList());
         QVERIFY(hints(prompt).isEmpty());
@@ -106,7 +106,7 @@ private slots:
         QCOMPARE(tarn::app::enterStoreFolder(), entered);
 
         PromptDouble prompt;
-        tarn::app::TF1 w;
+        tarn::app::MainWindow w;
         w.show();
         QCOMPARE(prompt.errors().size(), 1); // the store's own error comes first
         const QStringList shown = hints(prompt);
