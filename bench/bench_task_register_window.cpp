@@ -20,8 +20,10 @@ using tarn::windows::To06;
 /// A window on the register of `rows` tasks, shown offscreen; its show sequence has run.
 std::unique_ptr<To06> openWindow(int rows)
 {
-    tarn::session::setStartDate(QDate(2024, 7, 8));
-    tarn::session::adocon = tarn::bench::jetConnectionString(tarn::bench::taskStorePath(rows));
+    tarn::session::Session session;
+    session.today = QDate(2024, 7, 8);
+    session.storeConnection = tarn::bench::jetConnectionString(tarn::bench::taskStorePath(rows));
+    tarn::session::setCurrent(session);
     auto w = std::make_unique<To06>();
     w->resize(1100, 555);
     w->show();

@@ -97,8 +97,10 @@ QString partiesStorePath(bool offers)
 
 void useStore(const QString& path)
 {
-    s::setStartDate(QDate(2023, 7, 8));
-    s::adocon = tarn::bench::jetConnectionString(path);
+    s::Session session;
+    session.today = QDate(2023, 7, 8);
+    session.storeConnection = tarn::bench::jetConnectionString(path);
+    s::setCurrent(session);
 }
 
 qint64 rawRead(const QString& path, const char* statement)
@@ -168,7 +170,7 @@ void openWindow(benchmark::State& state, const QString& path, int allRows = 0)
 
 void BM_OpenRealisation(benchmark::State& state)
 {
-    openWindow<tarn::windows::To07>(state, tarn::bench::taskStorePath(int(state.range(0))));
+    openWindow<tarn::windows::RealisationWindow>(state, tarn::bench::taskStorePath(int(state.range(0))));
 }
 TARN_STORE_BENCHMARK(BM_OpenRealisation);
 

@@ -29,9 +29,9 @@ int main(int argc, char* argv[])
     // A setting that names a missing folder leaves the working folder; the sign-in then says what is missing.
     tarn::app::enterStoreFolder();
     tarn::app::registerWindowFactories();
-    tarn::app::F1 = new tarn::app::TF1();
-    tarn::app::F1->setAttribute(Qt::WA_DeleteOnClose);
-    tarn::app::F1->show();
+    tarn::app::mainWindow = new tarn::app::MainWindow();
+    tarn::app::mainWindow->setAttribute(Qt::WA_DeleteOnClose);
+    tarn::app::mainWindow->show();
     app.exec();
     return 0;
 }

@@ -30,7 +30,7 @@ namespace s = tarn::session;
 
 namespace tarn::app {
 
-QPointer<TF1> F1;
+QPointer<MainWindow> mainWindow;
 
 QString contactLine()
 {
@@ -46,7 +46,7 @@ QString clockText(const QDateTime& now)
     return text;
 }
 
-TF1::TF1(QWidget* parent) : QMainWindow(parent)
+MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
 {
     setObjectName(u"F1"_s);
     setWindowTitle(u"TARN"_s);
@@ -60,15 +60,15 @@ TF1::TF1(QWidget* parent) : QMainWindow(parent)
     setCentralWidget(m_area);
     s::registry::setMdiArea(m_area);
 
-    ADOConnection1 = new tarn::data::Connection(this);
-    ADOConnection1->setObjectName(u"ADOConnection1"_s);
-    ADODataSet1 = new tarn::data::RecordSet(this);
-    ADODataSet1->setObjectName(u"ADODataSet1"_s);
-    ADODataSet1->setConnection(ADOConnection1);
-    ADODataSet1->setCommandText(u"select * from uprawnienia"_s);
-    DataSource1 = new tarn::data::DataSource(this);
-    DataSource1->setObjectName(u"DataSource1"_s);
-    DataSource1->setDataSet(ADODataSet1);
+    m_store = new tarn::data::Connection(this);
+    m_store->setObjectName(u"ADOConnection1"_s);
+    m_accounts = new tarn::data::RecordSet(this);
+    m_accounts->setObjectName(u"ADODataSet1"_s);
+    m_accounts->setConnection(m_store);
+    m_accounts->setCommandText(u"select * from uprawnienia"_s);
+    m_accountsSource = new tarn::data::DataSource(this);
+    m_accountsSource->setObjectName(u"DataSource1"_s);
+    m_accountsSource->setDataSet(m_accounts);
 
     buildMenu();
     buildStatusBar();
@@ -77,16 +77,16 @@ TF1::TF1(QWidget* parent) : QMainWindow(parent)
     m_timer = new QTimer(this);
     m_timer->setObjectName(u"Timer1"_s);
     m_timer->setInterval(1000);
-    connect(m_timer, &QTimer::timeout, this, s::guarded([this] { Timer1Timer(); }));
+    connect(m_timer, &QTimer::timeout, this, s::guarded([this] { showStatus(); }));
     m_timer->start();
 
     // The client area is 1100 x 555 at 96 dpi; menu and status bar come on top of it.
     resize(1100, 555 + menuBar()->sizeHint().height() + 19);
 }
 
-TF1::~TF1() = default;
+MainWindow::~MainWindow() = default;
 
-void TF1::bindCloseKeys()
+void MainWindow::bindCloseKeys()
 {
     // People coming from Windows close a record window with Ctrl+F4; Qt binds only the platform's own
     // keys to a window's Close, so the other one is bound here (binding a key twice would disable it).
@@ -99,7 +99,7 @@ void TF1::bindCloseKeys()
     }
 }
 
-QAction* TF1::addItem(QMenu* menu, const QString& name, const QString& caption, void (TF1::*handler)())
+QAction* MainWindow::addItem(QMenu* menu, const QString& name, const QString& caption, void (MainWindow::*handler)())
 {
     QAction* a = menu->addAction(caption);
     a->setObjectName(name);
@@ -107,34 +107,34 @@ QAction* TF1::addItem(QMenu* menu, const QString& name, const QString& caption, 
     return a;
 }
 
-void TF1::buildMenu()
+void MainWindow::buildMenu()
 {
     QMenuBar* bar = menuBar();
     bar->setObjectName(u"MainMenu1"_s);
     QMenu* m1 = bar->addMenu(u"Menu"_s);
     m1->setObjectName(u"Menu1"_s);
-    addItem(m1, u"rowHistoryItem"_s, u"Historia zmian"_s, &TF1::showRowHistory);
-    addItem(m1, u"allHistoryItem"_s, u"Historia zmian – wszystkie wiersze"_s, &TF1::showAllHistory);
+    addItem(m1, u"rowHistoryItem"_s, u"Historia zmian"_s, &MainWindow::showRowHistory);
+    addItem(m1, u"allHistoryItem"_s, u"Historia zmian – wszystkie wiersze"_s, &MainWindow::showAllHistory);
     m1->addSeparator();
-    QAction* exit = addItem(m1, u"Exit1"_s, u"Exit"_s, &TF1::Exit1Click);
+    QAction* exit = addItem(m1, u"Exit1"_s, u"Exit"_s, &MainWindow::exitProgram);
     exit->setShortcut(QKeySequence(Qt::ALT | Qt::Key_X));
     exit->setShortcutContext(Qt::ApplicationShortcut);
 
     QMenu* m2 = bar->addMenu(u"Kartoteka"_s);
     m2->setObjectName(u"Handlwka1"_s);
-    addItem(m2, u"Ofertowanie1"_s, u"Rejestr zadań"_s, &TF1::Ofertowanie1Click);
-    addItem(m2, u"Klienci2"_s, u"Klienci"_s, &TF1::Klienci2Click);
-    addItem(m2, u"N1"_s, u"Słowniki"_s, &TF1::N1Click);
-    addItem(m2, u"XXXXX1"_s, u"Pracownicy"_s, &TF1::XXXXX1Click);
-    addItem(m2, u"XXXXX2"_s, u"Realizacje"_s, &TF1::XXXXX2Click);
-    addItem(m2, u"XXXXX3"_s, u"XXXXX"_s, &TF1::XXXXX3Click);
+    addItem(m2, u"Ofertowanie1"_s, u"Rejestr zadań"_s, &MainWindow::openTaskRegister);
+    addItem(m2, u"Klienci2"_s, u"Klienci"_s, &MainWindow::openClients);
+    addItem(m2, u"N1"_s, u"Słowniki"_s, &MainWindow::openDictionaries);
+    addItem(m2, u"XXXXX1"_s, u"Pracownicy"_s, &MainWindow::openEmployees);
+    addItem(m2, u"XXXXX2"_s, u"Realizacje"_s, &MainWindow::openRealisation);
+    addItem(m2, u"XXXXX3"_s, u"XXXXX"_s, &MainWindow::openPlaceholder);
 
     QMenu* m3 = bar->addMenu(u"Handlówka"_s);
     m3->setObjectName(u"Handlwka2"_s);
-    addItem(m3, u"Oferty1"_s, u"Oferty"_s, &TF1::Oferty1Click);
+    addItem(m3, u"Oferty1"_s, u"Oferty"_s, &MainWindow::openOffers);
 }
 
-void TF1::buildStatusBar()
+void MainWindow::buildStatusBar()
 {
     QStatusBar* bar = statusBar();
     bar->setObjectName(u"StatusBar1"_s);
@@ -153,115 +153,119 @@ void TF1::buildStatusBar()
     }
 }
 
-void TF1::showEvent(QShowEvent* event)
+void MainWindow::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
     if (!m_shown) {
         m_shown = true;
-        s::guard([this] { FormShow(); });
-        if (!ADOConnection1->isConnected())
+        s::guard([this] { signIn(); });
+        if (!m_store->isConnected())
             showMissingStoreHint();
     }
 }
 
-void TF1::showMissingStoreHint()
+void MainWindow::showMissingStoreHint()
 {
     const QString hint = missingStoreHint();
     if (!hint.isEmpty())
         s::prompt().information(u"Tarn"_s, hint);
 }
 
-void TF1::FormShow()
+void MainWindow::signIn()
 {
     move(0, 0);
-    s::setStartDate(QDate::currentDate());
-    s::adocon = QString::fromLatin1(s::kStoreConnectionString);
+    // The day and the store count even when the sign-in below fails: the windows still open on them.
+    s::Session session = s::current();
+    session.today = QDate::currentDate();
+    session.storeConnection = QString::fromLatin1(s::kStoreConnectionString);
+    s::setCurrent(session);
 
-    ADOConnection1->close();
-    ADOConnection1->setConnectionString(s::adocon);
-    ADOConnection1->open();
+    m_store->close();
+    m_store->setConnectionString(session.storeConnection);
+    m_store->open();
 
     // Not the password column: the office's logins on a server may not read it.
-    ADODataSet1->close();
-    ADODataSet1->setCommandText(u"select lp, uzytkownik, nazwisko, imie from uprawnienia"_s);
-    ADODataSet1->open();
+    m_accounts->close();
+    m_accounts->setCommandText(u"select lp, uzytkownik, nazwisko, imie from uprawnienia"_s);
+    m_accounts->open();
 
-    s::login = configuredLogin();
-    s::password = configuredPassword();
-    const SignedInEmployee who = signIn(*ADODataSet1, s::login, s::password);
-    s::pracownik = who.name;
-    s::id_pracownika = who.id;
+    const QString login = configuredLogin();
+    const SignedInEmployee who = tarn::app::signIn(*m_accounts, login, configuredPassword());
+    session.login = login;
+    session.employeeName = who.name;
+    session.employeeId = who.id;
+    s::setCurrent(session);
     // Every change from here on is recorded for this person.
-    tarn::data::setChangeAuthor({s::login, s::pracownik});
-    Timer1Timer();
+    tarn::data::setChangeAuthor({session.login, session.employeeName});
+    showStatus();
 }
 
-void TF1::Timer1Timer()
+void MainWindow::showStatus()
 {
     m_panels[0]->setText(clockText(QDateTime::currentDateTime()));
-    m_panels[1]->setText(s::pracownik);
+    m_panels[1]->setText(s::current().employeeName);
     m_panels[2]->setText(contactLine());
 }
 
-void TF1::showRowHistory()
+void MainWindow::showRowHistory()
 {
     auto* window = qobject_cast<tarn::framework::RecordWindow*>(m_area->activeSubWindow());
     if (!window || qobject_cast<tarn::windows::ChangeHistoryWindow*>(window)) {
         s::prompt().information(u"Historia zmian"_s, u"Otwórz okno danych (np. Rejestr zadań) i wybierz w nim "
-                                                    u"wiersz, którego historię zmian chcesz zobaczyć."_s);
+                                                     u"wiersz, którego historię zmian chcesz zobaczyć."_s);
         return;
     }
     window->showHistory();
 }
 
-void TF1::showAllHistory()
+void MainWindow::showAllHistory()
 {
     tarn::windows::ChangeHistoryWindow::open(std::nullopt);
 }
 
-void TF1::Exit1Click()
+void MainWindow::exitProgram()
 {
     close();
 }
 
-void TF1::N1Click()
+void MainWindow::openDictionaries()
 {
     s::registry::openOrRaise(kDictionaries);
 }
-void TF1::Oferty1Click()
+void MainWindow::openOffers()
 {
     s::registry::openOrRaise(kOffers);
 }
-void TF1::Klienci2Click()
+void MainWindow::openClients()
 {
     s::registry::openOrRaise(kClients);
 }
-void TF1::XXXXX1Click()
+void MainWindow::openEmployees()
 {
     s::registry::openOrRaise(kEmployees);
 }
-void TF1::Ofertowanie1Click()
+void MainWindow::openTaskRegister()
 {
     s::registry::openOrRaise(kTaskRegister);
 }
-void TF1::XXXXX2Click()
+void MainWindow::openRealisation()
 {
     s::registry::openOrRaise(kRealisation);
 }
-void TF1::XXXXX3Click()
+void MainWindow::openPlaceholder()
 {
     s::registry::openOrRaise(kPlaceholder);
 }
 
-void TF1::ScreenShot(int x, int y, int Width, int Height, QPixmap& bm)
+void MainWindow::screenShot(int x, int y, int width, int height, QPixmap& bm)
 {
-    if (Width == 0 || Height == 0)
+    if (width == 0 || height == 0)
         return;
-    bm = QPixmap(Width, Height);
+    bm = QPixmap(width, height);
     QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen)
         return;
-    bm = screen->grabWindow(0, x, y, Width, Height);
+    bm = screen->grabWindow(0, x, y, width, height);
 }
 
 } // namespace tarn::app

@@ -1,6 +1,6 @@
 #include "placeholder_window.h"
 
-#include "session.h"
+#include "window_registry.h"
 
 #include <QCloseEvent>
 #include <QWidget>
@@ -9,11 +9,8 @@ using namespace Qt::StringLiterals;
 
 namespace tarn::app {
 
-QPointer<To08> o08;
-
-To08::To08(QWidget* parent) : QMdiSubWindow(parent)
+PlaceholderWindow::PlaceholderWindow(QWidget* parent) : QMdiSubWindow(parent)
 {
-    o08 = this; // the show handling below already goes through the reference
     setObjectName(u"o08"_s);
     setWindowTitle(u"08"_s);
     QFont f(u"DejaVu Sans"_s);
@@ -26,29 +23,29 @@ To08::To08(QWidget* parent) : QMdiSubWindow(parent)
     resize(1000, 550);
 }
 
-void To08::showEvent(QShowEvent* event)
+void PlaceholderWindow::showEvent(QShowEvent* event)
 {
     QMdiSubWindow::showEvent(event);
     if (!m_shown) {
         m_shown = true;
-        FormShow();
+        firstShow();
     }
 }
 
-void To08::closeEvent(QCloseEvent* event)
+void PlaceholderWindow::closeEvent(QCloseEvent* event)
 {
-    FormClose();
+    closing();
     QMdiSubWindow::closeEvent(event);
 }
 
-void To08::FormShow()
+void PlaceholderWindow::firstShow()
 {
-    o08->move(0, 0);
+    move(0, 0);
 }
 
-void To08::FormClose()
+void PlaceholderWindow::closing()
 {
-    tarn::session::ok08 = 0;
+    tarn::session::registry::windowClosed(tarn::session::registry::kPlaceholder);
     setAttribute(Qt::WA_DeleteOnClose);
 }
 

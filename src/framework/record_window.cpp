@@ -19,7 +19,7 @@ RecordWindow::RecordWindow(const QString& caption, QSize designSize, const QFont
     auto* client = new QWidget(this);
     m_form = new FormLayout(client, designSize, font);
     setWidget(client);
-    ADOConnection1.setConnectionString(presetConnectionString());
+    m_connection.setConnectionString(presetConnectionString());
 }
 
 namespace {
@@ -63,7 +63,8 @@ void RecordWindow::showHistory()
 
 QString RecordWindow::presetConnectionString()
 {
-    return session::adocon.isEmpty() ? QString::fromLatin1(session::kStoreConnectionString) : session::adocon;
+    const QString& store = session::current().storeConnection;
+    return store.isEmpty() ? QString::fromLatin1(session::kStoreConnectionString) : store;
 }
 
 void RecordWindow::destroyControls()
@@ -77,7 +78,7 @@ void RecordWindow::showEvent(QShowEvent* event)
     QMdiSubWindow::showEvent(event);
     if (!m_shown) {
         m_shown = true;
-        session::guard([this] { FormShow(); });
+        session::guard([this] { firstShow(); });
     }
 }
 
@@ -86,7 +87,7 @@ void RecordWindow::closeEvent(QCloseEvent* event)
     // A close handling stopped by an error leaves the window open, as it was.
     bool closed = false;
     session::guard([&] {
-        FormClose();
+        closing();
         closed = true;
     });
     if (!closed) {

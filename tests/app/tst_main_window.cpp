@@ -2,7 +2,6 @@
 #include "password_hash.h"
 #include "office_login.h"
 #include "pg_test_server.h"
-#include "placeholder_window.h"
 #include "postgres_connection.h"
 #include "prompt_double.h"
 #include "schema.h"
@@ -36,7 +35,7 @@ void makeStore(const QStringList& accounts)
         db.exec(u"INSERT INTO uprawnienia (uzytkownik, haslo, nazwisko, imie) VALUES (%1)"_s.arg(a));
 }
 
-QString panel(tarn::app::TF1& w, int i)
+QString panel(tarn::app::MainWindow& w, int i)
 {
     return w.findChild<QLabel*>(u"StatusPanel%1"_s.arg(i))->text();
 }
@@ -69,8 +68,7 @@ private slots:
         m_dir = std::make_unique<QTemporaryDir>();
         QDir::setCurrent(m_dir->path());
         m_prompt.clear();
-        s::pracownik.clear();
-        s::id_pracownika = 0;
+        s::setCurrent({});
     }
     void cleanup()
     {
@@ -104,15 +102,15 @@ private slots:
         QFETCH(int, id);
         QFETCH(bool, error);
         makeStore(accounts);
-        tarn::app::TF1 w;
+        tarn::app::MainWindow w;
         w.show();
         QCOMPARE(m_prompt.errors().size(), error ? 1 : 0);
-        QCOMPARE(s::pracownik, employee);
-        QCOMPARE(s::id_pracownika, id);
+        QCOMPARE(s::current().employeeName, employee);
+        QCOMPARE(s::current().employeeId, id);
         QTRY_COMPARE_WITH_TIMEOUT(panel(w, 1), employee, 2500); // a failed sign-in leaves it to the clock
         QVERIFY(!panel(w, 2).isEmpty());
-        QCOMPARE(s::adocon, QString::fromLatin1(s::kStoreConnectionString));
-        QCOMPARE(s::data.date(), QDate::currentDate());
+        QCOMPARE(s::current().storeConnection, QString::fromLatin1(s::kStoreConnectionString));
+        QCOMPARE(s::current().today, QDate::currentDate());
 
         // After a sign-in the account holds a hash of today's rounds: a plain password or an older
         // hash is replaced, a current hash is kept as it was; other accounts are left alone.
@@ -169,9 +167,9 @@ private slots:
         QSettings().setValue(u"store/engine"_s, u"postgresql"_s);
         QSettings().setValue(u"store/service"_s, service.isEmpty() ? server.service() : service);
         {
-            tarn::app::TF1 w;
+            tarn::app::MainWindow w;
             w.show();
-            QCOMPARE(s::pracownik, employee);
+            QCOMPARE(s::current().employeeName, employee);
             QCOMPARE(m_prompt.errors().size(), error.isEmpty() ? 0 : 1);
             if (!error.isEmpty())
                 QVERIFY2(m_prompt.errors().first().contains(error), qPrintable(m_prompt.errors().first()));
@@ -219,11 +217,11 @@ private slots:
         }
 
         {
-            tarn::app::TF1 w;
+            tarn::app::MainWindow w;
             w.show();
             QCOMPARE(m_prompt.errors(), QStringList());
-            QCOMPARE(s::pracownik, u"Kowalska Ewa"_s);
-            QCOMPARE(s::id_pracownika, int(lp));
+            QCOMPARE(s::current().employeeName, u"Kowalska Ewa"_s);
+            QCOMPARE(s::current().employeeId, int(lp));
         }
         const QString stored = server.value(u"uprawnienia"_s, lp, u"haslo"_s).toString();
         QVERIFY2(tarn::data::verifyPassword(u"tulip"_s, stored), qPrintable(stored));
@@ -233,19 +231,19 @@ private slots:
         QSettings().setValue(u"signin/password"_s, u"tulipan"_s);
         const auto restorePassword = qScopeGuard([] { QSettings().remove(u"signin/password"_s); });
         m_prompt.clear();
-        s::pracownik.clear();
+        s::setCurrent({});
         {
-            tarn::app::TF1 w;
+            tarn::app::MainWindow w;
             w.show();
             QCOMPARE(m_prompt.errors().size(), 1);
-            QVERIFY(s::pracownik.isEmpty());
+            QVERIFY(s::current().employeeName.isEmpty());
         }
         QCOMPARE(server.value(u"uprawnienia"_s, lp, u"haslo"_s).toString(), stored);
     }
 
     void contactLineFitsItsPanel()
     {
-        tarn::app::TF1 w;
+        tarn::app::MainWindow w;
         const auto* label = w.findChild<QLabel*>(u"StatusPanel2"_s);
         QVERIFY(label);
         // What a left-aligned framed label has for its text: inside the frame, less margin and indent.
@@ -264,20 +262,20 @@ private slots:
         makeStore({u"'tulip','tulip','Nowak','Adam'"_s});
         QSettings().setValue(u"signin/user"_s, u"x') or ('1'='1"_s);
         QSettings().setValue(u"signin/password"_s, u"tulip"_s);
-        tarn::app::TF1 w;
+        tarn::app::MainWindow w;
         w.show();
         QSettings().clear();
         QCOMPARE(m_prompt.errors().size(), 1);
-        QVERIFY(s::pracownik.isEmpty());
+        QVERIFY(s::current().employeeName.isEmpty());
     }
 
     void missingStoreShowsOneErrorAndTheWindowWorks()
     {
-        tarn::app::TF1 w;
+        tarn::app::MainWindow w;
         w.show();
         QCOMPARE(m_prompt.errors().size(), 1);
         QVERIFY2(m_prompt.errors().first().contains(u"baza_access.mdb"_s), qPrintable(m_prompt.errors().first()));
-        QVERIFY(s::pracownik.isEmpty());
+        QVERIFY(s::current().employeeName.isEmpty());
         QCOMPARE(w.windowTitle(), u"TARN"_s);
         QTRY_VERIFY_WITH_TIMEOUT(!panel(w, 0).isEmpty() && panel(w, 0) != u"1"_s, 2000);
         QVERIFY(panel(w, 1).isEmpty());
@@ -301,17 +299,16 @@ private slots:
         QFETCH(QString, item);
         QFETCH(QString, caption);
         QFETCH(int, number);
-        qint32* flags[] = {&s::ok02, &s::ok03, &s::ok04, &s::ok05, &s::ok06, &s::ok07, &s::ok08};
-        qint32& flag = *flags[number - 2];
+        const auto isOpen = [number] { return s::registry::isOpen(number); };
         makeStore({u"'tulip','tulip','Nowak','Adam'"_s});
-        tarn::app::TF1 w;
+        tarn::app::MainWindow w;
         w.show();
         QAction* action = w.findChild<QAction*>(item);
         QVERIFY(action);
-        QCOMPARE(flag, 0);
+        QCOMPARE(isOpen(), false);
 
         action->trigger();
-        QCOMPARE(flag, 1);
+        QCOMPARE(isOpen(), true);
         QCOMPARE(w.mdiArea()->subWindowList().size(), 1);
         QMdiSubWindow* first = w.mdiArea()->subWindowList().first();
         QCOMPARE(first->windowTitle(), caption);
@@ -326,29 +323,28 @@ private slots:
         QPointer<QMdiSubWindow> guard(first);
         first->close();
         QTRY_VERIFY(guard.isNull());
-        QCOMPARE(flag, 0);
+        QCOMPARE(isOpen(), false);
 
         action->trigger(); // a fresh window
-        QCOMPARE(flag, 1);
+        QCOMPARE(isOpen(), true);
         QCOMPARE(w.mdiArea()->subWindowList().size(), 1);
-        if (number == 8)
-            QCOMPARE(static_cast<QMdiSubWindow*>(tarn::app::o08.data()), w.mdiArea()->subWindowList().first());
+        QCOMPARE(s::registry::subWindowOf(s::registry::openWindow(number)), w.mdiArea()->subWindowList().first());
         w.mdiArea()->closeAllSubWindows();
-        QTRY_COMPARE(flag, 0);
+        QTRY_COMPARE(isOpen(), false);
     }
 
     void exitClosesTheProgramWindow()
     {
         makeStore({u"'tulip','tulip','Nowak','Adam'"_s});
-        auto* w = new tarn::app::TF1;
+        auto* w = new tarn::app::MainWindow;
         w->setAttribute(Qt::WA_DeleteOnClose);
-        QPointer<tarn::app::TF1> guard(w);
+        QPointer<tarn::app::MainWindow> guard(w);
         w->show();
         w->findChild<QAction*>(u"Ofertowanie1"_s)->trigger();
         QCOMPARE(w->findChild<QAction*>(u"Exit1"_s)->shortcut(), QKeySequence(Qt::ALT | Qt::Key_X));
         w->findChild<QAction*>(u"Exit1"_s)->trigger();
         QTRY_VERIFY(guard.isNull());
-        QCOMPARE(s::ok06, 0);
+        QCOMPARE(s::registry::isOpen(tarn::app::kTaskRegister), false);
     }
 
     void closeKeysCloseTheActiveWindow_data()
@@ -361,28 +357,28 @@ private slots:
     {
         QFETCH(QKeySequence, key);
         makeStore({u"'tulip','tulip','Nowak','Adam'"_s});
-        tarn::app::TF1 w;
+        tarn::app::MainWindow w;
         w.show();
         QVERIFY(QTest::qWaitForWindowActive(&w));
         w.findChild<QAction*>(u"Klienci2"_s)->trigger();
         w.findChild<QAction*>(u"Ofertowanie1"_s)->trigger();
-        QCOMPARE(s::ok06, 1);
+        QCOMPARE(s::registry::isOpen(tarn::app::kTaskRegister), true);
         QWidget* focus = QApplication::focusWidget();
         QVERIFY(focus);
         QTest::keySequence(focus, key);
-        QTRY_COMPARE(s::ok06, 0); // the active one, the Task register
-        QCOMPARE(s::ok04, 1);
+        QTRY_COMPARE(s::registry::isOpen(tarn::app::kTaskRegister), false); // the active one, the Task register
+        QCOMPARE(s::registry::isOpen(tarn::app::kClients), true);
         w.mdiArea()->closeAllSubWindows();
-        QTRY_COMPARE(s::ok04, 0);
+        QTRY_COMPARE(s::registry::isOpen(tarn::app::kClients), false);
     }
 
     void screenShotIgnoresEmptySize()
     {
-        tarn::app::TF1 w;
+        tarn::app::MainWindow w;
         QPixmap bm(3, 3);
-        w.ScreenShot(0, 0, 0, 10, bm);
+        w.screenShot(0, 0, 0, 10, bm);
         QCOMPARE(bm.size(), QSize(3, 3));
-        w.ScreenShot(0, 0, 10, 0, bm);
+        w.screenShot(0, 0, 10, 0, bm);
         QCOMPARE(bm.size(), QSize(3, 3));
     }
 };

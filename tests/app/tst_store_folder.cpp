@@ -46,7 +46,7 @@ private slots:
         QSettings().clear();
         m_home = std::make_unique<QTemporaryDir>();
         QDir::setCurrent(m_home->path());
-        s::pracownik.clear();
+        s::setCurrent({});
     }
 
     void cleanup()
@@ -68,11 +68,11 @@ private slots:
         QCOMPARE(QDir::currentPath(), QDir(store.directory()).canonicalPath());
 
         PromptDouble prompt;
-        tarn::app::TF1 w;
+        tarn::app::MainWindow w;
         w.show();
         QCOMPARE(prompt.errors(), QStringList());
         QVERIFY(hints(prompt).isEmpty());
-        QCOMPARE(s::pracownik, u"Nowak Adam"_s);
+        QCOMPARE(s::current().employeeName, u"Nowak Adam"_s);
     }
 
     void emptySettingKeepsTheWorkingFolder()
@@ -106,7 +106,7 @@ private slots:
         QCOMPARE(tarn::app::enterStoreFolder(), entered);
 
         PromptDouble prompt;
-        tarn::app::TF1 w;
+        tarn::app::MainWindow w;
         w.show();
         QCOMPARE(prompt.errors().size(), 1); // the store's own error comes first
         const QStringList shown = hints(prompt);

@@ -96,7 +96,7 @@ void TestClientsWindow::addPresetsAndConfirmReloads()
     QCOMPARE(w->DBText2->text(), u"4"_s); // read back by the reload
     QCOMPARE(f.store().value(u"klienci"_s, 4, u"Miejscowosc"_s).toString(), u"Torun"_s);
     QCOMPARE(f.store().value(u"klienci"_s, 4, u"Dostawca"_s).toString(), u"Nie"_s);
-    QVERIFY(w->ADOConnection1.isConnected());
+    QVERIFY(w->connection().isConnected());
     QVERIFY(f.prompt().errors().isEmpty());
 }
 
@@ -263,9 +263,9 @@ void TestClientsWindow::clientPick()
         f.click(offers, u"SpeedButton5"_s);
         QCOMPARE(s::o3_klient, u"Tak"_s);
     }
-    auto* clients = qobject_cast<To04*>(o04.data());
+    auto* clients = s::registry::openWindow<To04>(tarn::app::kClients);
     QVERIFY(clients);
-    QCOMPARE(s::ok04, 1);
+    QCOMPARE(s::registry::isOpen(tarn::app::kClients), true);
     s::registry::openOrRaise(tarn::app::kClients); // the user brings it to the front
     QTest::keyClick(clients->DBGrid1, Qt::Key_Down);
     if (meanwhile == u"new client"_s) {
@@ -280,7 +280,7 @@ void TestClientsWindow::clientPick()
 
     WindowFixture::close(clients);
     QVERIFY2(f.prompt().errors().isEmpty(), qPrintable(f.prompt().errors().join(u'\n')));
-    QCOMPARE(s::ok04, 0);
+    QCOMPARE(s::registry::isOpen(tarn::app::kClients), false);
     QCOMPARE(f.store().count(u"klienci"_s), meanwhile == u"no clients"_s ? 0 : 3);
     const bool delivered = !handed.isEmpty();
     if (fromTasks && tasks) {
@@ -322,7 +322,7 @@ void TestClientsWindow::requestKeptUntilALaterClose()
     f.click(tasks, u"SpeedButton1"_s);
     f.click(tasks, u"SpeedButton6"_s);
     f.click(tasks, u"SpeedButton3"_s); // back to browse before the Clients window closes
-    WindowFixture::close(o04);
+    WindowFixture::close(s::registry::openWindow(tarn::app::kClients));
     QCOMPARE(s::o6_klient, u"Tak"_s);
     QCOMPARE(tasks->ADODataSet1.recordCount(), 0);
 
@@ -365,11 +365,11 @@ void TestClientsWindow::requesterRowWhileThePickIsOpen()
         QVERIFY(!f.isGreen(tasks));
         QVERIFY(!tasks->ADODataSet1.isEditing());
     }
-    QPointer<To04> clients = o04.data();
+    QPointer<To04> clients = s::registry::openWindow<To04>(tarn::app::kClients);
     WindowFixture::close(clients);
     QVERIFY2(f.prompt().errors().isEmpty(), qPrintable(f.prompt().errors().join(u'\n')));
     QVERIFY(!clients);
-    QCOMPARE(s::ok04, 0);
+    QCOMPARE(s::registry::isOpen(tarn::app::kClients), false);
     QCOMPARE(s::o6_klient, handedBack ? QString() : u"Tak"_s);
     if (handedBack)
         QCOMPARE(tasks->ADODataSet1.fieldText(u"nazwa_klienta"_s), u"Alfa Kowalski"_s);

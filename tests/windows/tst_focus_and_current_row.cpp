@@ -10,6 +10,7 @@
 #include "realisation_window.h"
 #include "session.h"
 #include "task_register_window.h"
+#include "find_control.h"
 #include "window_fixture.h"
 #include "window_numbers.h"
 #include "window_registry.h"
@@ -23,6 +24,7 @@
 using namespace Qt::StringLiterals;
 namespace s = tarn::session;
 using namespace tarn::windows;
+using tarn::testsupport::findControl;
 
 namespace {
 
@@ -87,7 +89,7 @@ class TestFocusAndCurrentRow : public QObject
     }
     To06* openTasks() { return qobject_cast<To06*>(f.open(tarn::app::kTaskRegister)); }
     To03* openOffers() { return qobject_cast<To03*>(f.open(tarn::app::kOffers)); }
-    To07* openRealisation() { return qobject_cast<To07*>(f.open(tarn::app::kRealisation)); }
+    RealisationWindow* openRealisation() { return qobject_cast<RealisationWindow*>(f.open(tarn::app::kRealisation)); }
 
 private slots:
     void initTestCase_data() { WindowFixture::addEngineRows(); }
@@ -190,7 +192,7 @@ void TestFocusAndCurrentRow::clientHandedBackIsTheOneShown()
     To06* tasks = openTasks();
     f.click(tasks, u"SpeedButton1"_s); // "Dodaj"
     f.click(tasks, u"SpeedButton6"_s); // "Klient"
-    auto* clients = qobject_cast<To04*>(o04.data());
+    auto* clients = s::registry::openWindow<To04>(tarn::app::kClients);
     QVERIFY(clients);
     clickRow(clients->DBGrid1, 1);
     QCOMPARE(clients->DBText2->text(), u"2"_s);
@@ -215,7 +217,7 @@ void TestFocusAndCurrentRow::offersClientButtonAfterAddFromTheSearchByList()
     QVERIFY(f.isGreen(w));
     QVERIFY(w->ADODataSet1.isEditing());
     QCOMPARE(s::o3_klient, u"Tak"_s);
-    QVERIFY(o04);
+    QVERIFY(s::registry::isOpen(tarn::app::kClients));
     QVERIFY(f.prompt().errors().isEmpty());
 }
 
@@ -237,16 +239,16 @@ void TestFocusAndCurrentRow::offersDetailsTabShowsTheRowShown()
 void TestFocusAndCurrentRow::realisationActionsStayWithThePendingTask()
 {
     seedTasks(2);
-    To07* w = openRealisation();
-    QTabBar* tabs = w->PageControl1->tabBar();
+    RealisationWindow* w = openRealisation();
+    QTabBar* tabs = findControl<QTabWidget>(w, u"PageControl1"_s)->tabBar();
     QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
     f.click(w, u"SpeedButton12"_s); // "Dodaj" on task 1
     QVERIFY(f.isGreen(w));
     QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
-    QTest::keyClick(w->DBGrid1, Qt::Key_Down);
-    clickRow(w->DBGrid1, 1);
+    QTest::keyClick(findControl<tarn::widgets::DBGrid>(w, u"DBGrid1"_s), Qt::Key_Down);
+    clickRow(findControl<tarn::widgets::DBGrid>(w, u"DBGrid1"_s), 1);
     QCoreApplication::processEvents();
-    QCOMPARE(w->DBText1->text(), u"1"_s); // the grid does not leave the pending record's task
+    QCOMPARE(findControl<tarn::widgets::DBText>(w, u"DBText1"_s)->text(), u"1"_s); // the grid does not leave the pending record's task
     QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
     f.click(w, u"SpeedButton13"_s); // "Zakończone"
     f.click(w, u"SpeedButton7"_s);  // "Zatwierdź"

@@ -28,7 +28,7 @@ QMdiArea* g_area = nullptr;
 
 void WindowFixture::setUpOnce()
 {
-    s::setStartDate(QDate(2023, 7, 8));
+    changeSession([](s::Session& session) { session.today = QDate(2023, 7, 8); });
     tarn::data::setPlainTextReader(&tarn::richtext::toPlainText); // as the program does at start
     tarn::app::registerWindowFactories();
     g_area = new QMdiArea;
@@ -67,10 +67,10 @@ void WindowFixture::setUp()
                       u"historia_zmian RESTART IDENTITY"_s);
         m_store.reset();
         // The server engine takes the store from the settings; the text only has to be well formed.
-        s::adocon = QString::fromLatin1(s::kStoreConnectionString);
+        changeSession([](s::Session& session) { session.storeConnection = QString::fromLatin1(s::kStoreConnectionString); });
     } else {
         m_store = std::make_unique<tarn::testsupport::TempStore>();
-        s::adocon = m_store->connectionString();
+        changeSession([this](s::Session& session) { session.storeConnection = m_store->connectionString(); });
     }
     m_rows = std::make_unique<FixtureStore>(m_store.get());
     m_prompt = std::make_unique<tarn::testsupport::PromptDouble>();
@@ -118,10 +118,10 @@ void WindowFixture::close(QWidget* window)
 
 tarn::data::RecordSet& WindowFixture::records(QWidget* window)
 {
-    if (auto* w = qobject_cast<To02*>(window))
-        return w->ADODataSet1;
-    if (auto* w = qobject_cast<To05*>(window))
-        return w->ADODataSet1;
+    if (auto* w = qobject_cast<DictionariesWindow*>(window))
+        return w->entries();
+    if (auto* w = qobject_cast<EmployeesWindow*>(window))
+        return w->employees();
     return qobject_cast<To06*>(window)->ADODataSet1;
 }
 

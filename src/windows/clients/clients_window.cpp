@@ -32,8 +32,6 @@ using namespace tarn::framework;
 using session::guarded;
 using widgets::GridColumn;
 
-QPointer<To04> o04;
-
 namespace {
 
 const Font kAction{u"MS Sans Serif"_s, 8, true};
@@ -68,9 +66,8 @@ void focusIn(RecordWindow* window, QWidget* control)
 To04::To04(QWidget* parent) : RecordWindow(u"Stałe (Klienci)"_s, {1000, 550}, QFont(u"MS Sans Serif"_s, 8), parent)
 {
     setHistoryRecords(&ADODataSet1);
-    o04 = this;
     setObjectName(u"To04"_s);
-    ADODataSet1.setConnection(&ADOConnection1);
+    ADODataSet1.setConnection(&connection());
     ADODataSet1.setCommandText(u"select * from klienci"_s);
     DataSource1.setDataSet(&ADODataSet1);
     auto* ds = &DataSource1;
@@ -198,7 +195,7 @@ To04::To04(QWidget* parent) : RecordWindow(u"Stałe (Klienci)"_s, {1000, 550}, Q
                                                                     .entry = DBEdit1,
                                                                     .grid = DBGrid1,
                                                                     .search = Edit1,
-                                                                    .connection = &ADOConnection1},
+                                                                    .connection = &connection()},
                                                 ProtocolSteps{.add = ProtocolSteps::Add::GreenFocusAppend,
                                                               .edit = ProtocolSteps::Edit::GreenFocusEdit,
                                                               .refresh = ProtocolSteps::Refresh::Reconnect,
@@ -243,33 +240,35 @@ To04::~To04()
     destroyControls();
 }
 
-void To04::FormShow()
+void To04::firstShow()
 {
-    o04->move(0, 0);
+    move(0, 0);
     ComboBox1->setCurrentIndexQuietly(0);
-    ADOConnection1.close();
-    ADOConnection1.setConnectionString(session::adocon);
+    connection().close();
+    connection().setConnectionString(session::current().storeConnection);
     ADODataSet1.open();
     DBGrid1->setFocus();
 }
 
-void To04::FormClose()
+void To04::closing()
 {
     C_();
     const QString lp = DBText2->text();
-    if (session::o6_klient == u"Tak"_s && session::ok06 != 0 && o06 && isGreen(o06->Shape1) && !lp.isEmpty()) {
-        o06->ADODataSet1.setFieldValue(u"id_klienta"_s, lp);
-        o06->ADODataSet1.setFieldValue(u"nazwa_klienta"_s, ADODataSet1.fieldValue(u"Pelna_nazwa"_s));
+    auto* tasks = session::registry::openWindow<To06>(session::registry::kTaskRegister);
+    if (session::o6_klient == u"Tak"_s && tasks && isGreen(tasks->Shape1) && !lp.isEmpty()) {
+        tasks->ADODataSet1.setFieldValue(u"id_klienta"_s, lp);
+        tasks->ADODataSet1.setFieldValue(u"nazwa_klienta"_s, ADODataSet1.fieldValue(u"Pelna_nazwa"_s));
         session::o6_klient.clear();
-        focusIn(o06, o06->DBComboBox1);
+        focusIn(tasks, tasks->DBComboBox1);
     }
-    if (session::o3_klient == u"Tak"_s && session::ok03 != 0 && o03 && isGreen(o03->Shape1) && !lp.isEmpty()) {
-        o03->ADODataSet1.setFieldValue(u"id_klienta"_s, lp);
-        o03->ADODataSet1.setFieldValue(u"nazwa_klienta"_s, ADODataSet1.fieldValue(u"Pelna_nazwa"_s));
+    auto* offers = session::registry::openWindow<To03>(session::registry::kOffers);
+    if (session::o3_klient == u"Tak"_s && offers && isGreen(offers->Shape1) && !lp.isEmpty()) {
+        offers->ADODataSet1.setFieldValue(u"id_klienta"_s, lp);
+        offers->ADODataSet1.setFieldValue(u"nazwa_klienta"_s, ADODataSet1.fieldValue(u"Pelna_nazwa"_s));
         session::o3_klient.clear();
-        focusIn(o03, o03->DBLookupComboBox1);
+        focusIn(offers, offers->DBLookupComboBox1);
     }
-    session::ok04 = 0;
+    session::registry::windowClosed(session::registry::kClients);
 }
 
 void To04::filtr0401_()

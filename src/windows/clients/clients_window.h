@@ -71,14 +71,12 @@ public:
     void C_();
 
 protected:
-    void FormShow() override;
-    void FormClose() override;
+    void firstShow() override;
+    void closing() override;
 
 private:
     std::unique_ptr<framework::EditProtocol> m_protocol;
     std::unique_ptr<framework::FilterBar> m_bar;
 };
-
-extern QPointer<To04> o04;
 
 } // namespace tarn::windows

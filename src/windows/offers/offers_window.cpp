@@ -30,8 +30,6 @@ using namespace tarn::framework;
 using session::guarded;
 using widgets::GridColumn;
 
-QPointer<To03> o03;
-
 namespace {
 const Font kX{u"Tahoma"_s, 10, true};
 const Font kAction{u"Arial Narrow"_s, 10, true};
@@ -42,10 +40,9 @@ const QSize kPage{989, 376};
 To03::To03(QWidget* parent) : RecordWindow(u"Oferty"_s, {1000, 500}, QFont(u"Tahoma"_s, 10), parent)
 {
     setHistoryRecords(&ADODataSet1);
-    o03 = this;
     setObjectName(u"To03"_s);
-    ADODataSet1.setConnection(&ADOConnection1);
-    ADODataSet2.setConnection(&ADOConnection1);
+    ADODataSet1.setConnection(&connection());
+    ADODataSet2.setConnection(&connection());
     DataSource1.setDataSet(&ADODataSet1);
     DataSource2.setDataSet(&ADODataSet2);
     auto* ds = &DataSource1;
@@ -169,15 +166,15 @@ To03::To03(QWidget* parent) : RecordWindow(u"Oferty"_s, {1000, 500}, QFont(u"Tah
                                                                     .entry = DBEdit1,
                                                                     .grid = DBGrid1,
                                                                     .search = Edit1,
-                                                                    .connection = &ADOConnection1},
+                                                                    .connection = &connection()},
                                                 ProtocolSteps{.add = ProtocolSteps::Add::GreenAppend,
                                                               .edit = ProtocolSteps::Edit::GreenEditFocus,
                                                               .refresh = ProtocolSteps::Refresh::Reopen});
     m_protocol->cancel = [this] { C_(); };
     m_protocol->initialValues = [this] {
         ADODataSet1.setFieldValue(u"dt"_s, QDateTime::currentDateTime());
-        ADODataSet1.setFieldValue(u"autor"_s, session::pracownik);
-        ADODataSet1.setFieldValue(u"id_autora"_s, session::id_pracownika);
+        ADODataSet1.setFieldValue(u"autor"_s, session::current().employeeName);
+        ADODataSet1.setFieldValue(u"id_autora"_s, session::current().employeeId);
     };
     m_protocol->beforePost = [this] {
         copyAssignedEmployee();
@@ -219,15 +216,15 @@ To03::~To03()
     destroyControls();
 }
 
-void To03::FormShow()
+void To03::firstShow()
 {
-    o03->move(0, 0);
+    move(0, 0);
     PageControl1->setCurrentIndex(0);
     m_bar->currentMonthAction();
     ComboBox1->setCurrentIndexQuietly(0);
-    ADOConnection1.close();
-    ADOConnection1.setConnectionString(session::adocon);
-    ADOConnection1.open();
+    connection().close();
+    connection().setConnectionString(session::current().storeConnection);
+    connection().open();
     ADODataSet1.close();
     ADODataSet1.setCommandText(u"select * from oferty"_s);
     ADODataSet1.open();
@@ -237,9 +234,9 @@ void To03::FormShow()
     DBGrid1->setFocus();
 }
 
-void To03::FormClose()
+void To03::closing()
 {
-    session::ok03 = 0;
+    session::registry::windowClosed(session::registry::kOffers);
 }
 
 void To03::data_()

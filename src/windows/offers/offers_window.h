@@ -91,8 +91,8 @@ public:
     void C_();
 
 protected:
-    void FormShow() override;
-    void FormClose() override;
+    void firstShow() override;
+    void closing() override;
 
 private:
     void copyAssignedEmployee();
@@ -100,7 +100,5 @@ private:
     std::unique_ptr<framework::EditProtocol> m_protocol;
     std::unique_ptr<framework::FilterBar> m_bar;
 };
-
-extern QPointer<To03> o03;
 
 } // namespace tarn::windows

@@ -28,8 +28,6 @@ using namespace tarn::framework;
 using session::guarded;
 using widgets::GridColumn;
 
-QPointer<To06> o06;
-
 namespace {
 const Font kX{u"Tahoma"_s, 10, true};
 const Font kAction{u"Arial Narrow"_s, 10, true};
@@ -38,10 +36,9 @@ const Font kAction{u"Arial Narrow"_s, 10, true};
 To06::To06(QWidget* parent) : RecordWindow(u"Rejestr zleceń"_s, {1000, 461}, QFont(u"Tahoma"_s, 8), parent)
 {
     setHistoryRecords(&ADODataSet1);
-    o06 = this;
     setObjectName(u"To06"_s);
-    ADODataSet1.setConnection(&ADOConnection1);
-    ADODataSet2.setConnection(&ADOConnection1);
+    ADODataSet1.setConnection(&connection());
+    ADODataSet2.setConnection(&connection());
     ADODataSet2.setCommandText(u"select * from Klienci"_s);
     DataSource1.setDataSet(&ADODataSet1);
     DataSource2.setDataSet(&ADODataSet2);
@@ -142,7 +139,7 @@ To06::To06(QWidget* parent) : RecordWindow(u"Rejestr zleceń"_s, {1000, 461}, QF
                                                                     .entry = DBComboBox1,
                                                                     .grid = DBGrid1,
                                                                     .search = Edit1,
-                                                                    .connection = &ADOConnection1},
+                                                                    .connection = &connection()},
                                                 ProtocolSteps{.add = ProtocolSteps::Add::GreenFocusAppend,
                                                               .edit = ProtocolSteps::Edit::GreenFocusEdit,
                                                               .refresh = ProtocolSteps::Refresh::Reconnect});
@@ -185,14 +182,14 @@ To06::~To06()
     destroyControls();
 }
 
-void To06::FormShow()
+void To06::firstShow()
 {
-    o06->move(0, 0);
+    move(0, 0);
     m_bar->currentMonthAction();
     ComboBox1->setCurrentIndexQuietly(0);
-    ADOConnection1.close();
-    ADOConnection1.setConnectionString(session::adocon);
-    ADOConnection1.open();
+    connection().close();
+    connection().setConnectionString(session::current().storeConnection);
+    connection().open();
     ADODataSet1.close();
     ADODataSet1.setCommandText(u"select * from lista_zadan"_s);
     ADODataSet1.open();
@@ -208,9 +205,9 @@ void To06::FormShow()
     DBGrid1->setFocus();
 }
 
-void To06::FormClose()
+void To06::closing()
 {
-    session::ok06 = 0;
+    session::registry::windowClosed(session::registry::kTaskRegister);
 }
 
 void To06::data_()

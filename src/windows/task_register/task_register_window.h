@@ -84,14 +84,12 @@ public:
     void c_();
 
 protected:
-    void FormShow() override;
-    void FormClose() override;
+    void firstShow() override;
+    void closing() override;
 
 private:
     std::unique_ptr<framework::EditProtocol> m_protocol;
     std::unique_ptr<framework::FilterBar> m_bar;
 };
-
-extern QPointer<To06> o06;
 
 } // namespace tarn::windows
