@@ -1,6 +1,7 @@
 #include "statement_translator.h"
 
 #include "dates.h"
+#include "sql_quoting.h"
 #include "unicode_like.h"
 
 #include <QRegularExpression>
@@ -404,7 +405,7 @@ public:
             QStringList items;
             do {
                 const QString column = name(u"oczekiwano nazwy kolumny"_s);
-                QString item = quoted(column) + collateFor(column);
+                QString item = quotedName(column) + collateFor(column);
                 if (keyword("asc"_L1)) {
                     item += u" ASC"_s;
                     ++m_i;
@@ -469,8 +470,6 @@ private:
             fail(m_s, cur().pos, reason);
         return m_t[m_i++].text;
     }
-
-    static QString quoted(const QString& n) { return u'"' + n + u'"'; }
 
     bool isTextColumn(const QString& column) const
     {
@@ -737,7 +736,7 @@ private:
                 if (ahead().kind == Tok::LParen)
                     fail(m_s, t.pos, u"wywołania funkcji są niedozwolone"_s);
                 ++m_i;
-                return {quoted(t.text), false, true, isTextColumn(t.text), t.text};
+                return {quotedName(t.text), false, true, isTextColumn(t.text), t.text};
             }
             break;
         default:
@@ -748,7 +747,7 @@ private:
 
     QList<Narrowing> narrowingFor(const Expr& column, const Expr& pattern) const
     {
-        if (!m_indexes.lookup || column.columnName.isEmpty() || column.sql != quoted(column.columnName) ||
+        if (!m_indexes.lookup || column.columnName.isEmpty() || column.sql != quotedName(column.columnName) ||
             !pattern.literal)
             return {};
         const std::optional<QString> text = containedText(*pattern.literal);
@@ -759,8 +758,8 @@ private:
             return {};
         QString phrase = *text;
         phrase.replace(u'"', u"\"\""_s);
-        const QString table = quoted(index->table);
-        return {{u"%1 IN (%2)"_s.arg(quoted(index->keyColumn), candidatesOf(table)),
+        const QString table = quotedName(index->table);
+        return {{u"%1 IN (%2)"_s.arg(quotedName(index->keyColumn), candidatesOf(table)),
                  u"{%1} : \"%2\""_s.arg(index->column, phrase)}};
     }
 

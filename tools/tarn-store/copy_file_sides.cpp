@@ -5,6 +5,7 @@
 #include "import_writer.h"
 #include "row_writer.h"
 #include "schema.h"
+#include "sql_quoting.h"
 #include "sqlite_database.h"
 #include "sqlite_statement.h"
 #include "store_names.h"
@@ -23,6 +24,7 @@ namespace tarn::storetool {
 using data::SqliteDatabase;
 using data::SqliteStatement;
 using data::TableDef;
+using data::quotedName;
 
 namespace {
 

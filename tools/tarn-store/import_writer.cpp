@@ -1,6 +1,7 @@
 #include "import_writer.h"
 
 #include "schema.h"
+#include "sql_quoting.h"
 #include "sqlite_database.h"
 #include "sqlite_statement.h"
 
@@ -10,19 +11,14 @@ using namespace Qt::StringLiterals;
 
 namespace tarn::storetool {
 
+using data::quotedName;
+
 struct ImportWriter::Private
 {
     std::optional<data::SqliteDatabase> file;
     std::optional<data::SqliteStatement> insert;
     bool storeTables = false; // the program's tables were made here, so their search indexes are owed
 };
-
-QString quotedName(const QString& name)
-{
-    QString quoted = name;
-    quoted.replace(u'"', u"\"\""_s);
-    return u"\""_s + quoted + u"\""_s;
-}
 
 ImportWriter::ImportWriter(const QString& path) : d(std::make_unique<Private>())
 {

@@ -2,6 +2,7 @@
 
 #include "data_error.h"
 #include "schema.h"
+#include "sql_quoting.h"
 #include "sqlite_database.h"
 
 using namespace Qt::StringLiterals;
@@ -27,14 +28,14 @@ QString schemaColumnName(const QString& table, const QString& column)
 QString RowWriter::insertSql(const QString& table, const QStringList& columns)
 {
     if (columns.isEmpty())
-        return u"INSERT INTO \"%1\" DEFAULT VALUES"_s.arg(schemaTableName(table));
+        return u"INSERT INTO %1 DEFAULT VALUES"_s.arg(data::quotedName(schemaTableName(table)));
     QStringList names;
     QStringList marks;
     for (const QString& c : columns) {
-        names << u"\"%1\""_s.arg(schemaColumnName(table, c));
+        names << data::quotedName(schemaColumnName(table, c));
         marks << u"?"_s;
     }
-    return u"INSERT INTO \"%1\" (%2) VALUES (%3)"_s.arg(schemaTableName(table), names.join(u", "_s),
+    return u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(data::quotedName(schemaTableName(table)), names.join(u", "_s),
                                                         marks.join(u", "_s));
 }
 

@@ -2,6 +2,7 @@
 
 #include "data_error.h"
 #include "polish_collation.h"
+#include "sql_quoting.h"
 #include "sqlite_database.h"
 #include "sqlite_statement.h"
 #include "store_address.h"
@@ -36,9 +37,7 @@ QList<TableCount> countRows(SqliteDatabase& file)
         names << tables.column(0).toString();
     QList<TableCount> counts;
     for (const QString& name : names) {
-        QString quoted = name;
-        quoted.replace(u'"', u"\"\""_s);
-        SqliteStatement count(file, u"SELECT count(*) FROM \"%1\""_s.arg(quoted));
+        SqliteStatement count(file, u"SELECT count(*) FROM "_s + data::quotedName(name));
         count.step();
         counts.append({name, count.column(0).toLongLong()});
     }

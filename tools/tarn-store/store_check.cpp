@@ -5,6 +5,7 @@
 #include "postgres_connection.h"
 #include "postgres_schema.h"
 #include "schema.h"
+#include "sql_quoting.h"
 #include "sqlite_database.h"
 #include "sqlite_statement.h"
 #include "store_address.h"
@@ -28,19 +29,13 @@ namespace tarn::storetool {
 using data::SqliteDatabase;
 using data::SqliteStatement;
 using data::TableDef;
+using data::quotedName;
 
 namespace {
 
 // Where the package installs the extension; the repair hint is meant to be pasted as it stands.
 constexpr auto kExtensionLoad = ".load /usr/lib/tarn/libtarn_sqlite";
 constexpr qsizetype kListedRows = 10;
-
-QString quoted(const QString& name)
-{
-    QString q = name;
-    q.replace(u'"', u"\"\""_s);
-    return u"\""_s + q + u"\""_s;
-}
 
 /// "3 (lp 5, 7, 12)": a count and the first rows, for a person to look them up.
 QString rowList(const QSet<qint64>& rows)
@@ -182,18 +177,18 @@ void buildExpectedIndex(SqliteDatabase& db, const TableDef& table, const QString
     db.exec(u"CREATE VIRTUAL TABLE temp.%1%2"_s.arg(QLatin1StringView(kExpected), declaration.mid(using_)));
     QStringList columns, folded;
     for (const QString& c : table.searchedColumns) {
-        columns << quoted(c);
-        folded << u"%1(%2)"_s.arg(QLatin1StringView(data::kSearchFoldFunction), quoted(c));
+        columns << quotedName(c);
+        folded << u"%1(%2)"_s.arg(QLatin1StringView(data::kSearchFoldFunction), quotedName(c));
     }
     db.exec(u"INSERT INTO temp.%1 (rowid, %2) SELECT \"lp\", %3 FROM main.%4"_s.arg(
-        QLatin1StringView(kExpected), columns.join(u", "_s), folded.join(u", "_s), quoted(table.name)));
+        QLatin1StringView(kExpected), columns.join(u", "_s), folded.join(u", "_s), quotedName(table.name)));
 }
 
 /// Rows present in one index and not the other, or with other column sizes, from the indexes'
 /// lists of rows (fts5's docsize: one row each, with its number of entries per column).
 void compareRowLists(SqliteDatabase& db, const QString& index, IndexDifference& diff)
 {
-    Rows store(db, u"SELECT id, sz FROM main.%1 ORDER BY id"_s.arg(quoted(index + u"_docsize"_s)));
+    Rows store(db, u"SELECT id, sz FROM main.%1 ORDER BY id"_s.arg(quotedName(index + u"_docsize"_s)));
     Rows expected(db, u"SELECT id, sz FROM temp.%1_docsize ORDER BY id"_s.arg(QLatin1StringView(kExpected)));
     bool inStore = store.step(), inExpected = expected.step();
     while (inStore || inExpected) {
@@ -221,7 +216,7 @@ void compareRowLists(SqliteDatabase& db, const QString& index, IndexDifference& 
 QSet<qint64> compareEntries(SqliteDatabase& db, const TableDef& table, const QString& index)
 {
     db.exec(u"CREATE VIRTUAL TABLE temp.tarn_check_store_terms USING fts5vocab(main, %1, instance)"_s.arg(
-        quoted(index)));
+        quotedName(index)));
     db.exec(u"CREATE VIRTUAL TABLE temp.tarn_check_expected_terms USING fts5vocab(temp, %1, instance)"_s.arg(
         QLatin1StringView(kExpected)));
     Entries store(db, u"tarn_check_store_terms"_s, table.searchedColumns);
@@ -253,14 +248,14 @@ QString repairHint(const TableDef& table, const QString& index)
 {
     QStringList columns, folded;
     for (const QString& c : table.searchedColumns) {
-        columns << quoted(c);
-        folded << u"%1(%2)"_s.arg(QLatin1StringView(data::kSearchFoldFunction), quoted(c));
+        columns << quotedName(c);
+        folded << u"%1(%2)"_s.arg(QLatin1StringView(data::kSearchFoldFunction), quotedName(c));
     }
     return u"Indeks odbudujesz, gdy nikt nie pracuje na bazie, w powłoce sqlite3 z rozszerzeniem programu "
            "(sqlite3 BAZA -cmd '%1'):\n"
            "      INSERT INTO %2(%2) VALUES('delete-all'); INSERT INTO %2(rowid, %3) SELECT \"lp\", %4 FROM %5;"_s
-        .arg(QLatin1StringView(kExtensionLoad), quoted(index), columns.join(u", "_s), folded.join(u", "_s),
-             quoted(table.name));
+        .arg(QLatin1StringView(kExtensionLoad), quotedName(index), columns.join(u", "_s), folded.join(u", "_s),
+             quotedName(table.name));
 }
 
 /// The triggers that keep the index in step must be exactly the program's own.
@@ -287,7 +282,7 @@ void checkTriggers(SqliteDatabase& db, const TableDef& table, const QString& ind
         const QString restore =
             u"Wyzwalacz programu przywrócisz w powłoce sqlite3 z rozszerzeniem programu (sqlite3 BAZA -cmd '%1'):\n"
             "      %2%3;"_s.arg(QLatin1StringView(kExtensionLoad),
-                               found ? u"DROP TRIGGER %1; "_s.arg(quoted(name)) : QString(), own);
+                               found ? u"DROP TRIGGER %1; "_s.arg(quotedName(name)) : QString(), own);
         if (!found)
             report.problem(u"brak wyzwalacza %1: zmiany w tabeli %2 nie trafiają do indeksu wyszukiwania.\n    %3"_s.arg(
                 name, table.name, restore));
@@ -327,7 +322,7 @@ void checkSearchIndex(SqliteDatabase& db, const TableDef& table, Report& report)
         return;
     }
     // Entries of a row left behind by a wrong delete, when the row is gone from both lists.
-    SqliteStatement exists(db, u"SELECT 1 FROM main.%1 WHERE \"lp\" = ?1"_s.arg(quoted(table.name)));
+    SqliteStatement exists(db, u"SELECT 1 FROM main.%1 WHERE \"lp\" = ?1"_s.arg(quotedName(table.name)));
     for (auto it = diff.different.begin(); it != diff.different.end();) {
         exists.reset();
         exists.bind(1, *it);
@@ -381,7 +376,7 @@ void inspectFile(const QString& path, Report& report)
                 missingTable(report, table.name);
                 continue;
             }
-            SqliteStatement count(db, u"SELECT count(*) FROM main.%1"_s.arg(quoted(table.name)));
+            SqliteStatement count(db, u"SELECT count(*) FROM main.%1"_s.arg(quotedName(table.name)));
             count.step();
             report.line(u"%1: %2"_s.arg(table.name).arg(count.column(0).toLongLong()));
             for (const data::IndexDef& ix : table.indexes)
@@ -422,7 +417,7 @@ void inspectServer(const QString& service, Report& report)
             continue;
         }
         checked << name;
-        const qint64 rows = server.exec(u"SELECT count(*) FROM %1"_s.arg(quoted(name)), {}, action).value(0, 0).toLongLong();
+        const qint64 rows = server.exec(u"SELECT count(*) FROM %1"_s.arg(quotedName(name)), {}, action).value(0, 0).toLongLong();
         report.line(u"%1: %2"_s.arg(table.name).arg(rows));
     }
     // Every index of the program's tables, its own and any an administrator added: an index left
@@ -441,7 +436,7 @@ void inspectServer(const QString& service, Report& report)
             ++valid;
         else
             report.problem(u"indeks %1 tabeli %2 jest nieważny; odbuduje go: REINDEX INDEX %3"_s.arg(
-                name, indexes.value(i, 1).toString(), quoted(name)));
+                name, indexes.value(i, 1).toString(), quotedName(name)));
     }
     for (const TableDef& table : data::storeTables())
         if (tables.contains(table.name.toCaseFolded()))

@@ -3,6 +3,7 @@
 #include "data_error.h"
 #include "polish_collation.h"
 #include "rtf.h"
+#include "sql_quoting.h"
 #include "sqlite_database.h"
 #include "sqlite_statement.h"
 #include "sqlite_values.h"
@@ -34,12 +35,6 @@ struct Column
     QString name;
     data::ColumnKind kind;
 };
-
-QString quotedName(QString name)
-{
-    name.replace(u'"', u"\"\""_s);
-    return u'"' + name + u'"';
-}
 
 /// The store's own spelling of a table named without regard to case, and its columns.
 QList<Column> tableColumns(SqliteDatabase& file, const QString& table, QString& storedName)
@@ -305,8 +300,8 @@ qint64 exportTable(const QString& storePath, const QString& table, const ExportO
 
     QString sql = u"SELECT "_s;
     for (int i = 0; i < columns.size(); ++i)
-        sql += (i ? u", "_s : QString()) + quotedName(columns[i].name);
-    sql += u" FROM "_s + quotedName(storedName);
+        sql += (i ? u", "_s : QString()) + data::quotedName(columns[i].name);
+    sql += u" FROM "_s + data::quotedName(storedName);
     QVariantList binds;
     if (!options.where.trimmed().isEmpty()) {
         // The same translator as the windows' statements: one SELECT, every literal bound.
