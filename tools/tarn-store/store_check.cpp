@@ -2,6 +2,7 @@
 
 #include "change_history.h"
 #include "data_error.h"
+#include "polish_collation.h"
 #include "postgres_connection.h"
 #include "postgres_schema.h"
 #include "schema.h"
@@ -18,18 +19,106 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 using namespace Qt::StringLiterals;
 
 namespace tarn::storetool {
 
+using data::quotedName;
 using data::SqliteDatabase;
 using data::SqliteStatement;
 using data::TableDef;
-using data::quotedName;
+
+namespace {
+
+/// The Polish collation through sort keys made once a distinct text. integrity_check looks every
+/// row up in every index, and with the plain collation each step of each lookup converts both texts
+/// and asks the collator: most of the time of a check. The order is the collator's own.
+class PolishSortKeys
+{
+public:
+    static int compare(void* self, int lengthA, const void* a, int lengthB, const void* b)
+    {
+        if (lengthA == lengthB && std::memcmp(a, b, size_t(lengthA)) == 0)
+            return 0;
+        auto& keys = *static_cast<PolishSortKeys*>(self);
+        if (keys.m_keys.size() > kMaxKeys) {
+            keys.m_keys.clear(); // a store of many distinct texts: bounded memory, still correct
+            keys.m_recent = {};
+        }
+        const QCollatorSortKey& keyA = keys.key(std::string_view(static_cast<const char*>(a), size_t(lengthA)));
+        const QCollatorSortKey& keyB = keys.key(std::string_view(static_cast<const char*>(b), size_t(lengthB)));
+        return keyA.compare(keyB);
+    }
+    static void destroy(void* self) { delete static_cast<PolishSortKeys*>(self); }
+
+private:
+    static constexpr size_t kMaxKeys = 100000;
+
+    struct Hash
+    {
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
+    };
+
+    using Keys = std::unordered_map<std::string, QCollatorSortKey, Hash, std::equal_to<>>;
+
+    const QCollatorSortKey& key(std::string_view text)
+    {
+        // A lookup in an index compares one text with many: the texts of the last calls come first.
+        for (const Keys::value_type* recent : m_recent)
+            if (recent && recent->first == text)
+                return recent->second;
+        auto it = m_keys.find(text);
+        if (it == m_keys.end())
+            it = m_keys
+                     .emplace(std::string(text),
+                              data::polishSortKey(QString::fromUtf8(text.data(), qsizetype(text.size()))))
+                     .first;
+        m_recent[1] = m_recent[0];
+        m_recent[0] = &*it;
+        return it->second;
+    }
+
+    // Node-based: a key stays where it is while others are added.
+    Keys m_keys;
+    std::array<const Keys::value_type*, 2> m_recent = {};
+};
+
+} // namespace
+
+// As fast as the file allows: read through memory mapping instead of copying every page, a cache
+// that holds the indexes it looks up, and the Polish collation through sort keys.
+QStringList integrityProblems(SqliteDatabase& file)
+{
+    auto* keys = new PolishSortKeys;
+    if (sqlite3_create_collation_v2(file.handle(), data::kPolishCollation, SQLITE_UTF8, keys, PolishSortKeys::compare,
+                                    PolishSortKeys::destroy) != SQLITE_OK) {
+        delete keys;
+        file.fail(u"sprawdzenie kopii"_s);
+    }
+    file.exec(u"PRAGMA mmap_size=4294967296; PRAGMA cache_size=-262144"_s);
+    SqliteStatement check(file, u"PRAGMA integrity_check"_s);
+    QStringList problems;
+    while (check.step()) {
+        const QString line = check.column(0).toString();
+        if (line != u"ok"_s)
+            problems << line;
+    }
+    return problems;
+}
+
+QStringList checkStore(const QString& path)
+{
+    SqliteDatabase file(path, SqliteDatabase::Mode::Existing);
+    return integrityProblems(file);
+}
 
 namespace {
 
@@ -253,9 +342,9 @@ QString repairHint(const TableDef& table, const QString& index)
     }
     return u"Indeks odbudujesz, gdy nikt nie pracuje na bazie, w powłoce sqlite3 z rozszerzeniem programu "
            "(sqlite3 BAZA -cmd '%1'):\n"
-           "      INSERT INTO %2(%2) VALUES('delete-all'); INSERT INTO %2(rowid, %3) SELECT \"lp\", %4 FROM %5;"_s
-        .arg(QLatin1StringView(kExtensionLoad), quotedName(index), columns.join(u", "_s), folded.join(u", "_s),
-             quotedName(table.name));
+           "      INSERT INTO %2(%2) VALUES('delete-all'); INSERT INTO %2(rowid, %3) SELECT \"lp\", %4 FROM %5;"_s.arg(
+               QLatin1StringView(kExtensionLoad), quotedName(index), columns.join(u", "_s), folded.join(u", "_s),
+               quotedName(table.name));
 }
 
 /// The triggers that keep the index in step must be exactly the program's own.
@@ -282,7 +371,7 @@ void checkTriggers(SqliteDatabase& db, const TableDef& table, const QString& ind
         const QString restore =
             u"Wyzwalacz programu przywrócisz w powłoce sqlite3 z rozszerzeniem programu (sqlite3 BAZA -cmd '%1'):\n"
             "      %2%3;"_s.arg(QLatin1StringView(kExtensionLoad),
-                               found ? u"DROP TRIGGER %1; "_s.arg(quotedName(name)) : QString(), own);
+                                found ? u"DROP TRIGGER %1; "_s.arg(quotedName(name)) : QString(), own);
         if (!found)
             report.problem(u"brak wyzwalacza %1: zmiany w tabeli %2 nie trafiają do indeksu wyszukiwania.\n    %3"_s.arg(
                 name, table.name, restore));
@@ -417,7 +506,8 @@ void inspectServer(const QString& service, Report& report)
             continue;
         }
         checked << name;
-        const qint64 rows = server.exec(u"SELECT count(*) FROM %1"_s.arg(quotedName(name)), {}, action).value(0, 0).toLongLong();
+        const qint64 rows =
+            server.exec(u"SELECT count(*) FROM %1"_s.arg(quotedName(name)), {}, action).value(0, 0).toLongLong();
         report.line(u"%1: %2"_s.arg(table.name).arg(rows));
     }
     // Every index of the program's tables, its own and any an administrator added: an index left
