@@ -3,6 +3,7 @@
 #include "bench_stores.h"
 
 #include "store_backup.h"
+#include "store_check.h"
 #include "store_export.h"
 
 #include <QDir>

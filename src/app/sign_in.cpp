@@ -6,6 +6,7 @@
 #include "postgres_connection.h"
 #include "postgres_engine.h"
 #include "record_set.h"
+#include "sql_quoting.h"
 
 #include <QSettings>
 
@@ -13,18 +14,6 @@ using namespace Qt::StringLiterals;
 using tarn::data::DataError;
 
 namespace tarn::app {
-
-namespace {
-
-/// A text literal for a statement: the translator binds it as a value, doubled quotes included.
-QString quoted(const QString& value)
-{
-    QString v = value;
-    v.replace(u'\'', u"''"_s);
-    return u'\'' + v + u'\'';
-}
-
-} // namespace
 
 QString configuredLogin()
 {
@@ -124,7 +113,8 @@ SignedInEmployee signIn(tarn::data::RecordSet& accounts, const QString& login, c
         if (accounts.eof())
             throw noAccount();
     } else {
-        accounts.setCommandText(u"select * from uprawnienia where (uzytkownik=%1)"_s.arg(quoted(login)));
+        accounts.setCommandText(
+            u"select * from uprawnienia where (uzytkownik=%1)"_s.arg(tarn::data::quotedText(login)));
         accounts.open();
         bool found = false;
         for (accounts.first(); !accounts.eof(); accounts.next()) {

@@ -5,6 +5,7 @@
 #include "notices.h"
 #include "postgres_connection.h"
 #include "postgres_schema.h"
+#include "sql_quoting.h"
 
 #include <QDir>
 #include <QFile>
@@ -98,12 +99,6 @@ SessionPool& sessions()
     return pool;
 }
 
-QString quoted(const QString& identifier)
-{
-    QString s = identifier;
-    return u'"' + s.replace(u'"', u"\"\""_s) + u'"';
-}
-
 QString parameterList(int first, qsizetype count)
 {
     QStringList marks;
@@ -170,7 +165,7 @@ QString exactlyEqual(const TableInfo& table, const QString& column, const QStrin
 {
     const int i = table.columnIndex(column);
     const bool text = i >= 0 && isTextType(table.declaredTypes.at(i));
-    return quoted(column) + (text ? u" COLLATE "_s + binaryCollation : QString()) + u" IS NOT DISTINCT FROM "_s +
+    return quotedName(column) + (text ? u" COLLATE "_s + binaryCollation : QString()) + u" IS NOT DISTINCT FROM "_s +
            value;
 }
 
@@ -208,7 +203,7 @@ QString serverFragment(const TableInfo& table, const QString& fragment, int firs
             const int column = table.columnIndex(name);
             if (column < 0)
                 throw DataError(u"Brak kolumny „%1” w tabeli „%2”."_s.arg(name, table.name));
-            out += quoted(table.columns.at(column));
+            out += quotedName(table.columns.at(column));
             i = j;
         } else {
             out += c;
@@ -370,12 +365,12 @@ std::vector<qint64> PostgresEngine::selectKeys(const TableInfo& table, const QSt
                                                const QString& orderBy, const QList<IndexNarrowing>& narrowings)
 {
     Q_UNUSED(narrowings);
-    const QString key = quoted(table.keyColumn);
+    const QString key = quotedName(table.keyColumn);
     const QString order =
         orderBy.isEmpty() ? key : withNullsAsInFileStore(serverFragment(table, orderBy, 1)) + u", "_s + key;
     // All keys in one binary array value: a million keys cost one field, not a million rows. The
     // array keeps the order of its subquery, which an index can deliver without sorting.
-    QString inner = u"SELECT %1 FROM %2"_s.arg(key, quoted(table.name));
+    QString inner = u"SELECT %1 FROM %2"_s.arg(key, quotedName(table.name));
     if (!where.isEmpty())
         inner += u" WHERE "_s + serverFragment(table, where, 1);
     const QString sql = u"SELECT ARRAY(%1 ORDER BY %2)"_s.arg(inner, order);
@@ -395,14 +390,15 @@ QList<QVariantList> PostgresEngine::selectRows(const TableInfo& table, const QSt
     QList<QVariantList> rows;
     if (keys.empty())
         return rows;
-    QString list = quoted(table.keyColumn);
+    QString list = quotedName(table.keyColumn);
     for (const QString& c : columns) {
         const int i = table.columnIndex(c);
         if (i < 0)
             throw DataError(u"Brak kolumny „%1” w tabeli „%2”."_s.arg(c, table.name));
-        list += u", "_s + quoted(table.columns.at(i));
+        list += u", "_s + quotedName(table.columns.at(i));
     }
-    const QString sql = u"SELECT %1 FROM %2 WHERE %3 = ANY($1)"_s.arg(list, quoted(table.name), quoted(table.keyColumn));
+    const QString sql =
+        u"SELECT %1 FROM %2 WHERE %3 = ANY($1)"_s.arg(list, quotedName(table.name), quotedName(table.keyColumn));
     const QString action =
         u"Nie udało się odczytać wierszy tabeli „%1” z bazy danych „%2”"_s.arg(table.name, m_storeName);
     const QVariantList params{keyArray(keys)};
@@ -424,16 +420,16 @@ QList<QVariantList> PostgresEngine::selectRows(const TableInfo& table, const QSt
 
 qint64 PostgresEngine::insertRow(const TableInfo& table, const QStringList& columns, const QVariantList& values)
 {
-    QString sql = u"INSERT INTO "_s + quoted(table.name);
+    QString sql = u"INSERT INTO "_s + quotedName(table.name);
     if (columns.isEmpty()) {
         sql += u" DEFAULT VALUES"_s;
     } else {
         QStringList names;
         for (const QString& c : columns)
-            names << quoted(c);
+            names << quotedName(c);
         sql += u" (%1) VALUES (%2)"_s.arg(names.join(u", "_s), parameterList(1, columns.size()));
     }
-    sql += u" RETURNING "_s + quoted(table.keyColumn);
+    sql += u" RETURNING "_s + quotedName(table.keyColumn);
     const QString action = u"Nie udało się zapisać nowego wiersza w tabeli „%1”"_s.arg(table.name);
     return reconnectingOnce([&] { return m_connection->execPrepared(sql, values, action).value(0, 0).toLongLong(); },
                             false);
@@ -445,16 +441,16 @@ bool PostgresEngine::updateRow(const TableInfo& table, qint64 key, const QString
     QStringList set, check;
     int n = 0;
     for (const QString& c : columns)
-        set << quoted(c) + u" = $"_s + QString::number(++n);
+        set << quotedName(c) + u" = $"_s + QString::number(++n);
     const int keyParameter = ++n;
     for (const QString& c : columns) {
         // Text is checked letter for letter: a change of case by another PC is a change, although
         // the Polish collation calls the two texts equal.
         check << exactlyEqual(table, c, u"$"_s + QString::number(++n));
     }
-    QString sql = u"UPDATE %1 SET %2 WHERE %3 = $%4"_s.arg(quoted(table.name), set.join(u", "_s),
-                                                           quoted(table.keyColumn))
-                      .arg(keyParameter);
+    QString sql =
+        u"UPDATE %1 SET %2 WHERE %3 = $%4"_s.arg(quotedName(table.name), set.join(u", "_s), quotedName(table.keyColumn))
+            .arg(keyParameter);
     if (!check.isEmpty())
         sql += u" AND "_s + check.join(u" AND "_s);
     const QString action = u"Nie udało się zapisać zmian w tabeli „%1”"_s.arg(table.name);
@@ -497,10 +493,10 @@ bool PostgresEngine::holdsValues(const TableInfo& table, qint64 key, const QStri
     for (const QString& c : columns) {
         const int i = table.columnIndex(c);
         const bool text = i >= 0 && isTextType(table.declaredTypes.at(i));
-        check << quoted(c) + (text ? u" COLLATE \"C\""_s : QString()) + u" IS NOT DISTINCT FROM $"_s +
+        check << quotedName(c) + (text ? u" COLLATE \"C\""_s : QString()) + u" IS NOT DISTINCT FROM $"_s +
                      QString::number(++n);
     }
-    QString sql = u"SELECT count(*) FROM %1 WHERE %2 = $1"_s.arg(quoted(table.name), quoted(table.keyColumn));
+    QString sql = u"SELECT count(*) FROM %1 WHERE %2 = $1"_s.arg(quotedName(table.name), quotedName(table.keyColumn));
     if (!check.isEmpty())
         sql += u" AND "_s + check.join(u" AND "_s);
     QVariantList params{key};
@@ -511,7 +507,7 @@ bool PostgresEngine::holdsValues(const TableInfo& table, qint64 key, const QStri
 
 bool PostgresEngine::deleteRow(const TableInfo& table, qint64 key)
 {
-    const QString sql = u"DELETE FROM %1 WHERE %2 = $1"_s.arg(quoted(table.name), quoted(table.keyColumn));
+    const QString sql = u"DELETE FROM %1 WHERE %2 = $1"_s.arg(quotedName(table.name), quotedName(table.keyColumn));
     const QString action = u"Nie udało się usunąć wiersza z tabeli „%1”"_s.arg(table.name);
     return reconnectingOnce(
         [&] { return m_connection->execPrepared(sql, {key}, action).affectedRows() > 0; });

@@ -4,6 +4,7 @@
 #include "data_error.h"
 #include "postgres_connection.h"
 #include "schema.h"
+#include "sql_quoting.h"
 
 using namespace Qt::StringLiterals;
 
@@ -31,6 +32,12 @@ QString serverType(const ColumnDef& c)
         return u"text COLLATE "_s + QLatin1StringView(kServerTextCollation);
     }
     return u"text"_s;
+}
+
+// Nulls first, as the windows' lists order them: the index then serves those orders.
+QString serverIndexColumn(const TableDef&, const QString& column)
+{
+    return quotedName(column) + u" NULLS FIRST"_s;
 }
 
 } // namespace
@@ -61,7 +68,7 @@ QStringList serverSearchIndexStatements()
     for (const TableDef& t : storeTables())
         for (const QString& c : t.searchedColumns)
             out << u"CREATE INDEX IF NOT EXISTS \"%1\" ON \"%2\" USING gin ((%3) gin_trgm_ops)"_s.arg(
-                serverSearchIndexName(t.name, c), t.name, serverSearchFold(u"\"%1\""_s.arg(c)));
+                serverSearchIndexName(t.name, c), t.name, serverSearchFold(quotedName(c)));
     return out;
 }
 
@@ -94,19 +101,8 @@ QStringList serverSchemaStatements()
         u"CREATE COLLATION IF NOT EXISTS %1 (provider = icu, locale = 'pl-PL')"_s.arg(
             QLatin1StringView(kServerFoldCollation)),
     };
-    for (const TableDef& t : storeTables()) {
-        QStringList cols;
-        for (const ColumnDef& c : t.columns)
-            cols << u"\"%1\" %2"_s.arg(c.name, serverType(c));
-        out << u"CREATE TABLE \"%1\" (%2)"_s.arg(t.name, cols.join(u", "_s));
-        for (const IndexDef& ix : t.indexes) {
-            QStringList ixCols;
-            // Nulls first, as the windows' lists order them: the index then serves those orders.
-            for (const QString& c : ix.columns)
-                ixCols << u"\"%1\" NULLS FIRST"_s.arg(c);
-            out << u"CREATE INDEX \"%1\" ON \"%2\" (%3)"_s.arg(ix.name, t.name, ixCols.join(u", "_s));
-        }
-    }
+    for (const TableDef& t : storeTables())
+        out << declarationStatements(t, {serverType, serverIndexColumn});
     out << serverSignInStatements();
     return out;
 }

@@ -262,10 +262,8 @@ bool RecordSet::locate(const QString& field, const QVariant& value)
     qsizetype found = -1;
     if (info.kind == ColumnKind::Key) {
         // The key is in the snapshot: no row is read.
-        bool ok = false;
-        const qint64 key = values::displayText(value).trimmed().toLongLong(&ok);
-        if (ok) {
-            const auto it = std::find(d->keys.begin(), d->keys.end(), key);
+        if (const auto key = values::wholeNumber(values::displayText(value).trimmed())) {
+            const auto it = std::find(d->keys.begin(), d->keys.end(), *key);
             if (it != d->keys.end())
                 found = it - d->keys.begin();
         }

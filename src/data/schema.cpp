@@ -1,6 +1,7 @@
 #include "schema.h"
 
 #include "polish_collation.h"
+#include "sql_quoting.h"
 #include "unicode_like.h"
 
 using namespace Qt::StringLiterals;
@@ -143,6 +144,21 @@ const ColumnDef* TableDef::column(QStringView columnName) const
     return nullptr;
 }
 
+QStringList declarationStatements(const TableDef& table, const SchemaSpelling& spelling)
+{
+    QStringList cols;
+    for (const ColumnDef& c : table.columns)
+        cols << quotedName(c.name) + u' ' + spelling.columnType(c);
+    QStringList out{u"CREATE TABLE %1 (%2)"_s.arg(quotedName(table.name), cols.join(u", "_s))};
+    for (const IndexDef& ix : table.indexes) {
+        QStringList ixCols;
+        for (const QString& c : ix.columns)
+            ixCols << spelling.indexColumn(table, c);
+        out << u"CREATE INDEX %1 ON %2 (%3)"_s.arg(quotedName(ix.name), quotedName(table.name), ixCols.join(u", "_s));
+    }
+    return out;
+}
+
 const QList<TableDef>& storeTables()
 {
     static const QList<TableDef> tables = buildTables();
@@ -174,9 +190,9 @@ SearchIndexParts searchIndexParts(const TableDef& t)
     SearchIndexParts p{searchIndexName(t), {}, {}, {}, {}};
     QStringList cols, folded, oldFolded, touched{u"\"lp\""_s};
     for (const auto& c : t.searchedColumns) {
-        cols << u"\"%1\""_s.arg(c);
-        folded << u"%1(new.\"%2\")"_s.arg(QLatin1StringView(kSearchFoldFunction), c);
-        oldFolded << u"%1(old.\"%2\")"_s.arg(QLatin1StringView(kSearchFoldFunction), c);
+        cols << quotedName(c);
+        folded << u"%1(new.%2)"_s.arg(QLatin1StringView(kSearchFoldFunction), quotedName(c));
+        oldFolded << u"%1(old.%2)"_s.arg(QLatin1StringView(kSearchFoldFunction), quotedName(c));
         touched << cols.last();
     }
     p.columns = cols.join(u", "_s);
@@ -218,26 +234,19 @@ QStringList searchIndexStatements(const TableDef& t)
     return QStringList{searchIndexDeclaration(p)} + searchTriggerStatements(t, p);
 }
 
+QString sqliteIndexColumn(const TableDef& t, const QString& column)
+{
+    // Text is compared by the Polish collation: an index serves those comparisons only when it is
+    // ordered the same way.
+    const ColumnDef* def = t.column(column);
+    const bool text = def && (def->kind == ColumnKind::Text || def->kind == ColumnKind::LongText);
+    return quotedName(column) + (text ? u" COLLATE "_s + QLatin1StringView(kPolishCollation) : QString());
+}
+
 // Table and ordinary indexes, without the search index.
 QStringList tableStatements(const TableDef& t)
 {
-    QStringList out;
-    QStringList cols;
-    for (const auto& c : t.columns)
-        cols << u"\"%1\" %2"_s.arg(c.name, sqlType(c));
-    out << u"CREATE TABLE \"%1\" (%2)"_s.arg(t.name, cols.join(u", "_s));
-    for (const auto& ix : t.indexes) {
-        QStringList ixCols;
-        for (const auto& c : ix.columns) {
-            // Text is compared by the Polish collation: an index serves those comparisons only
-            // when it is ordered the same way.
-            const ColumnDef* def = t.column(c);
-            const bool text = def && (def->kind == ColumnKind::Text || def->kind == ColumnKind::LongText);
-            ixCols << u"\"%1\""_s.arg(c) + (text ? u" COLLATE "_s + QLatin1StringView(kPolishCollation) : QString());
-        }
-        out << u"CREATE INDEX \"%1\" ON \"%2\" (%3)"_s.arg(ix.name, t.name, ixCols.join(u", "_s));
-    }
-    return out;
+    return declarationStatements(t, {sqlType, sqliteIndexColumn});
 }
 
 } // namespace
@@ -269,7 +278,7 @@ QStringList addSearchIndexStatements()
         // entries the insert trigger gives each row.
         QStringList folded;
         for (const auto& c : t.searchedColumns)
-            folded << u"%1(\"%2\")"_s.arg(QLatin1StringView(kSearchFoldFunction), c);
+            folded << u"%1(%2)"_s.arg(QLatin1StringView(kSearchFoldFunction), quotedName(c));
         out << searchIndexDeclaration(p)
             << u"INSERT INTO \"%1\" (rowid, %2) SELECT \"lp\", %3 FROM \"%4\""_s.arg(p.fts, p.columns,
                                                                                      folded.join(u", "_s), t.name)

@@ -43,6 +43,17 @@ struct TableDef
     const ColumnDef* column(QStringView columnName) const;
 };
 
+/// How an engine spells the tables' declaration: a column with its type, and a column of an index.
+struct SchemaSpelling
+{
+    QString (*columnType)(const ColumnDef& column);
+    QString (*indexColumn)(const TableDef& table, const QString& column);
+};
+
+/// CREATE TABLE and CREATE INDEX of one table, in an engine's spelling: every engine's store is
+/// made from the one declaration, storeTables().
+QStringList declarationStatements(const TableDef& table, const SchemaSpelling& spelling);
+
 /// Every table of the main store, in one place.
 const QList<TableDef>& storeTables();
 

@@ -3,6 +3,7 @@
 #include "data_error.h"
 #include "polish_collation.h"
 #include "schema.h"
+#include "sql_quoting.h"
 #include "unicode_like.h"
 
 #include <QDir>
@@ -247,7 +248,7 @@ void SqliteDatabase::setPragma(const QString& name, const QVariant& value)
         text = QString::number(value.toLongLong());
         break;
     default:
-        text = u'\'' + value.toString().replace(u'\'', u"''"_s) + u'\'';
+        text = quotedText(value.toString());
     }
     // Run through a statement, not exec: some settings answer with a row.
     const QString sql = u"PRAGMA %1 = %2"_s.arg(name, text);

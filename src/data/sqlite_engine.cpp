@@ -5,6 +5,7 @@
 #include "notices.h"
 #include "polish_collation.h"
 #include "schema.h"
+#include "sql_quoting.h"
 #include "sqlite_statement.h"
 #include "sqlite_values.h"
 
@@ -22,12 +23,6 @@ using namespace Qt::StringLiterals;
 namespace tarn::data {
 
 namespace {
-
-QString quoted(const QString& identifier)
-{
-    QString s = identifier;
-    return u'"' + s.replace(u'"', u"\"\""_s) + u'"';
-}
 
 QString placeholders(qsizetype count)
 {
@@ -48,7 +43,7 @@ QString matchQuery(const IndexNarrowing& narrowing)
 // The keys the index finds for a narrowing's `?`.
 QString candidatesStatement(const IndexNarrowing& narrowing)
 {
-    return u"SELECT rowid FROM %1 WHERE %1 MATCH ?"_s.arg(quoted(narrowing.index.table));
+    return u"SELECT rowid FROM %1 WHERE %1 MATCH ?"_s.arg(quotedName(narrowing.index.table));
 }
 
 // A cached statement is reset when its use ends, also when an error leaves a loop early, so that it
@@ -254,7 +249,7 @@ SqliteEngine::~SqliteEngine()
 QString SqliteEngine::sameValueCondition(const TableInfo& table, const QString& column) const
 {
     Q_UNUSED(table);
-    return quoted(column) + u" IS ?"_s;
+    return quotedName(column) + u" IS ?"_s;
 }
 
 QString SqliteEngine::textCollation() const
@@ -438,7 +433,7 @@ void SqliteEngine::restrictToCandidates(QString& where, QVariantList& binds, con
         return;
     where = u'(' + where + u')';
     for (const IndexNarrowing& n : narrowings) {
-        where += u" AND %1 IN (%2)"_s.arg(quoted(n.index.keyColumn), candidatesStatement(n));
+        where += u" AND %1 IN (%2)"_s.arg(quotedName(n.index.keyColumn), candidatesStatement(n));
         binds << matchQuery(n);
     }
 }
@@ -473,7 +468,7 @@ int SqliteEngine::plainPlanBudget(const TableInfo& table, const QString& where, 
     if (fewest < kFewCandidates)
         return 0;
     // Only a plan that searches the table through an index can beat the candidates.
-    SqliteStatement plan(*m_db, u"EXPLAIN QUERY PLAN SELECT 1 FROM %1 WHERE %2"_s.arg(quoted(table.name), where));
+    SqliteStatement plan(*m_db, u"EXPLAIN QUERY PLAN SELECT 1 FROM %1 WHERE %2"_s.arg(quotedName(table.name), where));
     for (int i = 0; i < binds.size(); ++i)
         plan.bind(i + 1, binds.at(i));
     while (plan.step()) {
@@ -541,15 +536,15 @@ std::unique_ptr<SqliteKeyReader> SqliteEngine::keyStatementReader(const TableInf
 QString SqliteEngine::keysStatement(const TableInfo& table, const QString& where, const QString& orderBy,
                                     bool keyOrderScan) const
 {
-    const QString key = quoted(table.keyColumn);
-    QString sql = u"SELECT %1 FROM %2"_s.arg(key, quoted(table.name));
+    const QString key = quotedName(table.keyColumn);
+    QString sql = u"SELECT %1 FROM %2"_s.arg(key, quotedName(table.name));
     // Without a condition or an order of its own, read the keys from the narrow index on the key:
     // scanning the table itself would read every wide row. A key order scan uses no index: the
     // table itself is in key order.
     if (keyOrderScan)
         sql += u" NOT INDEXED"_s;
     else if (where.isEmpty() && orderBy.isEmpty() && !table.keyIndex.isEmpty())
-        sql += u" INDEXED BY "_s + quoted(table.keyIndex);
+        sql += u" INDEXED BY "_s + quotedName(table.keyIndex);
     if (!where.isEmpty())
         sql += u" WHERE "_s + where;
     // Ties broken by key: the same statement always lists the rows in the same order.
@@ -581,11 +576,11 @@ QList<QVariantList> SqliteEngine::selectRows(const TableInfo& table, const QStri
     QList<QVariantList> rows;
     if (keys.empty())
         return rows;
-    QString list = quoted(table.keyColumn);
+    QString list = quotedName(table.keyColumn);
     for (const QString& c : columns)
-        list += u", "_s + quoted(c);
-    const QString sql = u"SELECT %1 FROM %2 WHERE %3 IN (%4)"_s.arg(list, quoted(table.name), quoted(table.keyColumn),
-                                                                    placeholders(qsizetype(keys.size())));
+        list += u", "_s + quotedName(c);
+    const QString sql = u"SELECT %1 FROM %2 WHERE %3 IN (%4)"_s.arg(
+        list, quotedName(table.name), quotedName(table.keyColumn), placeholders(qsizetype(keys.size())));
     const QString action =
         u"Nie udało się odczytać wierszy tabeli „%1” z bazy danych „%2”"_s.arg(table.name, m_storeName);
     sqlite3_stmt* s = prepare(sql, action, table.name);
@@ -610,16 +605,16 @@ QList<QVariantList> SqliteEngine::selectRows(const TableInfo& table, const QStri
 qint64 SqliteEngine::insertRow(const TableInfo& table, const QStringList& columns, const QVariantList& values)
 {
     finishUnfinishedKeys();
-    QString sql = u"INSERT INTO "_s + quoted(table.name);
+    QString sql = u"INSERT INTO "_s + quotedName(table.name);
     if (columns.isEmpty()) {
         sql += u" DEFAULT VALUES"_s;
     } else {
         QStringList names;
         for (const QString& c : columns)
-            names << quoted(c);
+            names << quotedName(c);
         sql += u" (%1) VALUES (%2)"_s.arg(names.join(u", "_s), placeholders(columns.size()));
     }
-    sql += u" RETURNING "_s + quoted(table.keyColumn);
+    sql += u" RETURNING "_s + quotedName(table.keyColumn);
     const QString action = u"Nie udało się zapisać nowego wiersza w tabeli „%1”"_s.arg(table.name);
     sqlite3_stmt* s = prepare(sql, action, table.name, Doing::Saving);
     ResetOnExit reset{s};
@@ -638,11 +633,11 @@ bool SqliteEngine::updateRow(const TableInfo& table, qint64 key, const QStringLi
     finishUnfinishedKeys();
     QStringList set, check;
     for (const QString& c : columns) {
-        set << quoted(c) + u" = ?"_s;
+        set << quotedName(c) + u" = ?"_s;
         check << sameValueCondition(table, c);
     }
-    const QString sql = u"UPDATE %1 SET %2 WHERE %3 = ? AND %4"_s.arg(quoted(table.name), set.join(u", "_s),
-                                                                      quoted(table.keyColumn), check.join(u" AND "_s));
+    const QString sql = u"UPDATE %1 SET %2 WHERE %3 = ? AND %4"_s.arg(
+        quotedName(table.name), set.join(u", "_s), quotedName(table.keyColumn), check.join(u" AND "_s));
     const QString action = u"Nie udało się zapisać zmian w tabeli „%1”"_s.arg(table.name);
     sqlite3_stmt* s = prepare(sql, action, table.name, Doing::Saving);
     ResetOnExit reset{s};
@@ -659,7 +654,7 @@ bool SqliteEngine::updateRow(const TableInfo& table, qint64 key, const QStringLi
 bool SqliteEngine::deleteRow(const TableInfo& table, qint64 key)
 {
     finishUnfinishedKeys();
-    const QString sql = u"DELETE FROM %1 WHERE %2 = ?"_s.arg(quoted(table.name), quoted(table.keyColumn));
+    const QString sql = u"DELETE FROM %1 WHERE %2 = ?"_s.arg(quotedName(table.name), quotedName(table.keyColumn));
     const QString action = u"Nie udało się usunąć wiersza z tabeli „%1”"_s.arg(table.name);
     sqlite3_stmt* s = prepare(sql, action, table.name, Doing::Deleting);
     ResetOnExit reset{s};

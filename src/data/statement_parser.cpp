@@ -1,5 +1,6 @@
 #include "statement_parser.h"
 
+#include "sql_quoting.h"
 #include "unicode_like.h"
 
 #include <algorithm>
@@ -82,7 +83,7 @@ public:
             QStringList items;
             do {
                 const QString column = name(u"oczekiwano nazwy kolumny"_s);
-                QString item = quoted(column) + collateFor(column);
+                QString item = quotedName(column) + collateFor(column);
                 if (keyword("asc"_L1)) {
                     item += u" ASC"_s;
                     ++m_i;
@@ -147,8 +148,6 @@ private:
             fail(m_s, cur().pos, reason);
         return m_t[m_i++].text;
     }
-
-    static QString quoted(const QString& n) { return u'"' + n + u'"'; }
 
     bool isTextColumn(const QString& column) const
     {
@@ -415,7 +414,7 @@ private:
                 if (ahead().kind == Tok::LParen)
                     fail(m_s, t.pos, u"wywołania funkcji są niedozwolone"_s);
                 ++m_i;
-                return {quoted(t.text), false, true, isTextColumn(t.text), t.text};
+                return {quotedName(t.text), false, true, isTextColumn(t.text), t.text};
             }
             break;
         default:
@@ -426,7 +425,7 @@ private:
 
     QList<IndexNarrowing> narrowingFor(const Expr& column, const Expr& pattern) const
     {
-        if (!m_indexes.lookup || column.columnName.isEmpty() || column.sql != quoted(column.columnName) ||
+        if (!m_indexes.lookup || column.columnName.isEmpty() || column.sql != quotedName(column.columnName) ||
             !pattern.literal)
             return {};
         const std::optional<QString> text = containedText(*pattern.literal);

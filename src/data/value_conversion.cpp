@@ -43,13 +43,6 @@ bool isRealType(const QVariant& v)
     return v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float;
 }
 
-std::optional<qint64> wholeNumber(double d)
-{
-    if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 9.0e18)
-        return qint64(d);
-    return std::nullopt;
-}
-
 [[noreturn]] void refuse(const QVariant& value, const QString& what, const QString& column)
 {
     throw DataError(u"Wartość „%1” nie jest %2 (kolumna „%3”)."_s.arg(value.toString(), what, column));
@@ -60,18 +53,16 @@ QVariant storedWholeNumber(const QVariant& value, const QString& column)
     if (isWholeNumberType(value))
         return value.toLongLong();
     if (isRealType(value)) {
-        if (auto n = wholeNumber(value.toDouble()))
+        if (auto n = wholeNumber(value))
             return *n;
         refuse(value, u"liczbą całkowitą"_s, column);
     }
     const QString text = value.toString().trimmed();
     if (text.isEmpty())
         return {};
-    bool ok = false;
-    const qint64 n = text.toLongLong(&ok);
-    if (!ok)
-        refuse(value, u"liczbą całkowitą"_s, column);
-    return n;
+    if (auto n = wholeNumber(text))
+        return *n;
+    refuse(value, u"liczbą całkowitą"_s, column);
 }
 
 QVariant storedNumber(const QVariant& value, const QString& column)
@@ -131,6 +122,21 @@ QVariant storedDate(const QVariant& value, const QString& column)
 
 } // namespace
 
+std::optional<qint64> wholeNumber(const QVariant& value)
+{
+    if (isWholeNumberType(value))
+        return value.toLongLong();
+    if (isRealType(value)) {
+        const double d = value.toDouble();
+        if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 9.0e18)
+            return qint64(d);
+        return std::nullopt;
+    }
+    bool ok = false;
+    const qint64 n = value.toString().toLongLong(&ok);
+    return ok ? std::optional<qint64>(n) : std::nullopt;
+}
+
 ColumnKind columnKind(const QString& table, const QString& column, const QString& declaredType, bool isKey)
 {
     if (isKey)
@@ -158,15 +164,9 @@ QVariant toCaller(ColumnKind kind, const QVariant& stored)
     switch (kind) {
     case ColumnKind::Key:
     case ColumnKind::Integer:
-        if (isRealType(stored))
-            if (auto n = wholeNumber(stored.toDouble()))
+        if (isRealType(stored) || stored.typeId() == QMetaType::QString)
+            if (auto n = wholeNumber(stored))
                 return *n;
-        if (stored.typeId() == QMetaType::QString) {
-            bool ok = false;
-            const qint64 n = stored.toString().toLongLong(&ok);
-            if (ok)
-                return n;
-        }
         return stored;
     case ColumnKind::Number:
         return stored;

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <optional>
+
 namespace tarn::data {
 
 /// Converting between what the store holds (null, qint64, double, QString, QByteArray; dates as ISO
@@ -25,6 +27,10 @@ QVariant toCaller(ColumnKind kind, const QVariant& stored);
 /// date column is Null. Every text that displayText() gives reads back. Throws
 /// DataError naming the column when the value does not fit.
 QVariant toStored(ColumnKind kind, const QVariant& value, const QString& column);
+
+/// A whole number: a whole-number value, a real without a fraction (within ±9·10^18, where a key's
+/// range ends), or the text of one as written; callers trim typed text. nullopt otherwise.
+std::optional<qint64> wholeNumber(const QVariant& value);
 
 /// Same stored value, type included: deciding which columns an edit changed.
 bool sameStored(const QVariant& a, const QVariant& b);

@@ -3,6 +3,7 @@
 #include "data_error.h"
 #include "dates.h"
 #include "session.h"
+#include "sql_quoting.h"
 
 #include <QRegularExpression>
 
@@ -15,12 +16,6 @@ using data::DataError;
 QString periodText(const QDate& day)
 {
     return data::dates::shortDate(day);
-}
-
-QString quotedPiece(const QString& text)
-{
-    QString out = text;
-    return out.replace(u'\'', u"''"_s);
 }
 
 QString numberPiece(const QString& text)
@@ -59,10 +54,10 @@ std::optional<QString> taskRegisterStatement(const QString& by, const QString& t
     if (by == u"Lp"_s)
         return u"select * from lista_zadan where (lp LIKE "_s + numberPiece(text) + u") and "_s + period(from, to);
     if (by == u"Klient"_s)
-        return u"select * from lista_zadan where nazwa_klienta  LIKE '%"_s + quotedPiece(text) + u"%' and "_s +
-               period(from, to);
+        return u"select * from lista_zadan where nazwa_klienta  LIKE "_s + data::quotedText(u'%' + text + u'%') +
+               u" and "_s + period(from, to);
     if (by == u"Temat"_s)
-        return u"select * from lista_zadan where Temat  LIKE '%"_s + quotedPiece(text) + u"%' and "_s +
+        return u"select * from lista_zadan where Temat  LIKE "_s + data::quotedText(u'%' + text + u'%') + u" and "_s +
                period(from, to);
     return std::nullopt;
 }
@@ -74,11 +69,11 @@ std::optional<QString> offersStatement(const QString& by, const QString& text, c
     if (by == u"Lp"_s)
         return u"select * from oferty where (lp ="_s + numberPiece(text) + u") and "_s + period(from, to);
     if (by == u"Klient"_s)
-        return u"select * from oferty where (nazwa_klienta  LIKE '%"_s + quotedPiece(text) + u"%')and "_s +
-               period(from, to);
+        return u"select * from oferty where (nazwa_klienta  LIKE "_s + data::quotedText(u'%' + text + u'%') +
+               u")and "_s + period(from, to);
     if (by == u"Temat"_s)
-        return u"select * from oferty where (Temat_oferty  LIKE '%"_s + quotedPiece(text) + u"%')and "_s +
-               period(from, to);
+        return u"select * from oferty where (Temat_oferty  LIKE "_s + data::quotedText(u'%' + text + u'%') +
+               u")and "_s + period(from, to);
     return std::nullopt;
 }
 
@@ -89,15 +84,15 @@ std::optional<QString> clientsStatement(const QString& by, const QString& text)
     if (by == u"Lp"_s)
         return u"select * from Klienci where lp LIKE "_s + numberPiece(text);
     if (by == u"Pełna nazwa"_s)
-        return u"select * from Klienci where pelna_nazwa LIKE '%"_s + quotedPiece(text) + u"%'"_s;
+        return u"select * from Klienci where pelna_nazwa LIKE "_s + data::quotedText(u'%' + text + u'%');
     if (by == u"NIP"_s)
-        return u"select * from Klienci where nip LIKE '%"_s + quotedPiece(text) + u"%'"_s;
+        return u"select * from Klienci where nip LIKE "_s + data::quotedText(u'%' + text + u'%');
     return std::nullopt;
 }
 
 QString dictionaryStatement(const QString& group)
 {
-    return u"select * from Slowniki where grupa='"_s + quotedPiece(group) + u"' order by grupa,nazwa"_s;
+    return u"select * from Slowniki where grupa="_s + data::quotedText(group) + u" order by grupa,nazwa"_s;
 }
 
 } // namespace tarn::framework

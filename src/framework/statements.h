@@ -11,9 +11,6 @@ namespace tarn::framework {
 /// A day as the period texts hold it: the program's short date format, no time of day.
 QString periodText(const QDate& day);
 
-/// The search text for a place between single quotes: each single quote is doubled.
-QString quotedPiece(const QString& text);
-
 /// The search text for an unquoted "Lp" place: it must be a whole number written in digits.
 /// Throws DataError with a message for the error box otherwise.
 QString numberPiece(const QString& text);

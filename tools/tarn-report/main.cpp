@@ -8,6 +8,7 @@
 #include "report.h"
 #include "report_kind.h"
 #include "report_output.h"
+#include "value_conversion.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -61,10 +62,10 @@ int run(const QCommandLineParser& parser)
         throw Failure{
             u"Nieznany wydruk „%1”: dostępne są offers, clients, tasks i realisation."_s.arg(arguments.first())};
     // The number goes into a statement: only a whole number is accepted, never the text as typed.
-    bool isNumber = false;
-    const qlonglong lp = parser.value(u"lp"_s).trimmed().toLongLong(&isNumber);
-    if (!isNumber)
+    const std::optional<qint64> number = tarn::data::values::wholeNumber(parser.value(u"lp"_s).trimmed());
+    if (!number)
         throw Failure{u"Niepoprawny numer lp „%1”: oczekiwano liczby całkowitej."_s.arg(parser.value(u"lp"_s))};
+    const qint64 lp = *number;
     const QFileInfo store(parser.value(u"store"_s));
     if (!store.isFile())
         throw Failure{u"Nie znaleziono bazy „%1”."_s.arg(parser.value(u"store"_s))};

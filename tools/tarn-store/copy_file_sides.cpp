@@ -5,8 +5,10 @@
 #include "import_writer.h"
 #include "row_writer.h"
 #include "schema.h"
+#include "sql_quoting.h"
 #include "sqlite_database.h"
 #include "sqlite_statement.h"
+#include "store_check.h"
 #include "store_names.h"
 #include "store_file.h"
 
@@ -20,6 +22,7 @@ using namespace Qt::StringLiterals;
 
 namespace tarn::storetool {
 
+using data::quotedName;
 using data::SqliteDatabase;
 using data::SqliteStatement;
 using data::TableDef;
@@ -248,8 +251,8 @@ public:
         m_file->trustOwnTriggers();
         m_file->exec(u"COMMIT"_s);
         if (m_checkIntegrity) {
-            const QStringList problems = texts(*m_file, u"SELECT * FROM pragma_integrity_check"_s);
-            if (problems != QStringList{u"ok"_s})
+            const QStringList problems = integrityProblems(*m_file);
+            if (!problems.isEmpty())
                 throw data::DataError(u"Kopia %1 nie przeszła sprawdzenia (integrity_check): %2"_s.arg(
                     m_label, problems.mid(0, 5).join(u"; "_s)));
         }

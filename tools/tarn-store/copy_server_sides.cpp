@@ -6,6 +6,7 @@
 #include "postgres_connection.h"
 #include "postgres_schema.h"
 #include "schema.h"
+#include "sql_quoting.h"
 
 #include <QHash>
 #include <QSet>
@@ -18,16 +19,10 @@ namespace tarn::storetool {
 
 using data::PostgresConnection;
 using data::PostgresResult;
+using data::quotedName;
 using data::TableDef;
 
 namespace {
-
-QString quoted(const QString& name)
-{
-    QString q = name;
-    q.replace(u'"', u"\"\""_s);
-    return u"\""_s + q + u"\""_s;
-}
 
 // Ordinary tables of the schema the connection works in, by folded name.
 QHash<QString, QString> serverTables(PostgresConnection& server)
@@ -49,7 +44,7 @@ QStringList serverColumns(PostgresConnection& server, const QString& table)
     const PostgresResult r = server.exec(
         u"SELECT attname FROM pg_attribute WHERE attrelid = to_regclass($1) AND attnum > 0 AND NOT attisdropped "
         "ORDER BY attnum"_s,
-        {quoted(table)}, u"Nie udało się odczytać kolumn tabeli %1 na serwerze"_s.arg(table));
+        {quotedName(table)}, u"Nie udało się odczytać kolumn tabeli %1 na serwerze"_s.arg(table));
     QStringList out;
     for (int i = 0; i < r.rows(); ++i)
         out << r.value(i, 0).toString();
@@ -59,7 +54,7 @@ QStringList serverColumns(PostgresConnection& server, const QString& table)
 qint64 serverCount(PostgresConnection& server, const QString& table)
 {
     return server
-        .exec(u"SELECT count(*) FROM %1"_s.arg(quoted(table)), {},
+        .exec(u"SELECT count(*) FROM %1"_s.arg(quotedName(table)), {},
               u"Nie udało się policzyć wierszy tabeli %1 na serwerze"_s.arg(table))
         .value(0, 0)
         .toLongLong();
@@ -108,7 +103,7 @@ public:
             return 0;
         const QString action = u"Nie udało się odczytać numeracji lp tabeli %1 na serwerze"_s.arg(table.name);
         const QVariant sequence =
-            m_server.exec(u"SELECT pg_get_serial_sequence($1, 'lp')"_s, {quoted(m_names.value(table.name))}, action)
+            m_server.exec(u"SELECT pg_get_serial_sequence($1, 'lp')"_s, {quotedName(m_names.value(table.name))}, action)
                 .value(0, 0);
         if (sequence.isNull())
             return 0;
@@ -128,12 +123,12 @@ public:
         QStringList columns;
         for (const data::ColumnDef& column : table.columns) {
             const QString name = m_columns.value(table.name + u'.' + column.name);
-            columns << (name.isEmpty() ? u"NULL"_s : quoted(name));
+            columns << (name.isEmpty() ? u"NULL"_s : quotedName(name));
         }
         const QString action = u"Nie udało się odczytać tabeli %1 z serwera"_s.arg(table.name);
         // Read in slices through a cursor: a million rows never sit in memory at once.
         m_server.exec(u"DECLARE tarn_copy NO SCROLL CURSOR FOR SELECT %1 FROM %2 ORDER BY %3"_s.arg(
-                          columns.join(u", "_s), quoted(m_names.value(table.name)), columns.first()),
+                          columns.join(u", "_s), quotedName(m_names.value(table.name)), columns.first()),
                       {}, action);
         QVariantList row;
         for (;;) {
@@ -254,7 +249,7 @@ public:
         flush();
         // New rows are numbered past the largest copied lp (from 1 in an empty table), or further on
         // where the source had numbered further.
-        const QString name = quoted(m_names.value(m_table->name));
+        const QString name = quotedName(m_names.value(m_table->name));
         m_server.exec(u"SELECT setval(pg_get_serial_sequence($1, 'lp'), greatest(coalesce(max(lp), 0) + 1, $2), "
                       "false) FROM %1"_s.arg(name),
                       {name, std::max<qint64>(nextKey, 1)},
@@ -296,7 +291,7 @@ private:
         const int width = int(m_table->columns.size());
         QStringList names;
         for (const data::ColumnDef& column : m_table->columns)
-            names << quoted(column.name);
+            names << quotedName(column.name);
         QStringList rows;
         for (int r = 0; r < m_batchRows; ++r) {
             QStringList marks;
@@ -304,7 +299,7 @@ private:
                 marks << u"$%1"_s.arg(r * width + c + 1);
             rows << u"("_s + marks.join(u", "_s) + u")"_s;
         }
-        const QString sql = u"INSERT INTO %1 (%2) VALUES %3"_s.arg(quoted(m_names.value(m_table->name)),
+        const QString sql = u"INSERT INTO %1 (%2) VALUES %3"_s.arg(quotedName(m_names.value(m_table->name)),
                                                                    names.join(u", "_s), rows.join(u", "_s));
         const QString action = u"Nie udało się zapisać wierszy tabeli %1 (lp %2–%3) na serwerze; na serwerze nic "
                                "nie zmieniono"_s.arg(m_table->name, m_batch.first().toString(),

@@ -1,6 +1,8 @@
 #include "import_writer.h"
 
+#include "row_writer.h"
 #include "schema.h"
+#include "sql_quoting.h"
 #include "sqlite_database.h"
 #include "sqlite_statement.h"
 
@@ -10,19 +12,14 @@ using namespace Qt::StringLiterals;
 
 namespace tarn::storetool {
 
+using data::quotedName;
+
 struct ImportWriter::Private
 {
     std::optional<data::SqliteDatabase> file;
-    std::optional<data::SqliteStatement> insert;
+    std::optional<RowWriter> rows;
     bool storeTables = false; // the program's tables were made here, so their search indexes are owed
 };
-
-QString quotedName(const QString& name)
-{
-    QString quoted = name;
-    quoted.replace(u'"', u"\"\""_s);
-    return u"\""_s + quoted + u"\""_s;
-}
 
 ImportWriter::ImportWriter(const QString& path) : d(std::make_unique<Private>())
 {
@@ -35,7 +32,7 @@ ImportWriter::ImportWriter(const QString& path) : d(std::make_unique<Private>())
 
 ImportWriter::~ImportWriter()
 {
-    d->insert.reset();
+    d->rows.reset();
     d->file.reset();
 }
 
@@ -62,25 +59,14 @@ void ImportWriter::createTable(const QString& table, const QList<QPair<QString, 
 
 void ImportWriter::startTable(const QString& table, const QStringList& columns)
 {
-    d->insert.reset();
-    QStringList names;
-    QStringList marks;
-    for (const QString& c : columns) {
-        names << quotedName(c);
-        marks << u"?"_s;
-    }
-    const QString sql =
-        columns.isEmpty()
-            ? u"INSERT INTO %1 DEFAULT VALUES"_s.arg(quotedName(table))
-            : u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(quotedName(table), names.join(u", "_s), marks.join(u", "_s));
-    d->insert.emplace(*d->file, sql);
+    d->rows.reset();
+    // The old file's tables are written as it names them, those the schema lacks too.
+    d->rows.emplace(*d->file, table, columns, RowWriter::Names::AsGiven);
 }
 
 void ImportWriter::insert(const QVariantList& values)
 {
-    for (int i = 0; i < values.size(); ++i)
-        d->insert->bind(i + 1, values[i]);
-    d->insert->run();
+    d->rows->insert(values);
 }
 
 qint64 ImportWriter::rowCount(const QString& table)
@@ -92,7 +78,7 @@ qint64 ImportWriter::rowCount(const QString& table)
 
 void ImportWriter::finish()
 {
-    d->insert.reset();
+    d->rows.reset();
     if (d->storeTables) {
         for (const QString& statement : data::addSearchIndexStatements())
             d->file->exec(statement);

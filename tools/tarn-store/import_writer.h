@@ -39,7 +39,4 @@ private:
     std::unique_ptr<Private> d;
 };
 
-/// An identifier quoted for SQLite.
-QString quotedName(const QString& name);
-
 } // namespace tarn::storetool

@@ -2,6 +2,7 @@
 
 #include "data_error.h"
 #include "schema.h"
+#include "sql_quoting.h"
 #include "sqlite_database.h"
 
 using namespace Qt::StringLiterals;
@@ -24,22 +25,23 @@ QString schemaColumnName(const QString& table, const QString& column)
     return def->name;
 }
 
-QString RowWriter::insertSql(const QString& table, const QStringList& columns)
+QString RowWriter::insertSql(const QString& table, const QStringList& columns, Names names)
 {
+    const bool schema = names == Names::Schema;
+    const QString into = data::quotedName(schema ? schemaTableName(table) : table);
     if (columns.isEmpty())
-        return u"INSERT INTO \"%1\" DEFAULT VALUES"_s.arg(schemaTableName(table));
-    QStringList names;
+        return u"INSERT INTO %1 DEFAULT VALUES"_s.arg(into);
+    QStringList quoted;
     QStringList marks;
     for (const QString& c : columns) {
-        names << u"\"%1\""_s.arg(schemaColumnName(table, c));
+        quoted << data::quotedName(schema ? schemaColumnName(table, c) : c);
         marks << u"?"_s;
     }
-    return u"INSERT INTO \"%1\" (%2) VALUES (%3)"_s.arg(schemaTableName(table), names.join(u", "_s),
-                                                        marks.join(u", "_s));
+    return u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(into, quoted.join(u", "_s), marks.join(u", "_s));
 }
 
-RowWriter::RowWriter(data::SqliteDatabase& file, const QString& table, const QStringList& columns)
-    : m_file(file), m_columnCount(int(columns.size())), m_insert(file, insertSql(table, columns))
+RowWriter::RowWriter(data::SqliteDatabase& file, const QString& table, const QStringList& columns, Names names)
+    : m_file(file), m_columnCount(int(columns.size())), m_insert(file, insertSql(table, columns, names))
 {}
 
 qint64 RowWriter::insert(const QVariantList& values)

@@ -11,18 +11,23 @@ class SqliteDatabase;
 
 namespace tarn::storetool {
 
-/// Inserts rows into one table of the store through one prepared statement. Table and column
-/// names must be those of the schema (checked without regard to case).
+/// Inserts rows into one table of a store file through one prepared statement.
 class RowWriter
 {
 public:
-    RowWriter(data::SqliteDatabase& file, const QString& table, const QStringList& columns);
+    enum class Names {
+        Schema,  ///< names of the schema, checked without regard to case: DataError for others
+        AsGiven, ///< names the file has, also of tables the schema does not know (an old file's own)
+    };
+
+    RowWriter(data::SqliteDatabase& file, const QString& table, const QStringList& columns,
+              Names names = Names::Schema);
 
     /// Values in the order of the columns given; returns the new row's `lp`.
     qint64 insert(const QVariantList& values);
 
 private:
-    static QString insertSql(const QString& table, const QStringList& columns);
+    static QString insertSql(const QString& table, const QStringList& columns, Names names);
 
     data::SqliteDatabase& m_file;
     int m_columnCount = 0;

@@ -1,22 +1,17 @@
 #include "store_backup.h"
 
 #include "data_error.h"
-#include "polish_collation.h"
+#include "sql_quoting.h"
 #include "sqlite_database.h"
 #include "sqlite_statement.h"
 #include "store_address.h"
+#include "store_check.h"
 #include "store_file.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <sqlite3.h>
-
-#include <array>
-#include <cstring>
-#include <string>
-#include <string_view>
-#include <unordered_map>
 
 using namespace Qt::StringLiterals;
 
@@ -36,9 +31,7 @@ QList<TableCount> countRows(SqliteDatabase& file)
         names << tables.column(0).toString();
     QList<TableCount> counts;
     for (const QString& name : names) {
-        QString quoted = name;
-        quoted.replace(u'"', u"\"\""_s);
-        SqliteStatement count(file, u"SELECT count(*) FROM \"%1\""_s.arg(quoted));
+        SqliteStatement count(file, u"SELECT count(*) FROM "_s + data::quotedName(name));
         count.step();
         counts.append({name, count.column(0).toLongLong()});
     }
@@ -98,89 +91,7 @@ void takeSnapshot(SqliteDatabase& from, const QString& copy)
     }
 }
 
-/// The Polish collation through sort keys made once a distinct text. integrity_check looks every
-/// row up in every index, and with the plain collation each step of each lookup converts both texts
-/// and asks the collator: most of the time of a check. The order is the collator's own.
-class PolishSortKeys
-{
-public:
-    static int compare(void* self, int lengthA, const void* a, int lengthB, const void* b)
-    {
-        if (lengthA == lengthB && std::memcmp(a, b, size_t(lengthA)) == 0)
-            return 0;
-        auto& keys = *static_cast<PolishSortKeys*>(self);
-        if (keys.m_keys.size() > kMaxKeys) {
-            keys.m_keys.clear(); // a store of many distinct texts: bounded memory, still correct
-            keys.m_recent = {};
-        }
-        const QCollatorSortKey& keyA = keys.key(std::string_view(static_cast<const char*>(a), size_t(lengthA)));
-        const QCollatorSortKey& keyB = keys.key(std::string_view(static_cast<const char*>(b), size_t(lengthB)));
-        return keyA.compare(keyB);
-    }
-    static void destroy(void* self) { delete static_cast<PolishSortKeys*>(self); }
-
-private:
-    static constexpr size_t kMaxKeys = 100000;
-
-    struct Hash
-    {
-        using is_transparent = void;
-        size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
-    };
-
-    using Keys = std::unordered_map<std::string, QCollatorSortKey, Hash, std::equal_to<>>;
-
-    const QCollatorSortKey& key(std::string_view text)
-    {
-        // A lookup in an index compares one text with many: the texts of the last calls come first.
-        for (const Keys::value_type* recent : m_recent)
-            if (recent && recent->first == text)
-                return recent->second;
-        auto it = m_keys.find(text);
-        if (it == m_keys.end())
-            it = m_keys
-                     .emplace(std::string(text),
-                              data::polishSortKey(QString::fromUtf8(text.data(), qsizetype(text.size()))))
-                     .first;
-        m_recent[1] = m_recent[0];
-        m_recent[0] = &*it;
-        return it->second;
-    }
-
-    // Node-based: a key stays where it is while others are added.
-    Keys m_keys;
-    std::array<const Keys::value_type*, 2> m_recent = {};
-};
-
-/// integrity_check of a store that nothing else uses, as fast as the file allows: read through
-/// memory mapping instead of copying every page, a cache that holds the indexes it looks up, and
-/// the Polish collation through sort keys.
-QStringList checkIntegrity(SqliteDatabase& copy)
-{
-    auto* keys = new PolishSortKeys;
-    if (sqlite3_create_collation_v2(copy.handle(), data::kPolishCollation, SQLITE_UTF8, keys, PolishSortKeys::compare,
-                                    PolishSortKeys::destroy) != SQLITE_OK) {
-        delete keys;
-        copy.fail(u"sprawdzenie kopii"_s);
-    }
-    copy.exec(u"PRAGMA mmap_size=4294967296; PRAGMA cache_size=-262144"_s);
-    SqliteStatement check(copy, u"PRAGMA integrity_check"_s);
-    QStringList problems;
-    while (check.step()) {
-        const QString line = check.column(0).toString();
-        if (line != u"ok"_s)
-            problems << line;
-    }
-    return problems;
-}
-
 } // namespace
-
-QStringList checkStore(const QString& path)
-{
-    SqliteDatabase file(path, SqliteDatabase::Mode::Existing);
-    return checkIntegrity(file);
-}
 
 QList<TableCount> countRows(const QString& path)
 {
@@ -212,7 +123,7 @@ BackupResult backupStore(const QString& source, const QString& destination, bool
         SqliteDatabase from(source, SqliteDatabase::Mode::Existing);
         takeSnapshot(from, partial.path());
         SqliteDatabase to(partial.path(), SqliteDatabase::Mode::Existing);
-        const QStringList problems = checkIntegrity(to);
+        const QStringList problems = integrityProblems(to);
         if (!problems.isEmpty())
             throw data::DataError(u"Kopia bazy %1 nie przeszła sprawdzenia (integrity_check): %2"_s.arg(
                 source, problems.mid(0, 5).join(u"; "_s)));

@@ -25,10 +25,6 @@ struct BackupResult
 /// `overwrite`. Throws DataError with a message that says what to do.
 BackupResult backupStore(const QString& source, const QString& destination, bool overwrite);
 
-/// What integrity_check finds wrong with a store that nothing else is using, checked as the backup
-/// checks its copy; empty when the store is sound.
-QStringList checkStore(const QString& path);
-
 /// The tables of a store with their row counts, in name order.
 QList<TableCount> countRows(const QString& path);
 

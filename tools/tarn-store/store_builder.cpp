@@ -5,6 +5,7 @@
 #include "polish_collation.h"
 #include "row_writer.h"
 #include "schema.h"
+#include "sql_quoting.h"
 #include "store_file.h"
 #include "sqlite_database.h"
 #include "sqlite_statement.h"
@@ -75,7 +76,8 @@ QVariant readValue(const QString& path, const QString& table, qint64 lp, const Q
 {
     data::SqliteDatabase file(path, data::SqliteDatabase::Mode::Existing);
     data::SqliteStatement select(
-        file, u"SELECT \"%1\" FROM \"%2\" WHERE lp = ?"_s.arg(schemaColumnName(table, column), schemaTableName(table)));
+        file, u"SELECT %1 FROM %2 WHERE lp = ?"_s.arg(data::quotedName(schemaColumnName(table, column)),
+                                                      data::quotedName(schemaTableName(table))));
     select.bind(1, lp);
     if (!select.step())
         throw data::DataError(u"Tabela %1 nie ma wiersza lp = %2."_s.arg(table, QString::number(lp)));

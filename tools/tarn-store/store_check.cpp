@@ -2,9 +2,11 @@
 
 #include "change_history.h"
 #include "data_error.h"
+#include "polish_collation.h"
 #include "postgres_connection.h"
 #include "postgres_schema.h"
 #include "schema.h"
+#include "sql_quoting.h"
 #include "sqlite_database.h"
 #include "sqlite_statement.h"
 #include "store_address.h"
@@ -17,30 +19,112 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 using namespace Qt::StringLiterals;
 
 namespace tarn::storetool {
 
+using data::quotedName;
 using data::SqliteDatabase;
 using data::SqliteStatement;
 using data::TableDef;
 
 namespace {
 
+/// The Polish collation through sort keys made once a distinct text. integrity_check looks every
+/// row up in every index, and with the plain collation each step of each lookup converts both texts
+/// and asks the collator: most of the time of a check. The order is the collator's own.
+class PolishSortKeys
+{
+public:
+    static int compare(void* self, int lengthA, const void* a, int lengthB, const void* b)
+    {
+        if (lengthA == lengthB && std::memcmp(a, b, size_t(lengthA)) == 0)
+            return 0;
+        auto& keys = *static_cast<PolishSortKeys*>(self);
+        if (keys.m_keys.size() > kMaxKeys) {
+            keys.m_keys.clear(); // a store of many distinct texts: bounded memory, still correct
+            keys.m_recent = {};
+        }
+        const QCollatorSortKey& keyA = keys.key(std::string_view(static_cast<const char*>(a), size_t(lengthA)));
+        const QCollatorSortKey& keyB = keys.key(std::string_view(static_cast<const char*>(b), size_t(lengthB)));
+        return keyA.compare(keyB);
+    }
+    static void destroy(void* self) { delete static_cast<PolishSortKeys*>(self); }
+
+private:
+    static constexpr size_t kMaxKeys = 100000;
+
+    struct Hash
+    {
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
+    };
+
+    using Keys = std::unordered_map<std::string, QCollatorSortKey, Hash, std::equal_to<>>;
+
+    const QCollatorSortKey& key(std::string_view text)
+    {
+        // A lookup in an index compares one text with many: the texts of the last calls come first.
+        for (const Keys::value_type* recent : m_recent)
+            if (recent && recent->first == text)
+                return recent->second;
+        auto it = m_keys.find(text);
+        if (it == m_keys.end())
+            it = m_keys
+                     .emplace(std::string(text),
+                              data::polishSortKey(QString::fromUtf8(text.data(), qsizetype(text.size()))))
+                     .first;
+        m_recent[1] = m_recent[0];
+        m_recent[0] = &*it;
+        return it->second;
+    }
+
+    // Node-based: a key stays where it is while others are added.
+    Keys m_keys;
+    std::array<const Keys::value_type*, 2> m_recent = {};
+};
+
+} // namespace
+
+// As fast as the file allows: read through memory mapping instead of copying every page, a cache
+// that holds the indexes it looks up, and the Polish collation through sort keys.
+QStringList integrityProblems(SqliteDatabase& file)
+{
+    auto* keys = new PolishSortKeys;
+    if (sqlite3_create_collation_v2(file.handle(), data::kPolishCollation, SQLITE_UTF8, keys, PolishSortKeys::compare,
+                                    PolishSortKeys::destroy) != SQLITE_OK) {
+        delete keys;
+        file.fail(u"sprawdzenie kopii"_s);
+    }
+    file.exec(u"PRAGMA mmap_size=4294967296; PRAGMA cache_size=-262144"_s);
+    SqliteStatement check(file, u"PRAGMA integrity_check"_s);
+    QStringList problems;
+    while (check.step()) {
+        const QString line = check.column(0).toString();
+        if (line != u"ok"_s)
+            problems << line;
+    }
+    return problems;
+}
+
+QStringList checkStore(const QString& path)
+{
+    SqliteDatabase file(path, SqliteDatabase::Mode::Existing);
+    return integrityProblems(file);
+}
+
+namespace {
+
 // Where the package installs the extension; the repair hint is meant to be pasted as it stands.
 constexpr auto kExtensionLoad = ".load /usr/lib/tarn/libtarn_sqlite";
 constexpr qsizetype kListedRows = 10;
-
-QString quoted(const QString& name)
-{
-    QString q = name;
-    q.replace(u'"', u"\"\""_s);
-    return u"\""_s + q + u"\""_s;
-}
 
 /// "3 (lp 5, 7, 12)": a count and the first rows, for a person to look them up.
 QString rowList(const QSet<qint64>& rows)
@@ -182,18 +266,18 @@ void buildExpectedIndex(SqliteDatabase& db, const TableDef& table, const QString
     db.exec(u"CREATE VIRTUAL TABLE temp.%1%2"_s.arg(QLatin1StringView(kExpected), declaration.mid(using_)));
     QStringList columns, folded;
     for (const QString& c : table.searchedColumns) {
-        columns << quoted(c);
-        folded << u"%1(%2)"_s.arg(QLatin1StringView(data::kSearchFoldFunction), quoted(c));
+        columns << quotedName(c);
+        folded << u"%1(%2)"_s.arg(QLatin1StringView(data::kSearchFoldFunction), quotedName(c));
     }
     db.exec(u"INSERT INTO temp.%1 (rowid, %2) SELECT \"lp\", %3 FROM main.%4"_s.arg(
-        QLatin1StringView(kExpected), columns.join(u", "_s), folded.join(u", "_s), quoted(table.name)));
+        QLatin1StringView(kExpected), columns.join(u", "_s), folded.join(u", "_s), quotedName(table.name)));
 }
 
 /// Rows present in one index and not the other, or with other column sizes, from the indexes'
 /// lists of rows (fts5's docsize: one row each, with its number of entries per column).
 void compareRowLists(SqliteDatabase& db, const QString& index, IndexDifference& diff)
 {
-    Rows store(db, u"SELECT id, sz FROM main.%1 ORDER BY id"_s.arg(quoted(index + u"_docsize"_s)));
+    Rows store(db, u"SELECT id, sz FROM main.%1 ORDER BY id"_s.arg(quotedName(index + u"_docsize"_s)));
     Rows expected(db, u"SELECT id, sz FROM temp.%1_docsize ORDER BY id"_s.arg(QLatin1StringView(kExpected)));
     bool inStore = store.step(), inExpected = expected.step();
     while (inStore || inExpected) {
@@ -221,7 +305,7 @@ void compareRowLists(SqliteDatabase& db, const QString& index, IndexDifference& 
 QSet<qint64> compareEntries(SqliteDatabase& db, const TableDef& table, const QString& index)
 {
     db.exec(u"CREATE VIRTUAL TABLE temp.tarn_check_store_terms USING fts5vocab(main, %1, instance)"_s.arg(
-        quoted(index)));
+        quotedName(index)));
     db.exec(u"CREATE VIRTUAL TABLE temp.tarn_check_expected_terms USING fts5vocab(temp, %1, instance)"_s.arg(
         QLatin1StringView(kExpected)));
     Entries store(db, u"tarn_check_store_terms"_s, table.searchedColumns);
@@ -253,14 +337,14 @@ QString repairHint(const TableDef& table, const QString& index)
 {
     QStringList columns, folded;
     for (const QString& c : table.searchedColumns) {
-        columns << quoted(c);
-        folded << u"%1(%2)"_s.arg(QLatin1StringView(data::kSearchFoldFunction), quoted(c));
+        columns << quotedName(c);
+        folded << u"%1(%2)"_s.arg(QLatin1StringView(data::kSearchFoldFunction), quotedName(c));
     }
     return u"Indeks odbudujesz, gdy nikt nie pracuje na bazie, w powłoce sqlite3 z rozszerzeniem programu "
            "(sqlite3 BAZA -cmd '%1'):\n"
-           "      INSERT INTO %2(%2) VALUES('delete-all'); INSERT INTO %2(rowid, %3) SELECT \"lp\", %4 FROM %5;"_s
-        .arg(QLatin1StringView(kExtensionLoad), quoted(index), columns.join(u", "_s), folded.join(u", "_s),
-             quoted(table.name));
+           "      INSERT INTO %2(%2) VALUES('delete-all'); INSERT INTO %2(rowid, %3) SELECT \"lp\", %4 FROM %5;"_s.arg(
+               QLatin1StringView(kExtensionLoad), quotedName(index), columns.join(u", "_s), folded.join(u", "_s),
+               quotedName(table.name));
 }
 
 /// The triggers that keep the index in step must be exactly the program's own.
@@ -287,7 +371,7 @@ void checkTriggers(SqliteDatabase& db, const TableDef& table, const QString& ind
         const QString restore =
             u"Wyzwalacz programu przywrócisz w powłoce sqlite3 z rozszerzeniem programu (sqlite3 BAZA -cmd '%1'):\n"
             "      %2%3;"_s.arg(QLatin1StringView(kExtensionLoad),
-                               found ? u"DROP TRIGGER %1; "_s.arg(quoted(name)) : QString(), own);
+                                found ? u"DROP TRIGGER %1; "_s.arg(quotedName(name)) : QString(), own);
         if (!found)
             report.problem(u"brak wyzwalacza %1: zmiany w tabeli %2 nie trafiają do indeksu wyszukiwania.\n    %3"_s.arg(
                 name, table.name, restore));
@@ -327,7 +411,7 @@ void checkSearchIndex(SqliteDatabase& db, const TableDef& table, Report& report)
         return;
     }
     // Entries of a row left behind by a wrong delete, when the row is gone from both lists.
-    SqliteStatement exists(db, u"SELECT 1 FROM main.%1 WHERE \"lp\" = ?1"_s.arg(quoted(table.name)));
+    SqliteStatement exists(db, u"SELECT 1 FROM main.%1 WHERE \"lp\" = ?1"_s.arg(quotedName(table.name)));
     for (auto it = diff.different.begin(); it != diff.different.end();) {
         exists.reset();
         exists.bind(1, *it);
@@ -381,7 +465,7 @@ void inspectFile(const QString& path, Report& report)
                 missingTable(report, table.name);
                 continue;
             }
-            SqliteStatement count(db, u"SELECT count(*) FROM main.%1"_s.arg(quoted(table.name)));
+            SqliteStatement count(db, u"SELECT count(*) FROM main.%1"_s.arg(quotedName(table.name)));
             count.step();
             report.line(u"%1: %2"_s.arg(table.name).arg(count.column(0).toLongLong()));
             for (const data::IndexDef& ix : table.indexes)
@@ -422,7 +506,8 @@ void inspectServer(const QString& service, Report& report)
             continue;
         }
         checked << name;
-        const qint64 rows = server.exec(u"SELECT count(*) FROM %1"_s.arg(quoted(name)), {}, action).value(0, 0).toLongLong();
+        const qint64 rows =
+            server.exec(u"SELECT count(*) FROM %1"_s.arg(quotedName(name)), {}, action).value(0, 0).toLongLong();
         report.line(u"%1: %2"_s.arg(table.name).arg(rows));
     }
     // Every index of the program's tables, its own and any an administrator added: an index left
@@ -441,7 +526,7 @@ void inspectServer(const QString& service, Report& report)
             ++valid;
         else
             report.problem(u"indeks %1 tabeli %2 jest nieważny; odbuduje go: REINDEX INDEX %3"_s.arg(
-                name, indexes.value(i, 1).toString(), quoted(name)));
+                name, indexes.value(i, 1).toString(), quotedName(name)));
     }
     for (const TableDef& table : data::storeTables())
         if (tables.contains(table.name.toCaseFolded()))

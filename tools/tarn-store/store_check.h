@@ -3,9 +3,21 @@
 #include <QString>
 #include <QStringList>
 
+namespace tarn::data {
+class SqliteDatabase;
+}
+
 namespace tarn::storetool {
 
 struct StoreAddress;
+
+/// What integrity_check finds wrong with a store file that nothing else is using, its text
+/// compared by the program's collation; empty when the file is sound. The connection keeps the
+/// check's collation and cache: it is meant for a file about to be closed.
+QStringList integrityProblems(data::SqliteDatabase& file);
+
+/// The same for the file at `path`.
+QStringList checkStore(const QString& path);
 
 /// What `check` found: a line for each thing checked (counts, indexes), and the problems among
 /// them, each saying what is wrong and, where it can, how to mend it.

@@ -4,6 +4,7 @@
 #include "data_error.h"
 #include "dates.h"
 #include "schema.h"
+#include "value_conversion.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -38,24 +39,13 @@ QString shown(const QVariant& value)
     return u"„%1”"_s.arg(text);
 }
 
+// A stored value as a whole number: a blob is never one, and text may carry blanks.
 std::optional<qint64> wholeNumber(const QVariant& value)
 {
-    if (value.typeId() == QMetaType::LongLong)
-        return value.toLongLong();
-    if (value.typeId() == QMetaType::Double) {
-        // Only a whole value within the range of a key converts without changing it.
-        const double d = value.toDouble();
-        if (std::isfinite(d) && std::abs(d) < 9.0e18 && d == std::trunc(d))
-            return qint64(d);
+    if (value.typeId() == QMetaType::QByteArray)
         return std::nullopt;
-    }
-    if (value.typeId() == QMetaType::QString) {
-        bool ok = false;
-        const qint64 n = value.toString().trimmed().toLongLong(&ok);
-        if (ok)
-            return n;
-    }
-    return std::nullopt;
+    return data::values::wholeNumber(value.typeId() == QMetaType::QString ? QVariant(value.toString().trimmed())
+                                                                          : value);
 }
 
 // The stored form every engine reads the same way: whole numbers, numbers, ISO dates, text.

@@ -3,6 +3,7 @@
 #include "data_error.h"
 #include "polish_collation.h"
 #include "rtf.h"
+#include "sql_quoting.h"
 #include "sqlite_database.h"
 #include "sqlite_statement.h"
 #include "sqlite_values.h"
@@ -34,12 +35,6 @@ struct Column
     QString name;
     data::ColumnKind kind;
 };
-
-QString quotedName(QString name)
-{
-    name.replace(u'"', u"\"\""_s);
-    return u'"' + name + u'"';
-}
 
 /// The store's own spelling of a table named without regard to case, and its columns.
 QList<Column> tableColumns(SqliteDatabase& file, const QString& table, QString& storedName)
@@ -198,12 +193,12 @@ struct Batch
     std::vector<Cell> cells; // row by row
 };
 
-/// Writes the fields of rows, the common forms straight from the store's bytes. Safe to use from
-/// several threads at once.
-class RowWriter
+/// The CSV lines of rows, the common forms of their fields straight from the store's bytes. Safe
+/// to use from several threads at once.
+class CsvLines
 {
 public:
-    RowWriter(const QList<Column>& columns, QChar separator)
+    CsvLines(const QList<Column>& columns, QChar separator)
         : m_columns(columns), m_separator(QString(separator).toUtf8())
     {
     }
@@ -305,8 +300,8 @@ qint64 exportTable(const QString& storePath, const QString& table, const ExportO
 
     QString sql = u"SELECT "_s;
     for (int i = 0; i < columns.size(); ++i)
-        sql += (i ? u", "_s : QString()) + quotedName(columns[i].name);
-    sql += u" FROM "_s + quotedName(storedName);
+        sql += (i ? u", "_s : QString()) + data::quotedName(columns[i].name);
+    sql += u" FROM "_s + data::quotedName(storedName);
     QVariantList binds;
     if (!options.where.trimmed().isEmpty()) {
         // The same translator as the windows' statements: one SELECT, every literal bound.
@@ -342,15 +337,15 @@ qint64 exportTable(const QString& storePath, const QString& table, const ExportO
             throw data::DataError(u"Nie można zapisać eksportu: %1"_s.arg(out.errorString()));
     };
     const auto fail = [&file, &sql] { file.fail(sql); };
-    const RowWriter writer(columns, options.separator);
-    write(writer.header());
+    const CsvLines csv(columns, options.separator);
+    write(csv.header());
 
     // This thread reads rows from SQLite while two others turn earlier rows into lines (rich text
     // into plain text is most of the work); the lines are written in the order read. Small blocks
     // keep both sides busy from the first rows on.
     constexpr int kBatchRows = 256;
     constexpr int kWriters = 2;
-    QThreadPool workers; // waits for its tasks when it goes, before the writer does
+    QThreadPool workers; // waits for its tasks when it goes, before the line builder does
     workers.setMaxThreadCount(kWriters);
     std::deque<std::future<QByteArray>> pending;
     qint64 rows = 0;
@@ -362,7 +357,7 @@ qint64 exportTable(const QString& storePath, const QString& table, const ExportO
             break;
         lastBytes = batch->bytes.size();
         rows += qint64(batch->cells.size()) / std::max<qint64>(1, columns.size());
-        auto task = std::make_shared<std::packaged_task<QByteArray()>>([&writer, batch] { return writer.lines(*batch); });
+        auto task = std::make_shared<std::packaged_task<QByteArray()>>([&csv, batch] { return csv.lines(*batch); });
         pending.push_back(task->get_future());
         workers.start([task] { (*task)(); });
         if (pending.size() > size_t(kWriters) + 1) {

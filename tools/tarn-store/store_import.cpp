@@ -22,25 +22,17 @@ namespace tarn::storetool {
 
 namespace {
 
-QVariant storeValue(const QVariant& value, const ColumnPlan& column)
+// Values go into the file as they were read: binding stores each as the program does (dates as ISO
+// text, a day's midnight as the bare day). Only a yes/no field into a text column is the store's
+// own word.
+QVariant yesNoWord(const QVariant& value, const ColumnPlan& column)
 {
-    if (!column.def || value.isNull())
+    const bool text =
+        column.def && (column.def->kind == data::ColumnKind::Text || column.def->kind == data::ColumnKind::LongText ||
+                       column.def->kind == data::ColumnKind::RichText);
+    if (!text || value.isNull() || column.type != access::ColumnType::Boolean)
         return value;
-    switch (column.def->kind) {
-    case data::ColumnKind::Date:
-        // A day column keeps a bare day; a time of day, when the old value has one, is kept too.
-        if (value.typeId() == QMetaType::QDateTime && value.toDateTime().time() == QTime(0, 0))
-            return value.toDateTime().date();
-        return value;
-    case data::ColumnKind::Text:
-    case data::ColumnKind::LongText:
-    case data::ColumnKind::RichText:
-        if (column.type == access::ColumnType::Boolean) // the store's yes/no columns hold words
-            return value.toBool() ? u"Tak"_s : u"Nie"_s;
-        return value;
-    default:
-        return value;
-    }
+    return value.toBool() ? u"Tak"_s : u"Nie"_s;
 }
 
 bool isPasswordColumn(const TablePlan& table, const ColumnPlan& column)
@@ -64,7 +56,7 @@ void copyRows(access::AccessFile& file, const TablePlan& plan, ImportWriter& wri
         const QVariantList& values = table->values();
         for (int i = 0; i < plan.columns.size(); ++i) {
             const ColumnPlan& c = plan.columns[i];
-            QVariant v = storeValue(values[c.source], c);
+            QVariant v = yesNoWord(values[c.source], c);
             // The store would number a row without lp itself, and a later kept lp could then clash.
             if (v.isNull() && c.def && c.def->kind == data::ColumnKind::Key)
                 throw data::DataError(u"Tabela %1, wiersz %2: kolumna %3 (lp) jest pusta; numeru wiersza nie można "

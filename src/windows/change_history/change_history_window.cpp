@@ -6,6 +6,7 @@
 #include "filter_controls.h"
 #include "guard.h"
 #include "session.h"
+#include "sql_quoting.h"
 #include "prompt.h"
 #include "statements.h"
 #include "window_registry.h"
@@ -108,14 +109,14 @@ QString ChangeHistoryWindow::statement() const
 {
     QString sql = u"select * from historia_zmian where "_s;
     if (m_row) {
-        sql += u"tabela='"_s + quotedPiece(m_row->table) + u"' and lp_wiersza="_s + QString::number(m_row->key);
+        sql += u"tabela="_s + data::quotedText(m_row->table) + u" and lp_wiersza="_s + QString::number(m_row->key);
     } else {
         // The whole last day counts: entries hold the time of day too.
         sql += u"kiedy>=#"_s + periodText(m_periodFrom->date()) + u"# and kiedy<#"_s +
                periodText(m_periodTo->date().addDays(1)) + u"#"_s;
         const QString who = m_login->text().trimmed();
         if (!who.isEmpty())
-            sql += u" and uzytkownik='"_s + quotedPiece(who) + u"'"_s;
+            sql += u" and uzytkownik="_s + data::quotedText(who);
     }
     // Newest first: entries are numbered in the order they were written.
     return sql + u" order by lp desc"_s;
