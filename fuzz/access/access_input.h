@@ -1,7 +1,7 @@
 #pragma once
 
 // The input of the Access fuzz target, as the import hands a value to the decoders
-// (tools/tarn-store/access_file.cpp, AccessTable::decode): the bytes of one field of a row, the
+// (tools/tarn-store/import/access_file.cpp, AccessTable::decode): the bytes of one field of a row, the
 // file's Jet version and Jet 3 code page, and the long-value rows a memo or OLE field may point to.
 //
 //   byte 0        bit 3: Jet 4 (else Jet 3); bits 0-2: the Jet 3 code page, an index into kCodePages

@@ -1,4 +1,4 @@
-// libFuzzer target for the Access decoders (tools/tarn-store/access_values.h): one field of a row
+// libFuzzer target for the Access decoders (tools/tarn-store/import/access_values.h): one field of a row
 // and the long-value rows it may point to, laid out as access_input.h says, go through every
 // decoder the import has for a column: numbers, currency, dates, GUIDs, Jet 3 and Jet 4 text
 // (compressed too), and memo/OLE chains read through the same kind of row look-up as the import's.
