@@ -28,25 +28,25 @@ public:
 
     AkcjeStore& store() { return m_store; }
 
-    framework::SpeedButton* SpeedButton4;  ///< create `akcje`
-    framework::SpeedButton* SpeedButton5;  ///< copy the task rows
-    framework::SpeedButton* SpeedButton6;  ///< `akcje` by name
-    framework::SpeedButton* SpeedButton10; ///< `akcje` by total
-    QTableView* DBGrid2;
-    QTableView* DBGrid3;
-
-    void SpeedButton4Click();
-    void SpeedButton5Click();
-    void SpeedButton6Click();
-    void SpeedButton10Click();
-
 private:
-    void show(const QString& statement);
+    void createTable();
+    void copyTasks();
+    void showByName();
+    void showByTotal();
+    void showSorted(const QString& statement);
 
     std::function<QList<QVariantMap>()> m_tasks;
     AkcjeStore m_store;
-    LocalRowsModel* m_byGrid2;
-    LocalRowsModel* m_byGrid3;
+    // The sorted `akcje` rows, once in each grid's own columns.
+    LocalRowsModel* m_actions;
+    LocalRowsModel* m_datedActions;
+
+    framework::SpeedButton* m_createButton = nullptr;
+    framework::SpeedButton* m_copyTasksButton = nullptr;
+    framework::SpeedButton* m_byNameButton = nullptr;
+    framework::SpeedButton* m_byTotalButton = nullptr;
+    QTableView* m_actionsGrid = nullptr;
+    QTableView* m_datedActionsGrid = nullptr; ///< with the time each row was copied
 };
 
 } // namespace tarn::localstore

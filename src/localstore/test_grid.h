@@ -29,28 +29,12 @@ public:
     TestGrid(QWidget* host, QString path = QStringLiteral("BAZA_sqlite.db"));
 
     TestStore& store() { return m_store; }
-    LocalRowsModel& rows() { return *m_model; }
+    LocalRowsModel& rows() { return *m_testRows; }
     /// 0-based; -1 when there is no current row.
     int currentRow() const { return m_current; }
     void setCurrentRow(int row);
-
-    QTableView* DBGrid1;
-    QLabel* DBText2; ///< `lp` of the current row
-    widgets::Shape* Shape2;
-    framework::SpeedButton* SpeedButton1; ///< "Dodaj"
-    framework::SpeedButton* SpeedButton2; ///< "Edycja"
-    framework::SpeedButton* SpeedButton3; ///< "Cofnij"
-    framework::SpeedButton* SpeedButton4; ///< "Zatwierdź"
-    framework::SpeedButton* SpeedButton5; ///< "?"
-    int b = 0;                            ///< a remembered row position
-
-    void SpeedButton1Click();
-    void SpeedButton2Click();
-    void SpeedButton3Click();
-    void SpeedButton4Click();
-    void SpeedButton5Click();
-    /// Insert adds, Esc abandons, Enter edits in the browse state and confirms in the edit state.
-    void DBGrid1KeyDown(QKeyEvent* event);
+    /// The row position the last add, edit or confirm remembered.
+    int rememberedRow() const { return m_rememberedRow; }
 
     bool editing() const;
 
@@ -58,6 +42,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void add();
+    void edit();
+    void cancel();
+    void confirm();
+    void openLink();
+    /// Insert adds, Esc abandons, Enter edits in the browse state and confirms in the edit state.
+    void keyDown(QKeyEvent* event);
+
     void ensureOpen();
     void refresh();
     void setEditing(bool on);
@@ -65,10 +57,20 @@ private:
     int rowNumber() const;
 
     TestStore m_store;
-    LocalRowsModel* m_model;
+    LocalRowsModel* m_testRows;
     bool m_opened = false;
     int m_current = -1;
+    int m_rememberedRow = 0;
     qint64 m_addedKey = -1; ///< key of the row added in the open transaction, -1 when none
+
+    QTableView* m_testsGrid = nullptr;
+    QLabel* m_currentKey = nullptr; ///< `lp` of the current row
+    widgets::Shape* m_indicator = nullptr;
+    framework::SpeedButton* m_addButton = nullptr;
+    framework::SpeedButton* m_editButton = nullptr;
+    framework::SpeedButton* m_cancelButton = nullptr;
+    framework::SpeedButton* m_confirmButton = nullptr;
+    framework::SpeedButton* m_linkButton = nullptr; ///< "?"
 };
 
 } // namespace tarn::localstore

@@ -3,6 +3,7 @@
 #include "local_fixture.h"
 #include "local_store.h"
 #include "connection.h"
+#include "find_control.h"
 #include "prompt_double.h"
 #include "record_set.h"
 #include "temp_store.h"
@@ -36,6 +37,18 @@ QStringList column(QAbstractItemModel* model, int c)
 QVariantMap task(qint64 lp, const QString& person, const QString& client)
 {
     return {{u"lp"_s, lp}, {u"odpowiedzialny"_s, person}, {u"nazwa_klienta"_s, client}, {u"temat"_s, u"x"_s}};
+}
+
+void click(QWidget* host, const QString& name)
+{
+    if (auto* button = tarn::testsupport::findControl<QAbstractButton>(host, name))
+        button->click();
+}
+
+QAbstractItemModel* gridRows(QWidget* host, const QString& name)
+{
+    auto* grid = tarn::testsupport::findControl<QTableView>(host, name);
+    return grid ? grid->model() : nullptr;
 }
 
 } // namespace
@@ -197,9 +210,9 @@ private slots:
         QList<QVariantMap> tasks{task(1, u"Nowak Jan"_s, u"A"_s), task(2, u"Lis Ewa"_s, u"B"_s)};
         AkcjeControls controls(
             &host, [&] { return tasks; }, m_path);
-        controls.SpeedButton4->click();
-        controls.SpeedButton5->click();
-        controls.SpeedButton5->click();
+        click(&host, u"SpeedButton4"_s);
+        click(&host, u"SpeedButton5"_s);
+        click(&host, u"SpeedButton5"_s);
         QVERIFY2(prompt.errors().isEmpty(), qPrintable(prompt.errors().join(u'\n')));
         const LocalRows rows = controls.store().query(u"select lp, nazwisko, imie, adres, seria_a, dt from akcje"_s);
         QCOMPARE(rows.rows.size(), 4);
@@ -245,12 +258,12 @@ private slots:
                                  task(3, u"Lis Ewa"_s, u"C"_s)};
         AkcjeControls controls(
             &host, [&] { return tasks; }, m_path);
-        controls.SpeedButton4->click();
+        click(&host, u"SpeedButton4"_s);
         auto& db = controls.store().database();
         db.exec(u"INSERT INTO akcje (nazwisko) VALUES ('Stary');"
                 u"CREATE TRIGGER odmowa BEFORE INSERT ON akcje WHEN NEW.nazwisko = 'Zły' "
                 u"BEGIN SELECT RAISE(ABORT, 'odmowa zapisu'); END"_s);
-        controls.SpeedButton5->click();
+        click(&host, u"SpeedButton5"_s);
         QCOMPARE(prompt.errors().size(), 1);
         QVERIFY2(prompt.errors().first().contains(u"odmowa zapisu"_s), qPrintable(prompt.errors().first()));
         const LocalRows rows = controls.store().query(u"select nazwisko from akcje"_s);
@@ -258,7 +271,7 @@ private slots:
         QCOMPARE(rows.rows.first().first().toString(), u"Stary"_s);
         // Nothing was left half-done: the next copy starts afresh.
         db.exec(u"DROP TRIGGER odmowa"_s);
-        controls.SpeedButton5->click();
+        click(&host, u"SpeedButton5"_s);
         QCOMPARE(prompt.errors().size(), 1);
         QCOMPARE(controls.store().query(u"select count(*) from akcje"_s).rows.first().first().toLongLong(), 4);
     }
@@ -269,7 +282,7 @@ private slots:
         tarn::testsupport::PromptDouble prompt;
         AkcjeControls controls(
             &host, [] { return QList<QVariantMap>{task(1, u"A B"_s, u"C"_s)}; }, m_path);
-        controls.SpeedButton5->click();
+        click(&host, u"SpeedButton5"_s);
         QCOMPARE(prompt.errors().size(), 1);
         QVERIFY2(prompt.errors().first().contains(u"no such table: akcje"_s), qPrintable(prompt.errors().first()));
     }
@@ -279,19 +292,19 @@ private slots:
         QWidget host;
         tarn::testsupport::PromptDouble prompt;
         AkcjeControls controls(&host, {}, m_path);
-        controls.SpeedButton4->click();
+        click(&host, u"SpeedButton4"_s);
         controls.store().database().exec(
             u"INSERT INTO akcje (nazwisko, imie, razem, adres) VALUES "
             u"('Nowak', 'Piotr', 5, 'x'), ('Adamski', 'Jan', 20, 'y'), ('Nowak', 'Anna', 12, 'z')"_s);
-        auto* grid2 = controls.DBGrid2->model();
-        auto* grid3 = controls.DBGrid3->model();
+        auto* grid2 = gridRows(&host, u"DBGrid2"_s);
+        auto* grid3 = gridRows(&host, u"DBGrid3"_s);
 
-        controls.SpeedButton6->click();
+        click(&host, u"SpeedButton6"_s);
         QCOMPARE(column(grid3, 2), (QStringList{u"Adamski"_s, u"Nowak"_s, u"Nowak"_s}));
         QCOMPARE(column(grid3, 3), (QStringList{u"Jan"_s, u"Anna"_s, u"Piotr"_s}));
         QCOMPARE(column(grid2, 2), column(grid3, 3));
 
-        controls.SpeedButton10->click();
+        click(&host, u"SpeedButton10"_s);
         QCOMPARE(column(grid3, 6), (QStringList{u"20"_s, u"12"_s, u"5"_s}));
         QCOMPARE(column(grid2, 9), column(grid3, 6));
         // `a`, `b`, `r` are no columns of akcje.
@@ -330,13 +343,13 @@ private slots:
         tarn::testsupport::PromptDouble prompt;
         const QString path = m_dir.filePath(u"brak/BAZA_sqlite.db"_s);
         AkcjeControls controls(&host, {}, path);
-        controls.SpeedButton4->click();
+        click(&host, u"SpeedButton4"_s);
         QCOMPARE(prompt.errors().size(), 1);
         QVERIFY2(prompt.errors().first().contains(u"unable to open database file"_s),
                  qPrintable(prompt.errors().first()));
         QVERIFY(!QDir(m_dir.filePath(u"brak"_s)).exists());
         // The next press tries again and says the same.
-        controls.SpeedButton6->click();
+        click(&host, u"SpeedButton6"_s);
         QCOMPARE(prompt.errors().size(), 2);
     }
 

@@ -2,12 +2,14 @@
 #include "colors.h"
 #include "document_opener.h"
 #include "employees_window.h"
+#include "find_control.h"
 #include "local_fixture.h"
 #include "prompt_double.h"
 #include "shape.h"
 #include "test_grid.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QTableView>
@@ -20,6 +22,7 @@
 using namespace Qt::StringLiterals;
 using namespace tarn::localstore;
 using localtest::Other;
+using tarn::testsupport::findControl;
 namespace colors = tarn::framework::colors;
 
 class TestTestGrid : public QObject
@@ -43,10 +46,20 @@ class TestTestGrid : public QObject
     void key(Qt::Key k)
     {
         QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier);
-        m_grid->DBGrid1KeyDown(&press);
+        QCoreApplication::sendEvent(findControl<QTableView>(m_host.get(), u"DBGrid1"_s), &press);
     }
 
-    bool green() const { return m_grid->Shape2->brushColor() == colors::green; }
+    bool green() const
+    {
+        auto* circle = findControl<tarn::widgets::Shape>(m_host.get(), u"Shape2"_s);
+        return circle && circle->brushColor() == colors::green;
+    }
+
+    QString currentKey() const
+    {
+        auto* key = findControl<QLabel>(m_host.get(), u"DBText2"_s);
+        return key ? key->text() : QString();
+    }
 
     qint64 storedRows()
     {
@@ -85,7 +98,7 @@ private slots:
         click(u"SpeedButton2"_s);
         QVERIFY(m_grid->store().isOpen());
         QCOMPARE(m_grid->rows().rowCount(), 2);
-        QCOMPARE(m_grid->DBText2->text(), u"1"_s);
+        QCOMPARE(currentKey(), u"1"_s);
     }
 
     void missingFileIsNotCreated()
@@ -93,10 +106,12 @@ private slots:
         QWidget host;
         const QString path = m_dir.filePath(u"brak.db"_s);
         TestGrid grid(&host, path);
-        grid.SpeedButton1->click();
+        auto* add = findControl<QAbstractButton>(&host, u"SpeedButton1"_s);
+        QVERIFY(add);
+        add->click();
         QCOMPARE(m_prompt->errors().size(), 1);
         QVERIFY(!QFile::exists(path));
-        QVERIFY(grid.Shape2->brushColor() == colors::red);
+        QVERIFY(findControl<tarn::widgets::Shape>(&host, u"Shape2"_s)->brushColor() == colors::red);
     }
 
     void addThenConfirmCommits()
@@ -115,9 +130,9 @@ private slots:
         QVERIFY(!m_grid->store().inTransaction());
         QCOMPARE(storedRows(), 3);
         // A new row has no row number of its own yet, so the last row is current again.
-        QCOMPARE(m_grid->b, -1);
+        QCOMPARE(m_grid->rememberedRow(), -1);
         QCOMPARE(m_grid->currentRow(), 2);
-        QCOMPARE(m_grid->DBText2->text(), u"3"_s);
+        QCOMPARE(currentKey(), u"3"_s);
         QVERIFY(m_prompt->errors().isEmpty());
     }
 
@@ -148,12 +163,12 @@ private slots:
         m_grid->setCurrentRow(1);
         click(u"SpeedButton2"_s);
         QVERIFY(green());
-        QCOMPARE(m_grid->b, 2);
+        QCOMPARE(m_grid->rememberedRow(), 2);
         // A second Edit cannot start a transaction inside the first and does nothing.
         click(u"SpeedButton2"_s);
         click(u"SpeedButton4"_s);
         QVERIFY(!green());
-        QCOMPARE(m_grid->b, 2);
+        QCOMPARE(m_grid->rememberedRow(), 2);
         QCOMPARE(m_grid->currentRow(), 1);
         QVERIFY(!m_grid->store().inTransaction());
         QVERIFY2(m_prompt->errors().isEmpty(), qPrintable(m_prompt->errors().join(u'\n')));
