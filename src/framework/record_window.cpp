@@ -4,9 +4,11 @@
 #include "prompt.h"
 #include "record_set.h"
 #include "session.h"
+#include "window_registry.h"
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QMdiArea>
 
 using namespace Qt::StringLiterals;
 
@@ -64,6 +66,13 @@ void RecordWindow::showHistory()
 QString RecordWindow::presetConnectionString()
 {
     return session::adocon.isEmpty() ? QString::fromLatin1(session::kStoreConnectionString) : session::adocon;
+}
+
+void RecordWindow::activateWith(QWidget* control)
+{
+    if (auto* area = session::registry::mdiArea())
+        area->setActiveSubWindow(this);
+    control->setFocus(Qt::OtherFocusReason);
 }
 
 void RecordWindow::destroyControls()

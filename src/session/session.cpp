@@ -27,9 +27,6 @@ qint32 ok06 = 0;
 qint32 ok07 = 0;
 qint32 ok08 = 0;
 
-QString o3_klient;
-QString o6_klient;
-
 void setStartDate(const QDate& today)
 {
     data = QDateTime(today, QTime(0, 0));

@@ -31,10 +31,6 @@ extern qint32 ok06;
 extern qint32 ok07;
 extern qint32 ok08;
 
-// Client-pick requests: "Tak" while the Offers (o3) or Task register (o6) window waits for a client.
-extern QString o3_klient;
-extern QString o6_klient;
-
 /// The connection string of the main store.
 inline constexpr auto kStoreConnectionString =
     "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=baza_access.mdb;Persist Security Info=False;";

@@ -38,6 +38,11 @@ void registerWindow(int number, qint32* flag, Factory factory);
 /// shows it maximised in front. Returns the window's widget.
 QWidget* openOrRaise(int number);
 
+/// The window open under `number`, or null when it is not open.
+QWidget* openWindow(int number);
+/// The number `window` is open under, or 0 when the registry did not open it.
+int numberOf(const QWidget* window);
+
 /// The MDI child holding a window's widget, or null.
 QMdiSubWindow* subWindowOf(QWidget* window);
 

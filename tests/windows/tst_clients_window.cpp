@@ -7,6 +7,7 @@
 #include "db_text.h"
 #include "filter_controls.h"
 #include "offers_window.h"
+#include "client_pick.h"
 #include "session.h"
 #include "task_register_window.h"
 #include "window_fixture.h"
@@ -39,7 +40,7 @@ private slots:
     void init()
     {
         f.setUp();
-        s::o3_klient.clear();
+        s::clientPick::clear();
     }
     void cleanup() { f.tearDown(); }
 
@@ -56,6 +57,7 @@ private slots:
 
     void clientPick_data();
     void clientPick();
+    void requestKeptUntilALaterClose_data();
     void requestKeptUntilALaterClose();
     void requesterRowWhileThePickIsOpen_data();
     void requesterRowWhileThePickIsOpen();
@@ -255,13 +257,13 @@ void TestClientsWindow::clientPick()
         f.click(tasks, u"SpeedButton1"_s);
         QTest::keyClicks(tasks->DBEdit3, u"Naprawa"_s);
         f.click(tasks, u"SpeedButton6"_s);
-        QCOMPARE(s::o6_klient, u"Tak"_s);
+        QVERIFY(s::clientPick::isRequested(tarn::app::kTaskRegister));
     }
     if (fromOffers) {
         offers = openOffers();
         f.click(offers, u"SpeedButton1"_s);
         f.click(offers, u"SpeedButton5"_s);
-        QCOMPARE(s::o3_klient, u"Tak"_s);
+        QVERIFY(s::clientPick::isRequested(tarn::app::kOffers));
     }
     auto* clients = qobject_cast<To04*>(o04.data());
     QVERIFY(clients);
@@ -284,14 +286,14 @@ void TestClientsWindow::clientPick()
     QCOMPARE(f.store().count(u"klienci"_s), meanwhile == u"no clients"_s ? 0 : 3);
     const bool delivered = !handed.isEmpty();
     if (fromTasks && tasks) {
-        QCOMPARE(s::o6_klient, delivered ? QString() : u"Tak"_s);
+        QCOMPARE(s::clientPick::isRequested(tarn::app::kTaskRegister), !delivered);
         QCOMPARE(tasks->ADODataSet1.fieldText(u"nazwa_klienta"_s), handed);
         QCOMPARE(tasks->DBEdit4->text(), handed);
     }
     if (fromTasks && !tasks)
-        QCOMPARE(s::o6_klient, u"Tak"_s);
+        QVERIFY(s::clientPick::isRequested(tarn::app::kTaskRegister));
     if (fromOffers) {
-        QCOMPARE(s::o3_klient, delivered ? QString() : u"Tak"_s);
+        QCOMPARE(s::clientPick::isRequested(tarn::app::kOffers), !delivered);
         QCOMPARE(offers->ADODataSet1.fieldText(u"nazwa_klienta"_s), handed);
     }
     if (!delivered)
@@ -315,15 +317,30 @@ void TestClientsWindow::clientPick()
     QVERIFY(f.prompt().errors().isEmpty());
 }
 
+void TestClientsWindow::requestKeptUntilALaterClose_data()
+{
+    QTest::addColumn<bool>("reopen");
+    QTest::newRow("requester back in browse") << false;
+    // The request belongs to the kind of window, not to the one that was closed.
+    QTest::newRow("requester closed and opened again") << true;
+}
+
 void TestClientsWindow::requestKeptUntilALaterClose()
 {
+    QFETCH(bool, reopen);
     seedClients();
     To06* tasks = openTasks();
     f.click(tasks, u"SpeedButton1"_s);
     f.click(tasks, u"SpeedButton6"_s);
-    f.click(tasks, u"SpeedButton3"_s); // back to browse before the Clients window closes
+    if (reopen)
+        WindowFixture::close(tasks);
+    else
+        f.click(tasks, u"SpeedButton3"_s); // back to browse before the Clients window closes
     WindowFixture::close(o04);
-    QCOMPARE(s::o6_klient, u"Tak"_s);
+    QVERIFY2(f.prompt().errors().isEmpty(), qPrintable(f.prompt().errors().join(u'\n')));
+    QVERIFY(s::clientPick::isRequested(tarn::app::kTaskRegister));
+    if (reopen)
+        tasks = openTasks();
     QCOMPARE(tasks->ADODataSet1.recordCount(), 0);
 
     // Later, opened from the menu, its close serves the order then being added.
@@ -331,7 +348,7 @@ void TestClientsWindow::requestKeptUntilALaterClose()
     auto* clients = qobject_cast<To04*>(f.open(tarn::app::kClients));
     clients->ADODataSet1.setRecNo(3);
     WindowFixture::close(clients);
-    QCOMPARE(s::o6_klient, QString());
+    QVERIFY(!s::clientPick::isRequested(tarn::app::kTaskRegister));
     QCOMPARE(tasks->ADODataSet1.fieldText(u"id_klienta"_s), u"3"_s);
     QCOMPARE(tasks->ADODataSet1.fieldText(u"nazwa_klienta"_s), u"Gamma Kowalska"_s);
     QVERIFY(f.prompt().errors().isEmpty());
@@ -370,7 +387,7 @@ void TestClientsWindow::requesterRowWhileThePickIsOpen()
     QVERIFY2(f.prompt().errors().isEmpty(), qPrintable(f.prompt().errors().join(u'\n')));
     QVERIFY(!clients);
     QCOMPARE(s::ok04, 0);
-    QCOMPARE(s::o6_klient, handedBack ? QString() : u"Tak"_s);
+    QCOMPARE(s::clientPick::isRequested(tarn::app::kTaskRegister), !handedBack);
     if (handedBack)
         QCOMPARE(tasks->ADODataSet1.fieldText(u"nazwa_klienta"_s), u"Alfa Kowalski"_s);
 }

@@ -8,6 +8,7 @@
 #include "filter_controls.h"
 #include "offers_window.h"
 #include "realisation_window.h"
+#include "client_pick.h"
 #include "session.h"
 #include "task_register_window.h"
 #include "window_fixture.h"
@@ -214,7 +215,7 @@ void TestFocusAndCurrentRow::offersClientButtonAfterAddFromTheSearchByList()
     f.click(w, u"SpeedButton5"_s); // "?"
     QVERIFY(f.isGreen(w));
     QVERIFY(w->ADODataSet1.isEditing());
-    QCOMPARE(s::o3_klient, u"Tak"_s);
+    QVERIFY(s::clientPick::isRequested(tarn::app::kOffers));
     QVERIFY(o04);
     QVERIFY(f.prompt().errors().isEmpty());
 }

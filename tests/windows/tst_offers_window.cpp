@@ -6,6 +6,7 @@
 #include "db_text.h"
 #include "filter_controls.h"
 #include "offers_window.h"
+#include "client_pick.h"
 #include "session.h"
 #include "window_fixture.h"
 #include "window_numbers.h"
@@ -50,7 +51,7 @@ private slots:
     void init()
     {
         f.setUp();
-        s::o3_klient.clear();
+        s::clientPick::clear();
         s::pracownik = u"Kowalski Adam"_s;
         s::id_pracownika = 7;
     }
@@ -221,11 +222,11 @@ void TestOffersWindow::clientButtonOnlyWhileEditing()
 {
     To03* w = openOffers();
     f.click(w, u"SpeedButton5"_s);
-    QCOMPARE(s::o3_klient, QString());
+    QVERIFY(!s::clientPick::isRequested(tarn::app::kOffers));
     QCOMPARE(s::ok04, 0);
     f.click(w, u"SpeedButton1"_s);
     f.click(w, u"SpeedButton5"_s);
-    QCOMPARE(s::o3_klient, u"Tak"_s);
+    QVERIFY(s::clientPick::isRequested(tarn::app::kOffers));
     QCOMPARE(s::ok04, 1);
     QVERIFY(f.isGreen(w));
 }

@@ -6,6 +6,7 @@
 #include "employees_window.h"
 #include "filter_controls.h"
 #include "find_control.h"
+#include "client_pick.h"
 #include "session.h"
 #include "task_register_window.h"
 #include "window_fixture.h"
@@ -492,11 +493,11 @@ void TestRecordWindows::tasksClientButton()
 {
     To06* w = openTasks();
     f.click(w, u"SpeedButton6"_s);
-    QCOMPARE(s::o6_klient, QString());
+    QVERIFY(!s::clientPick::isRequested(tarn::app::kTaskRegister));
     QCOMPARE(s::ok04, 0);
     f.click(w, u"SpeedButton1"_s);
     f.click(w, u"SpeedButton6"_s);
-    QCOMPARE(s::o6_klient, u"Tak"_s);
+    QVERIFY(s::clientPick::isRequested(tarn::app::kTaskRegister));
     QCOMPARE(s::ok04, 1);
     QVERIFY(f.isGreen(w)); // the order waits for the client
 }

@@ -3,6 +3,7 @@
 #include "dictionaries_window.h"
 #include "edit_protocol.h"
 #include "employees_window.h"
+#include "client_pick.h"
 #include "session.h"
 #include "shape.h"
 #include "task_register_window.h"
@@ -71,8 +72,7 @@ void WindowFixture::setUp()
     }
     m_rows = std::make_unique<FixtureStore>(m_store.get());
     m_prompt = std::make_unique<tarn::testsupport::PromptDouble>();
-    s::o6_klient.clear();
-    s::o3_klient.clear();
+    s::clientPick::clear();
 }
 
 qint64 FixtureStore::insert(const QString& table, const QVariantMap& values) const

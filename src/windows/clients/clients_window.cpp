@@ -1,6 +1,7 @@
 #include "clients_window.h"
 
 #include "action_controls.h"
+#include "client_pick.h"
 #include "colors.h"
 #include "db_combo_box.h"
 #include "db_edit.h"
@@ -11,12 +12,10 @@
 #include "filter_controls.h"
 #include "focus_moves.h"
 #include "guard.h"
-#include "offers_window.h"
 #include "print_actions.h"
 #include "session.h"
 #include "shape.h"
 #include "statements.h"
-#include "task_register_window.h"
 #include "window_registry.h"
 
 #include <QAbstractButton>
@@ -49,19 +48,6 @@ struct Detail
     QColor color;
     int tab;
 };
-
-bool isGreen(const widgets::Shape* indicator)
-{
-    return indicator->brushColor() == EditProtocol::kEdit;
-}
-
-/// Puts the focus on a control of another record window, bringing that window to the front.
-void focusIn(RecordWindow* window, QWidget* control)
-{
-    if (auto* area = session::registry::mdiArea())
-        area->setActiveSubWindow(window);
-    control->setFocus(Qt::OtherFocusReason);
-}
 
 } // namespace
 
@@ -256,20 +242,23 @@ void To04::FormShow()
 void To04::FormClose()
 {
     C_();
-    const QString lp = DBText2->text();
-    if (session::o6_klient == u"Tak"_s && session::ok06 != 0 && o06 && isGreen(o06->Shape1) && !lp.isEmpty()) {
-        o06->ADODataSet1.setFieldValue(u"id_klienta"_s, lp);
-        o06->ADODataSet1.setFieldValue(u"nazwa_klienta"_s, ADODataSet1.fieldValue(u"Pelna_nazwa"_s));
-        session::o6_klient.clear();
-        focusIn(o06, o06->DBComboBox1);
-    }
-    if (session::o3_klient == u"Tak"_s && session::ok03 != 0 && o03 && isGreen(o03->Shape1) && !lp.isEmpty()) {
-        o03->ADODataSet1.setFieldValue(u"id_klienta"_s, lp);
-        o03->ADODataSet1.setFieldValue(u"nazwa_klienta"_s, ADODataSet1.fieldValue(u"Pelna_nazwa"_s));
-        session::o3_klient.clear();
-        focusIn(o03, o03->DBLookupComboBox1);
-    }
+    handBackClient();
     session::ok04 = 0;
+}
+
+void To04::handBackClient()
+{
+    namespace pick = session::clientPick;
+    // The row that became current after the cancel; empty when there is none to hand back.
+    const QString number = DBText2->text();
+    // The Task register is served first, so when both asked the focus ends in the Offers window.
+    for (const int asking : {session::registry::kTaskRegister, session::registry::kOffers}) {
+        // Asked, still open, and still adding or editing its row: only then is the name read.
+        auto* receiver = pick::waitingReceiver(asking);
+        if (!receiver || !receiver->canReceiveClient() || number.isEmpty())
+            continue;
+        pick::answer(asking, *receiver, {number, ADODataSet1.fieldValue(u"Pelna_nazwa"_s)});
+    }
 }
 
 void To04::filtr0401_()

@@ -30,7 +30,7 @@ class StaticText;
 namespace tarn::windows {
 
 /// The Clients window "Stałe (Klienci)": the firms of `klienci`, searched by name, tax number or
-/// number. Closing it hands the current client to the Task register or Offers window that asked for one.
+/// number. Closing it hands the current client to the windows that asked for one (the client pick).
 class To04 : public framework::RecordWindow
 {
     Q_OBJECT
@@ -75,6 +75,9 @@ protected:
     void FormClose() override;
 
 private:
+    /// Hands the current client to each window waiting for one.
+    void handBackClient();
+
     std::unique_ptr<framework::EditProtocol> m_protocol;
     std::unique_ptr<framework::FilterBar> m_bar;
 };

@@ -297,7 +297,7 @@ void To03::SpeedButton5Click()
 {
     if (!m_protocol->isGreen())
         return;
-    session::o3_klient = u"Tak"_s;
+    session::clientPick::request(*this);
     session::registry::openOrRaise(session::registry::kClients);
 }
 
@@ -309,6 +309,19 @@ void To03::SpeedButton6Click()
 void To03::SpeedButton9Click()
 {
     reports::printOffers(ADODataSet1);
+}
+
+bool To03::canReceiveClient() const
+{
+    return m_protocol->isGreen();
+}
+
+void To03::receiveClient(const session::PickedClient& client)
+{
+    // Only into the pending row: the user confirms or cancels it here.
+    ADODataSet1.setFieldValue(u"id_klienta"_s, client.number);
+    ADODataSet1.setFieldValue(u"nazwa_klienta"_s, client.fullName);
+    activateWith(DBLookupComboBox1);
 }
 
 void To03::DBGrid1KeyDown(QKeyEvent* event)

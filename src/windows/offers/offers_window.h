@@ -1,5 +1,6 @@
 #pragma once
 
+#include "client_pick.h"
 #include "data_source.h"
 #include "edit_protocol.h"
 #include "filter_bar.h"
@@ -34,7 +35,7 @@ namespace tarn::windows {
 
 /// The Offers window "Oferty": the offers of `oferty` with their author, dates, client, assigned
 /// employee, status and description, narrowed by a period and a search.
-class To03 : public framework::RecordWindow
+class To03 : public framework::RecordWindow, public session::ClientPickReceiver
 {
     Q_OBJECT
 public:
@@ -89,6 +90,9 @@ public:
     void data_();
     void filtr0301_();
     void C_();
+
+    bool canReceiveClient() const override;
+    void receiveClient(const session::PickedClient& client) override;
 
 protected:
     void FormShow() override;

@@ -255,13 +255,26 @@ void To06::SpeedButton6Click()
 {
     if (!m_protocol->isGreen())
         return;
-    session::o6_klient = u"Tak"_s;
+    session::clientPick::request(*this);
     session::registry::openOrRaise(session::registry::kClients);
 }
 
 void To06::SpeedButton9Click()
 {
     reports::printTaskRegister(ADODataSet1);
+}
+
+bool To06::canReceiveClient() const
+{
+    return m_protocol->isGreen();
+}
+
+void To06::receiveClient(const session::PickedClient& client)
+{
+    // Only into the pending row: the user confirms or cancels it here.
+    ADODataSet1.setFieldValue(u"id_klienta"_s, client.number);
+    ADODataSet1.setFieldValue(u"nazwa_klienta"_s, client.fullName);
+    activateWith(DBComboBox1);
 }
 
 void To06::DBGrid1KeyDown(QKeyEvent* event)

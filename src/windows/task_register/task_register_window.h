@@ -1,5 +1,6 @@
 #pragma once
 
+#include "client_pick.h"
 #include "data_source.h"
 #include "edit_protocol.h"
 #include "filter_bar.h"
@@ -32,7 +33,7 @@ namespace tarn::windows {
 
 /// The Task register window "Rejestr zleceń": the orders of `lista_zadan`, narrowed by a period and
 /// a search, each with its client picked in the Clients window.
-class To06 : public framework::RecordWindow
+class To06 : public framework::RecordWindow, public session::ClientPickReceiver
 {
     Q_OBJECT
 public:
@@ -82,6 +83,9 @@ public:
     void data_();
     void filtr0601_();
     void c_();
+
+    bool canReceiveClient() const override;
+    void receiveClient(const session::PickedClient& client) override;
 
 protected:
     void FormShow() override;
