@@ -20,7 +20,7 @@ void registerWindowFactories()
     s::registry::registerWindow(kOffers, &s::ok03, [] { return new tarn::windows::To03(); });
     s::registry::registerWindow(kClients, &s::ok04, [] { return new tarn::windows::To04(); });
     s::registry::registerWindow(kEmployees, &s::ok05, [] { return new tarn::windows::To05(); });
-    s::registry::registerWindow(kTaskRegister, &s::ok06, [] { return new tarn::windows::To06(); });
+    s::registry::registerWindow(kTaskRegister, &s::ok06, [] { return new tarn::windows::TaskRegisterWindow(); });
     s::registry::registerWindow(kRealisation, &s::ok07, [] { return new tarn::windows::To07(); });
     s::registry::registerWindow(kPlaceholder, &s::ok08, [] { return new To08(); });
     tarn::framework::RecordWindow::setHistoryOpener([](const QString& table, qint64 key) {

@@ -31,7 +31,7 @@ class TestClientsWindow : public QObject
         f.store().insert(u"klienci"_s, {{u"Pelna_nazwa"_s, u"Gamma Kowalska"_s}, {u"Nip"_s, u"521-99-00"_s}});
     }
     To04* openClients() { return qobject_cast<To04*>(f.open(tarn::app::kClients)); }
-    To06* openTasks() { return qobject_cast<To06*>(f.open(tarn::app::kTaskRegister)); }
+    TaskRegisterWindow* openTasks() { return qobject_cast<TaskRegisterWindow*>(f.open(tarn::app::kTaskRegister)); }
     To03* openOffers() { return qobject_cast<To03*>(f.open(tarn::app::kOffers)); }
 
 private slots:
@@ -250,12 +250,12 @@ void TestClientsWindow::clientPick()
     QFETCH(QString, handed);
     if (meanwhile != u"no clients"_s)
         seedClients();
-    QPointer<To06> tasks;
+    QPointer<TaskRegisterWindow> tasks;
     QPointer<To03> offers;
     if (fromTasks) {
         tasks = openTasks();
         f.click(tasks, u"SpeedButton1"_s);
-        QTest::keyClicks(tasks->DBEdit3, u"Naprawa"_s);
+        QTest::keyClicks(control<tarn::widgets::DBEdit>(tasks, u"DBEdit3"_s), u"Naprawa"_s);
         f.click(tasks, u"SpeedButton6"_s);
         QVERIFY(s::clientPick::isRequested(tarn::app::kTaskRegister));
     }
@@ -287,8 +287,8 @@ void TestClientsWindow::clientPick()
     const bool delivered = !handed.isEmpty();
     if (fromTasks && tasks) {
         QCOMPARE(s::clientPick::isRequested(tarn::app::kTaskRegister), !delivered);
-        QCOMPARE(tasks->ADODataSet1.fieldText(u"nazwa_klienta"_s), handed);
-        QCOMPARE(tasks->DBEdit4->text(), handed);
+        QCOMPARE(tasks->tasks().fieldText(u"nazwa_klienta"_s), handed);
+        QCOMPARE(control<tarn::widgets::DBEdit>(tasks, u"DBEdit4"_s)->text(), handed);
     }
     if (fromTasks && !tasks)
         QVERIFY(s::clientPick::isRequested(tarn::app::kTaskRegister));
@@ -302,7 +302,7 @@ void TestClientsWindow::clientPick()
     if (fromOffers)
         QCOMPARE(f.focused(), offers->DBLookupComboBox1);
     else
-        QCOMPARE(f.focused(), tasks->DBComboBox1);
+        QCOMPARE(f.focused(), control<tarn::widgets::DBComboBox>(tasks, u"DBComboBox1"_s));
     if (fromTasks) {
         QCOMPARE(f.store().count(u"lista_zadan"_s), 0);
         f.click(tasks, u"SpeedButton4"_s);
@@ -329,7 +329,7 @@ void TestClientsWindow::requestKeptUntilALaterClose()
 {
     QFETCH(bool, reopen);
     seedClients();
-    To06* tasks = openTasks();
+    TaskRegisterWindow* tasks = openTasks();
     f.click(tasks, u"SpeedButton1"_s);
     f.click(tasks, u"SpeedButton6"_s);
     if (reopen)
@@ -341,7 +341,7 @@ void TestClientsWindow::requestKeptUntilALaterClose()
     QVERIFY(s::clientPick::isRequested(tarn::app::kTaskRegister));
     if (reopen)
         tasks = openTasks();
-    QCOMPARE(tasks->ADODataSet1.recordCount(), 0);
+    QCOMPARE(tasks->tasks().recordCount(), 0);
 
     // Later, opened from the menu, its close serves the order then being added.
     f.click(tasks, u"SpeedButton1"_s);
@@ -349,8 +349,8 @@ void TestClientsWindow::requestKeptUntilALaterClose()
     clients->ADODataSet1.setRecNo(3);
     WindowFixture::close(clients);
     QVERIFY(!s::clientPick::isRequested(tarn::app::kTaskRegister));
-    QCOMPARE(tasks->ADODataSet1.fieldText(u"id_klienta"_s), u"3"_s);
-    QCOMPARE(tasks->ADODataSet1.fieldText(u"nazwa_klienta"_s), u"Gamma Kowalska"_s);
+    QCOMPARE(tasks->tasks().fieldText(u"id_klienta"_s), u"3"_s);
+    QCOMPARE(tasks->tasks().fieldText(u"nazwa_klienta"_s), u"Gamma Kowalska"_s);
     QVERIFY(f.prompt().errors().isEmpty());
 }
 
@@ -370,17 +370,17 @@ void TestClientsWindow::requesterRowWhileThePickIsOpen()
     QFETCH(bool, handedBack);
     seedClients();
     f.store().insert(u"lista_zadan"_s, {{u"temat"_s, u"stare"_s}, {u"z_dnia"_s, QDate(2023, 7, 3)}});
-    To06* tasks = openTasks();
+    TaskRegisterWindow* tasks = openTasks();
     f.click(tasks, u"SpeedButton1"_s);
     f.click(tasks, u"SpeedButton6"_s);
     if (meanwhile == u"grid key"_s) {
-        QTest::keyClick(tasks->DBGrid1, Qt::Key_Up);
+        QTest::keyClick(control<tarn::widgets::DBGrid>(tasks, u"DBGrid1"_s), Qt::Key_Up);
         QVERIFY(f.isGreen(tasks));
-        QVERIFY(tasks->ADODataSet1.isEditing());
+        QVERIFY(tasks->tasks().isEditing());
     } else {
-        tasks->DateTimePicker1->setDate(QDate(2023, 7, 2));
+        control<tarn::framework::DatePicker>(tasks, u"DateTimePicker1"_s)->setDate(QDate(2023, 7, 2));
         QVERIFY(!f.isGreen(tasks));
-        QVERIFY(!tasks->ADODataSet1.isEditing());
+        QVERIFY(!tasks->tasks().isEditing());
     }
     QPointer<To04> clients = o04.data();
     WindowFixture::close(clients);
@@ -389,7 +389,7 @@ void TestClientsWindow::requesterRowWhileThePickIsOpen()
     QCOMPARE(s::ok04, 0);
     QCOMPARE(s::clientPick::isRequested(tarn::app::kTaskRegister), !handedBack);
     if (handedBack)
-        QCOMPARE(tasks->ADODataSet1.fieldText(u"nazwa_klienta"_s), u"Alfa Kowalski"_s);
+        QCOMPARE(tasks->tasks().fieldText(u"nazwa_klienta"_s), u"Alfa Kowalski"_s);
 }
 
 QTEST_MAIN(TestClientsWindow)

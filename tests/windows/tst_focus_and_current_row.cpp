@@ -86,7 +86,7 @@ class TestFocusAndCurrentRow : public QObject
         for (const QString& name : {u"Alfa"_s, u"Beta"_s, u"Gamma"_s})
             f.store().insert(u"klienci"_s, {{u"Pelna_nazwa"_s, name}});
     }
-    To06* openTasks() { return qobject_cast<To06*>(f.open(tarn::app::kTaskRegister)); }
+    TaskRegisterWindow* openTasks() { return qobject_cast<TaskRegisterWindow*>(f.open(tarn::app::kTaskRegister)); }
     To03* openOffers() { return qobject_cast<To03*>(f.open(tarn::app::kOffers)); }
     To07* openRealisation() { return qobject_cast<To07*>(f.open(tarn::app::kRealisation)); }
 
@@ -157,8 +157,9 @@ void TestFocusAndCurrentRow::focusRule()
     } else if (action == u"edit"_s) {
         QTest::mouseClick(w->Edit1, Qt::LeftButton, {}, w->Edit1->rect().center());
     } else if (action == u"window"_s) {
-        To06* tasks = openTasks();
-        QTest::mouseClick(tasks->Edit1, Qt::LeftButton, {}, tasks->Edit1->rect().center());
+        TaskRegisterWindow* tasks = openTasks();
+        QTest::mouseClick(control<tarn::framework::SearchEdit>(tasks, u"Edit1"_s), Qt::LeftButton, {},
+                          control<tarn::framework::SearchEdit>(tasks, u"Edit1"_s)->rect().center());
     }
     QCoreApplication::processEvents();
 
@@ -173,22 +174,22 @@ void TestFocusAndCurrentRow::focusRule()
 void TestFocusAndCurrentRow::editAfterVisitingTheSearchByListEditsTheRowShown()
 {
     seedTasks(5);
-    To06* w = openTasks();
-    clickRow(w->DBGrid1, 2);
-    QCOMPARE(w->DBText1->text(), u"3"_s);
-    focusSearchBy(w->ComboBox1);
+    TaskRegisterWindow* w = openTasks();
+    clickRow(control<tarn::widgets::DBGrid>(w, u"DBGrid1"_s), 2);
+    QCOMPARE(control<tarn::widgets::DBText>(w, u"DBText1"_s)->text(), u"3"_s);
+    focusSearchBy(control<tarn::framework::FilterComboBox>(w, u"ComboBox1"_s));
     f.click(w, u"SpeedButton2"_s); // "Edycja"
     QVERIFY(f.isGreen(w));
-    QCOMPARE(w->ADODataSet1.recNo(), 3);
-    QCOMPARE(w->DBText1->text(), u"3"_s);
-    QVERIFY(w->ADODataSet1.isEditing());
+    QCOMPARE(w->tasks().recNo(), 3);
+    QCOMPARE(control<tarn::widgets::DBText>(w, u"DBText1"_s)->text(), u"3"_s);
+    QVERIFY(w->tasks().isEditing());
     QVERIFY(f.prompt().errors().isEmpty());
 }
 
 void TestFocusAndCurrentRow::clientHandedBackIsTheOneShown()
 {
     seedClients();
-    To06* tasks = openTasks();
+    TaskRegisterWindow* tasks = openTasks();
     f.click(tasks, u"SpeedButton1"_s); // "Dodaj"
     f.click(tasks, u"SpeedButton6"_s); // "Klient"
     auto* clients = qobject_cast<To04*>(o04.data());
@@ -200,8 +201,8 @@ void TestFocusAndCurrentRow::clientHandedBackIsTheOneShown()
     QCOMPARE(clients->DBText2->text(), u"2"_s);
     WindowFixture::close(clients);
     QVERIFY2(f.prompt().errors().isEmpty(), qPrintable(f.prompt().errors().join(u'\n')));
-    QCOMPARE(tasks->ADODataSet1.fieldText(u"nazwa_klienta"_s), u"Beta"_s);
-    QCOMPARE(tasks->ADODataSet1.fieldText(u"id_klienta"_s), u"2"_s);
+    QCOMPARE(tasks->tasks().fieldText(u"nazwa_klienta"_s), u"Beta"_s);
+    QCOMPARE(tasks->tasks().fieldText(u"id_klienta"_s), u"2"_s);
 }
 
 void TestFocusAndCurrentRow::offersClientButtonAfterAddFromTheSearchByList()
@@ -270,29 +271,29 @@ void TestFocusAndCurrentRow::gridStaysOnTheRowBeingChanged()
 {
     QFETCH(QString, move);
     seedTasks(5);
-    To06* w = openTasks();
-    clickRow(w->DBGrid1, 1);
+    TaskRegisterWindow* w = openTasks();
+    clickRow(control<tarn::widgets::DBGrid>(w, u"DBGrid1"_s), 1);
     f.click(w, u"SpeedButton2"_s); // "Edycja" on lp 2
-    QTest::keyClicks(w->DBEdit3, u"x"_s);
+    QTest::keyClicks(control<tarn::widgets::DBEdit>(w, u"DBEdit3"_s), u"x"_s);
     if (move == u"click"_s) {
-        clickRow(w->DBGrid1, 3);
+        clickRow(control<tarn::widgets::DBGrid>(w, u"DBGrid1"_s), 3);
     } else {
-        w->DBGrid1->setFocus();
-        QTest::keyClick(w->DBGrid1, Qt::Key_Down);
+        control<tarn::widgets::DBGrid>(w, u"DBGrid1"_s)->setFocus();
+        QTest::keyClick(control<tarn::widgets::DBGrid>(w, u"DBGrid1"_s), Qt::Key_Down);
     }
     QCoreApplication::processEvents();
-    QCOMPARE(w->ADODataSet1.recNo(), 2);
-    QCOMPARE(w->DBGrid1->currentIndex().row(), 1);
+    QCOMPARE(w->tasks().recNo(), 2);
+    QCOMPARE(control<tarn::widgets::DBGrid>(w, u"DBGrid1"_s)->currentIndex().row(), 1);
     QVERIFY(f.isGreen(w));
-    QVERIFY(w->ADODataSet1.isEditing());
+    QVERIFY(w->tasks().isEditing());
     QCOMPARE(f.store().value(u"lista_zadan"_s, 2, u"temat"_s).toString(), u"t2"_s); // not posted behind the user
     f.click(w, u"SpeedButton4"_s); // "Zatwierdź"
     QVERIFY2(f.prompt().errors().isEmpty(), qPrintable(f.prompt().errors().join(u'\n')));
     QVERIFY(!f.isGreen(w));
     QCOMPARE(f.store().value(u"lista_zadan"_s, 2, u"temat"_s).toString(), u"t2x"_s);
     // Once the change is confirmed the grid moves again.
-    clickRow(w->DBGrid1, 3);
-    QCOMPARE(w->ADODataSet1.recNo(), 4);
+    clickRow(control<tarn::widgets::DBGrid>(w, u"DBGrid1"_s), 3);
+    QCOMPARE(w->tasks().recNo(), 4);
 }
 
 QTEST_MAIN(TestFocusAndCurrentRow)

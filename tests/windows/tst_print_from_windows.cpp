@@ -40,7 +40,7 @@ tarn::data::RecordSet& mainRecords(QWidget* w)
         return clients->ADODataSet1;
     if (auto* realisation = qobject_cast<To07*>(w))
         return realisation->ADODataSet1;
-    return qobject_cast<To06*>(w)->ADODataSet1;
+    return qobject_cast<TaskRegisterWindow*>(w)->tasks();
 }
 
 /// A stand-in xdg-email first on PATH, which writes its arguments (each ended by a NUL) to a file

@@ -119,7 +119,7 @@ tarn::data::RecordSet& WindowFixture::records(QWidget* window)
         return w->ADODataSet1;
     if (auto* w = qobject_cast<To05*>(window))
         return w->ADODataSet1;
-    return qobject_cast<To06*>(window)->ADODataSet1;
+    return qobject_cast<TaskRegisterWindow*>(window)->tasks();
 }
 
 QColor WindowFixture::indicator(QWidget* window)

@@ -28,24 +28,25 @@ using namespace tarn::framework;
 using session::guarded;
 using widgets::GridColumn;
 
-QPointer<To06> o06;
+QPointer<TaskRegisterWindow> o06;
 
 namespace {
 const Font kX{u"Tahoma"_s, 10, true};
 const Font kAction{u"Arial Narrow"_s, 10, true};
 } // namespace
 
-To06::To06(QWidget* parent) : RecordWindow(u"Rejestr zleceń"_s, {1000, 461}, QFont(u"Tahoma"_s, 8), parent)
+TaskRegisterWindow::TaskRegisterWindow(QWidget* parent)
+    : RecordWindow(u"Rejestr zleceń"_s, {1000, 461}, QFont(u"Tahoma"_s, 8), parent)
 {
-    setHistoryRecords(&ADODataSet1);
+    setHistoryRecords(&m_tasks);
     o06 = this;
     setObjectName(u"To06"_s);
-    ADODataSet1.setConnection(&ADOConnection1);
-    ADODataSet2.setConnection(&ADOConnection1);
-    ADODataSet2.setCommandText(u"select * from Klienci"_s);
-    DataSource1.setDataSet(&ADODataSet1);
-    DataSource2.setDataSet(&ADODataSet2);
-    auto* ds = &DataSource1;
+    m_tasks.setConnection(&ADOConnection1);
+    m_employees.setConnection(&ADOConnection1);
+    m_employees.setCommandText(u"select * from Klienci"_s);
+    m_tasksSource.setDataSet(&m_tasks);
+    m_employeesSource.setDataSet(&m_employees);
+    auto* ds = &m_tasksSource;
     const QColor blue = colors::blue;
     const QColor tip = colors::infoBackground();
 
@@ -88,33 +89,33 @@ To06::To06(QWidget* parent) : RecordWindow(u"Rejestr zleceń"_s, {1000, 461}, QF
         {.name = u"DBText1"_s, .kind = Kind::DBText, .at = {470, 441, 60, 17}, .field = u"lp"_s, .source = ds, .anchors = kBottomLeft, .visible = false},
     });
     // clang-format on
-    DateTimePicker1 = form().get<DatePicker>(u"DateTimePicker1"_s);
-    DateTimePicker2 = form().get<DatePicker>(u"DateTimePicker2"_s);
-    SpeedButton7 = form().get<SpeedButton>(u"SpeedButton7"_s);
-    ComboBox1 = form().get<FilterComboBox>(u"ComboBox1"_s);
-    Edit1 = form().get<SearchEdit>(u"Edit1"_s);
-    SpeedButton8 = form().get<SpeedButton>(u"SpeedButton8"_s);
-    DBGrid1 = form().get<widgets::DBGrid>(u"DBGrid1"_s);
-    JvDBDatePickerEdit1 = form().get<widgets::DBDateEdit>(u"JvDBDatePickerEdit1"_s);
-    JvDBDatePickerEdit2 = form().get<widgets::DBDateEdit>(u"JvDBDatePickerEdit2"_s);
-    JvDBDatePickerEdit3 = form().get<widgets::DBDateEdit>(u"JvDBDatePickerEdit3"_s);
-    DBComboBox1 = form().get<widgets::DBComboBox>(u"DBComboBox1"_s);
-    DBEdit4 = form().get<widgets::DBEdit>(u"DBEdit4"_s);
-    SpeedButton6 = form().get<SpeedButton>(u"SpeedButton6"_s);
-    DBEdit3 = form().get<widgets::DBEdit>(u"DBEdit3"_s);
-    DBRichEdit1 = form().get<widgets::DBRichEdit>(u"DBRichEdit1"_s);
-    Shape1 = form().get<widgets::Shape>(u"Shape1"_s);
-    SpeedButton1 = form().get<SpeedButton>(u"SpeedButton1"_s);
-    SpeedButton2 = form().get<SpeedButton>(u"SpeedButton2"_s);
-    SpeedButton3 = form().get<SpeedButton>(u"SpeedButton3"_s);
-    SpeedButton4 = form().get<SpeedButton>(u"SpeedButton4"_s);
-    SpeedButton9 = form().get<SpeedButton>(u"SpeedButton9"_s);
-    DBText1 = form().get<widgets::DBText>(u"DBText1"_s);
+    m_periodFrom = form().get<DatePicker>(u"DateTimePicker1"_s);
+    m_periodTo = form().get<DatePicker>(u"DateTimePicker2"_s);
+    m_currentMonthButton = form().get<SpeedButton>(u"SpeedButton7"_s);
+    m_searchBy = form().get<FilterComboBox>(u"ComboBox1"_s);
+    m_searchText = form().get<SearchEdit>(u"Edit1"_s);
+    m_clearSearchButton = form().get<SpeedButton>(u"SpeedButton8"_s);
+    m_tasksGrid = form().get<widgets::DBGrid>(u"DBGrid1"_s);
+    m_registeredAt = form().get<widgets::DBDateEdit>(u"JvDBDatePickerEdit1"_s);
+    m_orderDate = form().get<widgets::DBDateEdit>(u"JvDBDatePickerEdit2"_s);
+    m_dueDate = form().get<widgets::DBDateEdit>(u"JvDBDatePickerEdit3"_s);
+    m_responsible = form().get<widgets::DBComboBox>(u"DBComboBox1"_s);
+    m_clientName = form().get<widgets::DBEdit>(u"DBEdit4"_s);
+    m_pickClientButton = form().get<SpeedButton>(u"SpeedButton6"_s);
+    m_subject = form().get<widgets::DBEdit>(u"DBEdit3"_s);
+    m_description = form().get<widgets::DBRichEdit>(u"DBRichEdit1"_s);
+    m_indicator = form().get<widgets::Shape>(u"Shape1"_s);
+    m_addButton = form().get<SpeedButton>(u"SpeedButton1"_s);
+    m_editButton = form().get<SpeedButton>(u"SpeedButton2"_s);
+    m_cancelButton = form().get<SpeedButton>(u"SpeedButton3"_s);
+    m_confirmButton = form().get<SpeedButton>(u"SpeedButton4"_s);
+    m_printButton = form().get<SpeedButton>(u"SpeedButton9"_s);
+    m_keyLabel = form().get<widgets::DBText>(u"DBText1"_s);
 
-    ComboBox1->makeEditable();
-    ComboBox1->addItems({u"Lp"_s, u"Klient"_s, u"Temat"_s});
-    JvDBDatePickerEdit1->setFocusPolicy(Qt::NoFocus);
-    DBEdit4->setFocusPolicy(Qt::ClickFocus);
+    m_searchBy->makeEditable();
+    m_searchBy->addItems({u"Lp"_s, u"Klient"_s, u"Temat"_s});
+    m_registeredAt->setFocusPolicy(Qt::NoFocus);
+    m_clientName->setFocusPolicy(Qt::ClickFocus);
 
     const GridColumn base{.titleColor = blue, .titleAlignment = Qt::AlignCenter};
     auto column = [&](const QString& field, const QString& caption, int width, const QColor& color = {},
@@ -127,131 +128,132 @@ To06::To06(QWidget* parent) : RecordWindow(u"Rejestr zleceń"_s, {1000, 461}, QF
         c.alignment = align;
         return c;
     };
-    DBGrid1->setTitleFont(u"Tahoma"_s, 8);
-    DBGrid1->setColumns({column(u"lp"_s, {}, -1), column(u"status"_s, u"Status"_s, -1),
-                         column(u"Dt"_s, u"data"_s, 101, colors::yellow, Qt::AlignCenter),
-                         column(u"z_dnia"_s, u"Z dnia"_s, 101, colors::yellow, Qt::AlignCenter),
-                         column(u"na_dzien"_s, u"Termin"_s, 101, colors::yellow, Qt::AlignCenter),
-                         column(u"odpowiedzialny"_s, u"Odpowiedzialny"_s, 145, colors::lime),
-                         column(u"temat"_s, u"Temat"_s, 401, colors::aqua),
-                         column(u"id_klienta"_s, u"Id klienta"_s, -1)});
+    m_tasksGrid->setTitleFont(u"Tahoma"_s, 8);
+    m_tasksGrid->setColumns({column(u"lp"_s, {}, -1), column(u"status"_s, u"Status"_s, -1),
+                             column(u"Dt"_s, u"data"_s, 101, colors::yellow, Qt::AlignCenter),
+                             column(u"z_dnia"_s, u"Z dnia"_s, 101, colors::yellow, Qt::AlignCenter),
+                             column(u"na_dzien"_s, u"Termin"_s, 101, colors::yellow, Qt::AlignCenter),
+                             column(u"odpowiedzialny"_s, u"Odpowiedzialny"_s, 145, colors::lime),
+                             column(u"temat"_s, u"Temat"_s, 401, colors::aqua),
+                             column(u"id_klienta"_s, u"Id klienta"_s, -1)});
 
-    m_protocol = std::make_unique<EditProtocol>(EditProtocol::Parts{.indicator = Shape1,
-                                                                    .records = &ADODataSet1,
-                                                                    .keyLabel = DBText1,
-                                                                    .entry = DBComboBox1,
-                                                                    .grid = DBGrid1,
-                                                                    .search = Edit1,
+    m_protocol = std::make_unique<EditProtocol>(EditProtocol::Parts{.indicator = m_indicator,
+                                                                    .records = &m_tasks,
+                                                                    .keyLabel = m_keyLabel,
+                                                                    .entry = m_responsible,
+                                                                    .grid = m_tasksGrid,
+                                                                    .search = m_searchText,
                                                                     .connection = &ADOConnection1},
                                                 ProtocolSteps{.add = ProtocolSteps::Add::GreenFocusAppend,
                                                               .edit = ProtocolSteps::Edit::GreenFocusEdit,
                                                               .refresh = ProtocolSteps::Refresh::Reconnect});
-    m_protocol->cancel = [this] { c_(); };
+    m_protocol->cancel = [this] { cancelPending(); };
     m_protocol->initialValues = [this] {
-        ADODataSet1.setFieldValue(u"dt"_s, QDateTime::currentDateTime());
-        ADODataSet1.setFieldValue(u"status"_s, u"Oczekujące"_s);
+        m_tasks.setFieldValue(u"dt"_s, QDateTime::currentDateTime());
+        m_tasks.setFieldValue(u"status"_s, u"Oczekujące"_s);
     };
 
-    m_bar = std::make_unique<FilterBar>(FilterBar::Parts{.from = DateTimePicker1,
-                                                         .to = DateTimePicker2,
-                                                         .currentMonth = SpeedButton7,
-                                                         .searchBy = ComboBox1,
-                                                         .search = Edit1,
-                                                         .clearSearch = SpeedButton8,
-                                                         .grid = DBGrid1,
-                                                         .keyLabel = DBText1},
+    m_bar = std::make_unique<FilterBar>(FilterBar::Parts{.from = m_periodFrom,
+                                                         .to = m_periodTo,
+                                                         .currentMonth = m_currentMonthButton,
+                                                         .searchBy = m_searchBy,
+                                                         .search = m_searchText,
+                                                         .clearSearch = m_clearSearchButton,
+                                                         .grid = m_tasksGrid,
+                                                         .keyLabel = m_keyLabel},
                                         *m_protocol, FilterBar::SearchKeys::OnEnter);
-    m_bar->periodTexts = [this] { data_(); };
-    m_bar->filterRun = [this] { filtr0601_(); };
+    m_bar->periodTexts = [this] { updatePeriodTexts(); };
+    m_bar->filterRun = [this] { applyFilter(); };
 
-    connect(SpeedButton1, &QAbstractButton::clicked, this, guarded([this] { SpeedButton1Click(); }));
-    connect(SpeedButton2, &QAbstractButton::clicked, this, guarded([this] { SpeedButton2Click(); }));
-    connect(SpeedButton3, &QAbstractButton::clicked, this, guarded([this] { SpeedButton3Click(); }));
-    connect(SpeedButton4, &QAbstractButton::clicked, this, guarded([this] { SpeedButton4Click(); }));
-    connect(SpeedButton6, &QAbstractButton::clicked, this, guarded([this] { SpeedButton6Click(); }));
-    connect(SpeedButton9, &QAbstractButton::clicked, this, guarded([this] { SpeedButton9Click(); }));
-    connect(DBGrid1, &widgets::DBGrid::keyDown, this, &To06::DBGrid1KeyDown);
-    for (auto* routed : {JvDBDatePickerEdit1, JvDBDatePickerEdit2, JvDBDatePickerEdit3})
-        connect(routed, &widgets::DBEdit::keyDown, this, &To06::DBGrid1KeyDown);
-    connect(DBEdit3, &widgets::DBEdit::keyDown, this, &To06::DBGrid1KeyDown);
-    connect(DBEdit4, &widgets::DBEdit::keyDown, this, &To06::DBGrid1KeyDown);
-    connect(DBComboBox1, &widgets::DBComboBox::keyDown, this, &To06::DBGrid1KeyDown);
+    connect(m_addButton, &QAbstractButton::clicked, this, guarded([this] { add(); }));
+    connect(m_editButton, &QAbstractButton::clicked, this, guarded([this] { edit(); }));
+    connect(m_cancelButton, &QAbstractButton::clicked, this, guarded([this] { cancel(); }));
+    connect(m_confirmButton, &QAbstractButton::clicked, this, guarded([this] { confirm(); }));
+    connect(m_pickClientButton, &QAbstractButton::clicked, this, guarded([this] { pickClient(); }));
+    connect(m_printButton, &QAbstractButton::clicked, this, guarded([this] { print(); }));
+    connect(m_tasksGrid, &widgets::DBGrid::keyDown, this, &TaskRegisterWindow::keyDown);
+    for (auto* routed : {m_registeredAt, m_orderDate, m_dueDate})
+        connect(routed, &widgets::DBEdit::keyDown, this, &TaskRegisterWindow::keyDown);
+    connect(m_subject, &widgets::DBEdit::keyDown, this, &TaskRegisterWindow::keyDown);
+    connect(m_clientName, &widgets::DBEdit::keyDown, this, &TaskRegisterWindow::keyDown);
+    connect(m_responsible, &widgets::DBComboBox::keyDown, this, &TaskRegisterWindow::keyDown);
     // Deleting drops a pending row; the indicator must say so.
-    connect(DBGrid1, &widgets::DBGrid::recordDeleted, this, guarded([this] { m_protocol->cancelIfEditing(); }));
+    connect(m_tasksGrid, &widgets::DBGrid::recordDeleted, this, guarded([this] { m_protocol->cancelIfEditing(); }));
 }
 
-To06::~To06()
+TaskRegisterWindow::~TaskRegisterWindow()
 {
     destroyControls();
 }
 
-void To06::FormShow()
+void TaskRegisterWindow::FormShow()
 {
     o06->move(0, 0);
     m_bar->currentMonthAction();
-    ComboBox1->setCurrentIndexQuietly(0);
+    m_searchBy->setCurrentIndexQuietly(0);
     ADOConnection1.close();
     ADOConnection1.setConnectionString(session::adocon);
     ADOConnection1.open();
-    ADODataSet1.close();
-    ADODataSet1.setCommandText(u"select * from lista_zadan"_s);
-    ADODataSet1.open();
-    ADODataSet2.close();
-    ADODataSet2.setCommandText(u"select * from pracownicy"_s);
-    ADODataSet2.open();
-    ADODataSet2.first();
-    while (!ADODataSet2.eof()) {
+    m_tasks.close();
+    m_tasks.setCommandText(u"select * from lista_zadan"_s);
+    m_tasks.open();
+    m_employees.close();
+    m_employees.setCommandText(u"select * from pracownicy"_s);
+    m_employees.open();
+    m_employees.first();
+    while (!m_employees.eof()) {
         // An employee without a display name is listed as an empty line, not an error.
-        DBComboBox1->addItem(ADODataSet2.fieldText(u"pracownik"_s));
-        ADODataSet2.next();
+        m_responsible->addItem(m_employees.fieldText(u"pracownik"_s));
+        m_employees.next();
     }
-    DBGrid1->setFocus();
+    m_tasksGrid->setFocus();
 }
 
-void To06::FormClose()
+void TaskRegisterWindow::FormClose()
 {
     session::ok06 = 0;
 }
 
-void To06::data_()
+void TaskRegisterWindow::updatePeriodTexts()
 {
-    zow1_ = periodText(DateTimePicker1->date());
-    zow2_ = periodText(DateTimePicker2->date());
+    m_periodFromText = periodText(m_periodFrom->date());
+    m_periodToText = periodText(m_periodTo->date());
 }
 
-void To06::filtr0601_()
+void TaskRegisterWindow::applyFilter()
 {
     // Compose first: a refused search text leaves the list as it was.
-    const auto statement = taskRegisterStatement(ComboBox1->currentText(), Edit1->text(), zow1_, zow2_);
+    const auto statement =
+        taskRegisterStatement(m_searchBy->currentText(), m_searchText->text(), m_periodFromText, m_periodToText);
     m_protocol->rerun(statement);
 }
 
-void To06::c_()
+void TaskRegisterWindow::cancelPending()
 {
     m_protocol->cancelRoutine();
 }
 
-void To06::SpeedButton1Click()
+void TaskRegisterWindow::add()
 {
     m_protocol->add();
 }
 
-void To06::SpeedButton2Click()
+void TaskRegisterWindow::edit()
 {
     m_protocol->edit();
 }
 
-void To06::SpeedButton3Click()
+void TaskRegisterWindow::cancel()
 {
     m_protocol->cancelControl();
 }
 
-void To06::SpeedButton4Click()
+void TaskRegisterWindow::confirm()
 {
     m_protocol->confirm();
 }
 
-void To06::SpeedButton6Click()
+void TaskRegisterWindow::pickClient()
 {
     if (!m_protocol->isGreen())
         return;
@@ -259,25 +261,25 @@ void To06::SpeedButton6Click()
     session::registry::openOrRaise(session::registry::kClients);
 }
 
-void To06::SpeedButton9Click()
+void TaskRegisterWindow::print()
 {
-    reports::printTaskRegister(ADODataSet1);
+    reports::printTaskRegister(m_tasks);
 }
 
-bool To06::canReceiveClient() const
+bool TaskRegisterWindow::canReceiveClient() const
 {
     return m_protocol->isGreen();
 }
 
-void To06::receiveClient(const session::PickedClient& client)
+void TaskRegisterWindow::receiveClient(const session::PickedClient& client)
 {
     // Only into the pending row: the user confirms or cancels it here.
-    ADODataSet1.setFieldValue(u"id_klienta"_s, client.number);
-    ADODataSet1.setFieldValue(u"nazwa_klienta"_s, client.fullName);
-    activateWith(DBComboBox1);
+    m_tasks.setFieldValue(u"id_klienta"_s, client.number);
+    m_tasks.setFieldValue(u"nazwa_klienta"_s, client.fullName);
+    activateWith(m_responsible);
 }
 
-void To06::DBGrid1KeyDown(QKeyEvent* event)
+void TaskRegisterWindow::keyDown(QKeyEvent* event)
 {
     m_protocol->keyDown(event);
 }
