@@ -97,8 +97,10 @@ QString partiesStorePath(bool offers)
 
 void useStore(const QString& path)
 {
-    s::setStartDate(QDate(2023, 7, 8));
-    s::adocon = tarn::bench::jetConnectionString(path);
+    s::Session session;
+    session.today = QDate(2023, 7, 8);
+    session.storeConnection = tarn::bench::jetConnectionString(path);
+    s::setCurrent(session);
 }
 
 qint64 rawRead(const QString& path, const char* statement)

@@ -174,11 +174,14 @@ void TF1::showMissingStoreHint()
 void TF1::FormShow()
 {
     move(0, 0);
-    s::setStartDate(QDate::currentDate());
-    s::adocon = QString::fromLatin1(s::kStoreConnectionString);
+    // The day and the store count even when the sign-in below fails: the windows still open on them.
+    s::Session session = s::current();
+    session.today = QDate::currentDate();
+    session.storeConnection = QString::fromLatin1(s::kStoreConnectionString);
+    s::setCurrent(session);
 
     ADOConnection1->close();
-    ADOConnection1->setConnectionString(s::adocon);
+    ADOConnection1->setConnectionString(session.storeConnection);
     ADOConnection1->open();
 
     // Not the password column: the office's logins on a server may not read it.
@@ -186,20 +189,21 @@ void TF1::FormShow()
     ADODataSet1->setCommandText(u"select lp, uzytkownik, nazwisko, imie from uprawnienia"_s);
     ADODataSet1->open();
 
-    s::login = configuredLogin();
-    s::password = configuredPassword();
-    const SignedInEmployee who = signIn(*ADODataSet1, s::login, s::password);
-    s::pracownik = who.name;
-    s::id_pracownika = who.id;
+    const QString login = configuredLogin();
+    const SignedInEmployee who = signIn(*ADODataSet1, login, configuredPassword());
+    session.login = login;
+    session.employeeName = who.name;
+    session.employeeId = who.id;
+    s::setCurrent(session);
     // Every change from here on is recorded for this person.
-    tarn::data::setChangeAuthor({s::login, s::pracownik});
+    tarn::data::setChangeAuthor({session.login, session.employeeName});
     Timer1Timer();
 }
 
 void TF1::Timer1Timer()
 {
     m_panels[0]->setText(clockText(QDateTime::currentDateTime()));
-    m_panels[1]->setText(s::pracownik);
+    m_panels[1]->setText(s::current().employeeName);
     m_panels[2]->setText(contactLine());
 }
 

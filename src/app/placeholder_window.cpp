@@ -1,6 +1,6 @@
 #include "placeholder_window.h"
 
-#include "session.h"
+#include "window_registry.h"
 
 #include <QCloseEvent>
 #include <QWidget>
@@ -9,11 +9,8 @@ using namespace Qt::StringLiterals;
 
 namespace tarn::app {
 
-QPointer<To08> o08;
-
 To08::To08(QWidget* parent) : QMdiSubWindow(parent)
 {
-    o08 = this; // the show handling below already goes through the reference
     setObjectName(u"o08"_s);
     setWindowTitle(u"08"_s);
     QFont f(u"DejaVu Sans"_s);
@@ -43,12 +40,12 @@ void To08::closeEvent(QCloseEvent* event)
 
 void To08::FormShow()
 {
-    o08->move(0, 0);
+    move(0, 0);
 }
 
 void To08::FormClose()
 {
-    tarn::session::ok08 = 0;
+    tarn::session::registry::windowClosed(tarn::session::registry::kPlaceholder);
     setAttribute(Qt::WA_DeleteOnClose);
 }
 

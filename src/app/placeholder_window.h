@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QMdiSubWindow>
-#include <QPointer>
 
 namespace tarn::app {
 
@@ -22,7 +21,5 @@ protected:
 private:
     bool m_shown = false;
 };
-
-extern QPointer<To08> o08;
 
 } // namespace tarn::app

@@ -4,7 +4,7 @@
 
 namespace tarn::app {
 
-// Window numbers of the registry (flags ok02 … ok08); windows open one another by them too.
+// Window numbers of the registry; windows open one another by them too.
 using enum tarn::session::registry::WindowNumber;
 
 /// Registers the factory of every window with the registry.

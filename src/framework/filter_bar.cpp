@@ -62,7 +62,7 @@ void FilterBar::focusGrid()
 
 void FilterBar::currentMonthAction()
 {
-    const Month month = monthOf(session::rok_, session::miesiac_);
+    const Month month = monthOf(session::current().yearText(), session::current().monthText());
     m.from->setDateQuietly(month.first);
     m.to->setDateQuietly(month.last);
     periodTexts();

@@ -65,7 +65,8 @@ void RecordWindow::showHistory()
 
 QString RecordWindow::presetConnectionString()
 {
-    return session::adocon.isEmpty() ? QString::fromLatin1(session::kStoreConnectionString) : session::adocon;
+    const QString& store = session::current().storeConnection;
+    return store.isEmpty() ? QString::fromLatin1(session::kStoreConnectionString) : store;
 }
 
 void RecordWindow::activateWith(QWidget* control)

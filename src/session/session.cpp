@@ -6,36 +6,44 @@ using namespace Qt::StringLiterals;
 
 namespace tarn::session {
 
-QDateTime data;
-quint16 rok = 0;
-quint16 miesiac = 0;
-quint16 dzien = 0;
-QString rok_;
-QString miesiac_;
-QString dzien_;
-QString adocon;
-QString login;
-QString password;
-QString pracownik;
-qint32 id_pracownika = 0;
+namespace {
 
-qint32 ok02 = 0;
-qint32 ok03 = 0;
-qint32 ok04 = 0;
-qint32 ok05 = 0;
-qint32 ok06 = 0;
-qint32 ok07 = 0;
-qint32 ok08 = 0;
-
-void setStartDate(const QDate& today)
+Session& value()
 {
-    data = QDateTime(today, QTime(0, 0));
-    rok = static_cast<quint16>(today.year());
-    miesiac = static_cast<quint16>(today.month());
-    dzien = static_cast<quint16>(today.day());
-    rok_ = QString::number(rok).rightJustified(4, u'0');
-    miesiac_ = QString::number(miesiac).rightJustified(2, u'0');
-    dzien_ = QString::number(dzien).rightJustified(2, u'0');
+    static Session s;
+    return s;
+}
+
+QString padded(const QDate& day, int part, int width)
+{
+    return day.isValid() ? QString::number(part).rightJustified(width, u'0') : QString();
+}
+
+} // namespace
+
+QString Session::yearText() const
+{
+    return padded(today, year(), 4);
+}
+
+QString Session::monthText() const
+{
+    return padded(today, month(), 2);
+}
+
+QString Session::dayText() const
+{
+    return padded(today, day(), 2);
+}
+
+const Session& current()
+{
+    return value();
+}
+
+void setCurrent(Session session)
+{
+    value() = std::move(session);
 }
 
 QString shortDateFormat()

@@ -1,42 +1,43 @@
 #pragma once
 
 #include <QDate>
-#include <QDateTime>
 #include <QString>
 #include <QtGlobal>
 
-// The process-wide values of the running program: filled once when the main window shows, read and
-// written directly by the windows. Nothing here is saved.
 namespace tarn::session {
 
-extern QDateTime data;
-extern quint16 rok;
-extern quint16 miesiac;
-extern quint16 dzien;
-extern QString rok_;
-extern QString miesiac_;
-extern QString dzien_;
-extern QString adocon;
-extern QString login;
-extern QString password;
-extern QString pracownik;
-extern qint32 id_pracownika;
+/// Who is signed in, the day the program started on, and the store it works in. Start-up and sign-in
+/// set it; every other part of the program only reads it, through current(). Nothing here is saved.
+///
+/// The password is not kept: it is needed only to sign in, and a server connection takes its own
+/// from libpq's password file or the user's account, never from here.
+struct Session
+{
+    QString login;           ///< the signed-in account's name
+    qint32 employeeId = 0;   ///< the signed-in account's row number (`uprawnienia.lp`)
+    QString employeeName;    ///< surname, one space, first name: the author of new offers and of changes
+    QDate today;             ///< the day the program started on; the month filters start from it
+    QString storeConnection; ///< the main store's connection string; empty before start-up
 
-// Open flags of the window registry: 1 exactly while the window exists.
-extern qint32 ok02;
-extern qint32 ok03;
-extern qint32 ok04;
-extern qint32 ok05;
-extern qint32 ok06;
-extern qint32 ok07;
-extern qint32 ok08;
+    int year() const { return today.year(); }
+    int month() const { return today.month(); }
+    int day() const { return today.day(); }
+    /// The parts as the statements write them: four digits for the year, two for month and day; empty
+    /// before a day is set.
+    QString yearText() const;
+    QString monthText() const;
+    QString dayText() const;
+};
+
+/// The running program's session.
+const Session& current();
+
+/// Replaces the whole session. For start-up and sign-in, and for tests that stand in for them.
+void setCurrent(Session session);
 
 /// The connection string of the main store.
 inline constexpr auto kStoreConnectionString =
     "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=baza_access.mdb;Persist Security Info=False;";
-
-/// Sets `data` and splits it into the year, month and day values and their zero-padded texts.
-void setStartDate(const QDate& today);
 
 /// The short date format of the program (kept with the other date texts in tarn::data::dates).
 QString shortDateFormat();

@@ -10,9 +10,8 @@ namespace {
 
 struct Entry
 {
-    qint32* flag = nullptr;
     Factory factory;
-    QPointer<QWidget> window;
+    QPointer<QWidget> window; ///< null while the window is not open
 };
 
 QPointer<QMdiArea> g_area;
@@ -35,9 +34,20 @@ QMdiArea* mdiArea()
     return g_area;
 }
 
-void registerWindow(int number, qint32* flag, Factory factory)
+void registerWindow(int number, Factory factory)
 {
-    entries().insert(number, Entry{flag, std::move(factory), {}});
+    entries().insert(number, Entry{std::move(factory), {}});
+}
+
+QWidget* openWindow(int number)
+{
+    const auto it = entries().constFind(number);
+    return it == entries().cend() ? nullptr : it->window.data();
+}
+
+bool isOpen(int number)
+{
+    return openWindow(number) != nullptr;
 }
 
 QMdiSubWindow* subWindowOf(QWidget* window)
@@ -47,14 +57,6 @@ QMdiSubWindow* subWindowOf(QWidget* window)
     if (auto* sub = qobject_cast<QMdiSubWindow*>(window))
         return sub;
     return qobject_cast<QMdiSubWindow*>(window->parentWidget());
-}
-
-QWidget* openWindow(int number)
-{
-    auto it = entries().constFind(number);
-    if (it == entries().cend() || *it->flag == 0)
-        return nullptr;
-    return it->window;
 }
 
 int numberOf(const QWidget* window)
@@ -74,12 +76,8 @@ QWidget* openOrRaise(int number)
     if (it == entries().end())
         return nullptr;
     Entry& e = it.value();
-    if (*e.flag == 0 || !e.window) {
+    if (!e.window) {
         QWidget* w = e.factory();
-        e.window = w;
-        qint32* flag = e.flag;
-        // The flag follows the window's life: it drops to 0 however the window goes away.
-        QObject::connect(w, &QObject::destroyed, [flag] { *flag = 0; });
         if (g_area)
             g_area->addSubWindow(w); // wraps a plain widget; takes a ready child as it is
         if (auto* sub = subWindowOf(w)) {
@@ -88,7 +86,7 @@ QWidget* openOrRaise(int number)
         } else {
             w->show();
         }
-        *e.flag = 1;
+        e.window = w;
     }
     if (auto* sub = subWindowOf(e.window)) {
         sub->showMaximized();
@@ -106,7 +104,7 @@ void windowClosed(int number)
 {
     auto it = entries().find(number);
     if (it != entries().end())
-        *it->flag = 0;
+        it->window.clear();
 }
 
 } // namespace tarn::session::registry

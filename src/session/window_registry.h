@@ -14,7 +14,7 @@ namespace tarn::session {
 /// another (the Clients window from the Task register) without knowing how it is built.
 namespace registry {
 
-/// Window numbers of the registry (flags ok02 … ok08).
+/// Window numbers of the registry.
 enum WindowNumber {
     kDictionaries = 2,
     kOffers = 3,
@@ -25,28 +25,36 @@ enum WindowNumber {
     kPlaceholder = 8,
 };
 
-/// Builds the window's widget (its constructor sets its own instance reference first).
+/// Builds the window's widget.
 using Factory = std::function<QWidget*()>;
 
 void setMdiArea(QMdiArea* area);
 QMdiArea* mdiArea();
 
-/// `flag` is the window's open flag (ok02 … ok08).
-void registerWindow(int number, qint32* flag, Factory factory);
+void registerWindow(int number, Factory factory);
 
-/// Open-or-raise: creates the window when its flag is 0 (then sets the flag to 1), and in either case
-/// shows it maximised in front. Returns the window's widget.
+/// Open-or-raise: creates the window when it is not open, and in either case shows it maximised in
+/// front. Returns the window's widget.
 QWidget* openOrRaise(int number);
 
-/// The window open under `number`, or null when it is not open.
+/// The window while it is open, or null: from its creation until its close handling has run or it
+/// is freed, whichever comes first.
 QWidget* openWindow(int number);
-/// The number `window` is open under, or 0 when the registry did not open it.
+bool isOpen(int number);
+/// The open window as its own class, or null.
+template <typename T>
+T* openWindow(int number)
+{
+    return qobject_cast<T*>(openWindow(number));
+}
+/// The number `window` is open under, or 0 when it is not open.
 int numberOf(const QWidget* window);
 
 /// The MDI child holding a window's widget, or null.
 QMdiSubWindow* subWindowOf(QWidget* window);
 
-/// For windows: call from the close handling; clears the flag. The window frees itself.
+/// For windows: call from the close handling once nothing can stop the close any more; from then on
+/// the window counts as closed (a new one opens in its place). The window frees itself.
 void windowClosed(int number);
 
 } // namespace registry

@@ -2,7 +2,6 @@
 #include "password_hash.h"
 #include "office_login.h"
 #include "pg_test_server.h"
-#include "placeholder_window.h"
 #include "postgres_connection.h"
 #include "prompt_double.h"
 #include "schema.h"
@@ -69,8 +68,7 @@ private slots:
         m_dir = std::make_unique<QTemporaryDir>();
         QDir::setCurrent(m_dir->path());
         m_prompt.clear();
-        s::pracownik.clear();
-        s::id_pracownika = 0;
+        s::setCurrent({});
     }
     void cleanup()
     {
@@ -107,12 +105,12 @@ private slots:
         tarn::app::TF1 w;
         w.show();
         QCOMPARE(m_prompt.errors().size(), error ? 1 : 0);
-        QCOMPARE(s::pracownik, employee);
-        QCOMPARE(s::id_pracownika, id);
+        QCOMPARE(s::current().employeeName, employee);
+        QCOMPARE(s::current().employeeId, id);
         QTRY_COMPARE_WITH_TIMEOUT(panel(w, 1), employee, 2500); // a failed sign-in leaves it to the clock
         QVERIFY(!panel(w, 2).isEmpty());
-        QCOMPARE(s::adocon, QString::fromLatin1(s::kStoreConnectionString));
-        QCOMPARE(s::data.date(), QDate::currentDate());
+        QCOMPARE(s::current().storeConnection, QString::fromLatin1(s::kStoreConnectionString));
+        QCOMPARE(s::current().today, QDate::currentDate());
 
         // After a sign-in the account holds a hash of today's rounds: a plain password or an older
         // hash is replaced, a current hash is kept as it was; other accounts are left alone.
@@ -171,7 +169,7 @@ private slots:
         {
             tarn::app::TF1 w;
             w.show();
-            QCOMPARE(s::pracownik, employee);
+            QCOMPARE(s::current().employeeName, employee);
             QCOMPARE(m_prompt.errors().size(), error.isEmpty() ? 0 : 1);
             if (!error.isEmpty())
                 QVERIFY2(m_prompt.errors().first().contains(error), qPrintable(m_prompt.errors().first()));
@@ -222,8 +220,8 @@ private slots:
             tarn::app::TF1 w;
             w.show();
             QCOMPARE(m_prompt.errors(), QStringList());
-            QCOMPARE(s::pracownik, u"Kowalska Ewa"_s);
-            QCOMPARE(s::id_pracownika, int(lp));
+            QCOMPARE(s::current().employeeName, u"Kowalska Ewa"_s);
+            QCOMPARE(s::current().employeeId, int(lp));
         }
         const QString stored = server.value(u"uprawnienia"_s, lp, u"haslo"_s).toString();
         QVERIFY2(tarn::data::verifyPassword(u"tulip"_s, stored), qPrintable(stored));
@@ -233,12 +231,12 @@ private slots:
         QSettings().setValue(u"signin/password"_s, u"tulipan"_s);
         const auto restorePassword = qScopeGuard([] { QSettings().remove(u"signin/password"_s); });
         m_prompt.clear();
-        s::pracownik.clear();
+        s::setCurrent({});
         {
             tarn::app::TF1 w;
             w.show();
             QCOMPARE(m_prompt.errors().size(), 1);
-            QVERIFY(s::pracownik.isEmpty());
+            QVERIFY(s::current().employeeName.isEmpty());
         }
         QCOMPARE(server.value(u"uprawnienia"_s, lp, u"haslo"_s).toString(), stored);
     }
@@ -268,7 +266,7 @@ private slots:
         w.show();
         QSettings().clear();
         QCOMPARE(m_prompt.errors().size(), 1);
-        QVERIFY(s::pracownik.isEmpty());
+        QVERIFY(s::current().employeeName.isEmpty());
     }
 
     void missingStoreShowsOneErrorAndTheWindowWorks()
@@ -277,7 +275,7 @@ private slots:
         w.show();
         QCOMPARE(m_prompt.errors().size(), 1);
         QVERIFY2(m_prompt.errors().first().contains(u"baza_access.mdb"_s), qPrintable(m_prompt.errors().first()));
-        QVERIFY(s::pracownik.isEmpty());
+        QVERIFY(s::current().employeeName.isEmpty());
         QCOMPARE(w.windowTitle(), u"TARN"_s);
         QTRY_VERIFY_WITH_TIMEOUT(!panel(w, 0).isEmpty() && panel(w, 0) != u"1"_s, 2000);
         QVERIFY(panel(w, 1).isEmpty());
@@ -301,17 +299,16 @@ private slots:
         QFETCH(QString, item);
         QFETCH(QString, caption);
         QFETCH(int, number);
-        qint32* flags[] = {&s::ok02, &s::ok03, &s::ok04, &s::ok05, &s::ok06, &s::ok07, &s::ok08};
-        qint32& flag = *flags[number - 2];
+        const auto isOpen = [number] { return s::registry::isOpen(number); };
         makeStore({u"'tulip','tulip','Nowak','Adam'"_s});
         tarn::app::TF1 w;
         w.show();
         QAction* action = w.findChild<QAction*>(item);
         QVERIFY(action);
-        QCOMPARE(flag, 0);
+        QCOMPARE(isOpen(), false);
 
         action->trigger();
-        QCOMPARE(flag, 1);
+        QCOMPARE(isOpen(), true);
         QCOMPARE(w.mdiArea()->subWindowList().size(), 1);
         QMdiSubWindow* first = w.mdiArea()->subWindowList().first();
         QCOMPARE(first->windowTitle(), caption);
@@ -326,15 +323,14 @@ private slots:
         QPointer<QMdiSubWindow> guard(first);
         first->close();
         QTRY_VERIFY(guard.isNull());
-        QCOMPARE(flag, 0);
+        QCOMPARE(isOpen(), false);
 
         action->trigger(); // a fresh window
-        QCOMPARE(flag, 1);
+        QCOMPARE(isOpen(), true);
         QCOMPARE(w.mdiArea()->subWindowList().size(), 1);
-        if (number == 8)
-            QCOMPARE(static_cast<QMdiSubWindow*>(tarn::app::o08.data()), w.mdiArea()->subWindowList().first());
+        QCOMPARE(s::registry::subWindowOf(s::registry::openWindow(number)), w.mdiArea()->subWindowList().first());
         w.mdiArea()->closeAllSubWindows();
-        QTRY_COMPARE(flag, 0);
+        QTRY_COMPARE(isOpen(), false);
     }
 
     void exitClosesTheProgramWindow()
@@ -348,7 +344,7 @@ private slots:
         QCOMPARE(w->findChild<QAction*>(u"Exit1"_s)->shortcut(), QKeySequence(Qt::ALT | Qt::Key_X));
         w->findChild<QAction*>(u"Exit1"_s)->trigger();
         QTRY_VERIFY(guard.isNull());
-        QCOMPARE(s::ok06, 0);
+        QCOMPARE(s::registry::isOpen(tarn::app::kTaskRegister), false);
     }
 
     void closeKeysCloseTheActiveWindow_data()
@@ -366,14 +362,14 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&w));
         w.findChild<QAction*>(u"Klienci2"_s)->trigger();
         w.findChild<QAction*>(u"Ofertowanie1"_s)->trigger();
-        QCOMPARE(s::ok06, 1);
+        QCOMPARE(s::registry::isOpen(tarn::app::kTaskRegister), true);
         QWidget* focus = QApplication::focusWidget();
         QVERIFY(focus);
         QTest::keySequence(focus, key);
-        QTRY_COMPARE(s::ok06, 0); // the active one, the Task register
-        QCOMPARE(s::ok04, 1);
+        QTRY_COMPARE(s::registry::isOpen(tarn::app::kTaskRegister), false); // the active one, the Task register
+        QCOMPARE(s::registry::isOpen(tarn::app::kClients), true);
         w.mdiArea()->closeAllSubWindows();
-        QTRY_COMPARE(s::ok04, 0);
+        QTRY_COMPARE(s::registry::isOpen(tarn::app::kClients), false);
     }
 
     void screenShotIgnoresEmptySize()

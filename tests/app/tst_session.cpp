@@ -33,12 +33,14 @@ private slots:
         QFETCH(QString, year);
         QFETCH(QString, month);
         QFETCH(QString, dayText);
-        s::setStartDate(day);
-        QCOMPARE(s::rok_, year);
-        QCOMPARE(s::miesiac_, month);
-        QCOMPARE(s::dzien_, dayText);
-        QCOMPARE(s::data, QDateTime(day, QTime(0, 0)));
-        QCOMPARE(int(s::rok), day.year());
+        s::Session session;
+        session.today = day;
+        s::setCurrent(session);
+        QCOMPARE(s::current().yearText(), year);
+        QCOMPARE(s::current().monthText(), month);
+        QCOMPARE(s::current().dayText(), dayText);
+        QCOMPARE(s::current().today, day);
+        QCOMPARE(s::current().year(), day.year());
     }
 
     void clockLeavesOutMidnight()

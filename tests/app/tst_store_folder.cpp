@@ -46,7 +46,7 @@ private slots:
         QSettings().clear();
         m_home = std::make_unique<QTemporaryDir>();
         QDir::setCurrent(m_home->path());
-        s::pracownik.clear();
+        s::setCurrent({});
     }
 
     void cleanup()
@@ -72,7 +72,7 @@ private slots:
         w.show();
         QCOMPARE(prompt.errors(), QStringList());
         QVERIFY(hints(prompt).isEmpty());
-        QCOMPARE(s::pracownik, u"Nowak Adam"_s);
+        QCOMPARE(s::current().employeeName, u"Nowak Adam"_s);
     }
 
     void emptySettingKeepsTheWorkingFolder()

@@ -138,8 +138,9 @@ void TestFramework::month()
     QFETCH(QDate, start);
     QFETCH(QDate, first);
     QFETCH(QDate, last);
-    tarn::session::setStartDate(start);
-    const Month m = monthOf(tarn::session::rok_, tarn::session::miesiac_);
+    tarn::session::Session session;
+    session.today = start;
+    const Month m = monthOf(session.yearText(), session.monthText());
     QCOMPARE(m.first, first);
     QCOMPARE(m.last, last);
     QVERIFY_THROWS_EXCEPTION(tarn::data::DataError, monthOf(u"2023"_s, u"13"_s));

@@ -114,7 +114,7 @@ private slots:
         const qint64 lp = f.store().insert(u"klienci"_s, {{u"Pelna_nazwa"_s, u"Alfa"_s}});
         {
             tarn::data::Connection connection;
-            connection.setConnectionString(s::adocon);
+            connection.setConnectionString(s::current().storeConnection);
             RecordSet records;
             records.setConnection(&connection);
             records.setCommandText(u"select * from klienci"_s);

@@ -265,9 +265,9 @@ void TestClientsWindow::clientPick()
         f.click(offers, u"SpeedButton5"_s);
         QVERIFY(s::clientPick::isRequested(tarn::app::kOffers));
     }
-    auto* clients = qobject_cast<To04*>(o04.data());
+    auto* clients = s::registry::openWindow<To04>(tarn::app::kClients);
     QVERIFY(clients);
-    QCOMPARE(s::ok04, 1);
+    QCOMPARE(s::registry::isOpen(tarn::app::kClients), true);
     s::registry::openOrRaise(tarn::app::kClients); // the user brings it to the front
     QTest::keyClick(clients->DBGrid1, Qt::Key_Down);
     if (meanwhile == u"new client"_s) {
@@ -282,7 +282,7 @@ void TestClientsWindow::clientPick()
 
     WindowFixture::close(clients);
     QVERIFY2(f.prompt().errors().isEmpty(), qPrintable(f.prompt().errors().join(u'\n')));
-    QCOMPARE(s::ok04, 0);
+    QCOMPARE(s::registry::isOpen(tarn::app::kClients), false);
     QCOMPARE(f.store().count(u"klienci"_s), meanwhile == u"no clients"_s ? 0 : 3);
     const bool delivered = !handed.isEmpty();
     if (fromTasks && tasks) {
@@ -336,7 +336,7 @@ void TestClientsWindow::requestKeptUntilALaterClose()
         WindowFixture::close(tasks);
     else
         f.click(tasks, u"SpeedButton3"_s); // back to browse before the Clients window closes
-    WindowFixture::close(o04);
+    WindowFixture::close(s::registry::openWindow(tarn::app::kClients));
     QVERIFY2(f.prompt().errors().isEmpty(), qPrintable(f.prompt().errors().join(u'\n')));
     QVERIFY(s::clientPick::isRequested(tarn::app::kTaskRegister));
     if (reopen)
@@ -382,11 +382,11 @@ void TestClientsWindow::requesterRowWhileThePickIsOpen()
         QVERIFY(!f.isGreen(tasks));
         QVERIFY(!tasks->tasks().isEditing());
     }
-    QPointer<To04> clients = o04.data();
+    QPointer<To04> clients = s::registry::openWindow<To04>(tarn::app::kClients);
     WindowFixture::close(clients);
     QVERIFY2(f.prompt().errors().isEmpty(), qPrintable(f.prompt().errors().join(u'\n')));
     QVERIFY(!clients);
-    QCOMPARE(s::ok04, 0);
+    QCOMPARE(s::registry::isOpen(tarn::app::kClients), false);
     QCOMPARE(s::clientPick::isRequested(tarn::app::kTaskRegister), !handedBack);
     if (handedBack)
         QCOMPARE(tasks->tasks().fieldText(u"nazwa_klienta"_s), u"Alfa Kowalski"_s);

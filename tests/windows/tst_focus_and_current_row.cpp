@@ -192,7 +192,7 @@ void TestFocusAndCurrentRow::clientHandedBackIsTheOneShown()
     TaskRegisterWindow* tasks = openTasks();
     f.click(tasks, u"SpeedButton1"_s); // "Dodaj"
     f.click(tasks, u"SpeedButton6"_s); // "Klient"
-    auto* clients = qobject_cast<To04*>(o04.data());
+    auto* clients = s::registry::openWindow<To04>(tarn::app::kClients);
     QVERIFY(clients);
     clickRow(clients->DBGrid1, 1);
     QCOMPARE(clients->DBText2->text(), u"2"_s);
@@ -217,7 +217,7 @@ void TestFocusAndCurrentRow::offersClientButtonAfterAddFromTheSearchByList()
     QVERIFY(f.isGreen(w));
     QVERIFY(w->ADODataSet1.isEditing());
     QVERIFY(s::clientPick::isRequested(tarn::app::kOffers));
-    QVERIFY(o04);
+    QVERIFY(s::registry::isOpen(tarn::app::kClients));
     QVERIFY(f.prompt().errors().isEmpty());
 }
 

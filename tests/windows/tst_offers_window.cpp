@@ -52,8 +52,10 @@ private slots:
     {
         f.setUp();
         s::clientPick::clear();
-        s::pracownik = u"Kowalski Adam"_s;
-        s::id_pracownika = 7;
+        f.changeSession([](s::Session& session) {
+            session.employeeName = u"Kowalski Adam"_s;
+            session.employeeId = 7;
+        });
     }
     void cleanup() { f.tearDown(); }
 
@@ -223,11 +225,11 @@ void TestOffersWindow::clientButtonOnlyWhileEditing()
     To03* w = openOffers();
     f.click(w, u"SpeedButton5"_s);
     QVERIFY(!s::clientPick::isRequested(tarn::app::kOffers));
-    QCOMPARE(s::ok04, 0);
+    QCOMPARE(s::registry::isOpen(tarn::app::kClients), false);
     f.click(w, u"SpeedButton1"_s);
     f.click(w, u"SpeedButton5"_s);
     QVERIFY(s::clientPick::isRequested(tarn::app::kOffers));
-    QCOMPARE(s::ok04, 1);
+    QCOMPARE(s::registry::isOpen(tarn::app::kClients), true);
     QVERIFY(f.isGreen(w));
 }
 

@@ -265,7 +265,9 @@ void TestRecordWindows::failedShowKeepsTheWindowRegistered()
 {
     QFETCH(Probe, probe);
     // The store cannot be reached: a missing file, or a server that is down.
-    s::adocon = u"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/nonexistent/baza_access.mdb;"_s;
+    f.changeSession([](s::Session& session) {
+        session.storeConnection = u"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/nonexistent/baza_access.mdb;"_s;
+    });
     if (f.onServer())
         WindowFixture::server().setServiceDown(true);
     const auto serverBack = qScopeGuard([this] {
@@ -275,15 +277,9 @@ void TestRecordWindows::failedShowKeepsTheWindowRegistered()
     QWidget* w = f.open(probe.number);
     QVERIFY(w);
     QCOMPARE(f.prompt().errors().size(), 1);
-    const qint32 flag = probe.number == tarn::app::kDictionaries ? s::ok02
-                        : probe.number == tarn::app::kEmployees  ? s::ok05
-                                                                 : s::ok06;
-    QCOMPARE(flag, 1);
+    QCOMPARE(s::registry::isOpen(probe.number), true);
     WindowFixture::close(w);
-    QCOMPARE(probe.number == tarn::app::kDictionaries ? s::ok02
-             : probe.number == tarn::app::kEmployees  ? s::ok05
-                                                      : s::ok06,
-             0);
+    QCOMPARE(s::registry::isOpen(probe.number), false);
 }
 
 // --- Task register ------------------------------------------------------------------------------
@@ -498,11 +494,11 @@ void TestRecordWindows::tasksClientButton()
     TaskRegisterWindow* w = openTasks();
     f.click(w, u"SpeedButton6"_s);
     QVERIFY(!s::clientPick::isRequested(tarn::app::kTaskRegister));
-    QCOMPARE(s::ok04, 0);
+    QCOMPARE(s::registry::isOpen(tarn::app::kClients), false);
     f.click(w, u"SpeedButton1"_s);
     f.click(w, u"SpeedButton6"_s);
     QVERIFY(s::clientPick::isRequested(tarn::app::kTaskRegister));
-    QCOMPARE(s::ok04, 1);
+    QCOMPARE(s::registry::isOpen(tarn::app::kClients), true);
     QVERIFY(f.isGreen(w)); // the order waits for the client
 }
 
@@ -512,7 +508,7 @@ void TestRecordWindows::tasksCloseDiscardsThePendingOrder()
     f.click(w, u"SpeedButton1"_s);
     QTest::keyClicks(control<tarn::widgets::DBEdit>(w, u"DBEdit3"_s), u"niezapisane"_s);
     WindowFixture::close(w);
-    QCOMPARE(s::ok06, 0);
+    QCOMPARE(s::registry::isOpen(tarn::app::kTaskRegister), false);
     QCOMPARE(f.store().count(u"lista_zadan"_s), 0);
 }
 

@@ -27,7 +27,7 @@ QMdiArea* g_area = nullptr;
 
 void WindowFixture::setUpOnce()
 {
-    s::setStartDate(QDate(2023, 7, 8));
+    changeSession([](s::Session& session) { session.today = QDate(2023, 7, 8); });
     tarn::app::registerWindowFactories();
     g_area = new QMdiArea;
     g_area->resize(1280, 900);
@@ -65,10 +65,11 @@ void WindowFixture::setUp()
                       u"historia_zmian RESTART IDENTITY"_s);
         m_store.reset();
         // The server engine takes the store from the settings; the text only has to be well formed.
-        s::adocon = QString::fromLatin1(s::kStoreConnectionString);
+        changeSession(
+            [](s::Session& session) { session.storeConnection = QString::fromLatin1(s::kStoreConnectionString); });
     } else {
         m_store = std::make_unique<tarn::testsupport::TempStore>();
-        s::adocon = m_store->connectionString();
+        changeSession([this](s::Session& session) { session.storeConnection = m_store->connectionString(); });
     }
     m_rows = std::make_unique<FixtureStore>(m_store.get());
     m_prompt = std::make_unique<tarn::testsupport::PromptDouble>();

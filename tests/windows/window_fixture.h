@@ -4,6 +4,7 @@
 #include "pg_test_server.h"
 #include "prompt_double.h"
 #include "record_set.h"
+#include "session.h"
 #include "temp_store.h"
 
 #include <QColor>
@@ -37,6 +38,14 @@ class WindowFixture
 {
 public:
     static void setUpOnce(); ///< start date 8 July 2023, the window factories, the MDI area
+    /// Changes the session as start-up and sign-in would.
+    template <typename Change>
+    static void changeSession(Change change)
+    {
+        tarn::session::Session session = tarn::session::current();
+        change(session);
+        tarn::session::setCurrent(session);
+    }
     static void addEngineRows();
     void setUp();
     void tearDown();

@@ -80,8 +80,8 @@ ChangeHistoryWindow::ChangeHistoryWindow(std::optional<Row> row, QWidget* parent
         login = form().get<SearchEdit>(u"loginEdit"_s);
         showButton = form().get<SpeedButton>(u"showButton"_s);
         // The last month by default: a long history opens at its newest entries either way.
-        toDay->setDate(session::data.date());
-        fromDay->setDate(session::data.date().addMonths(-1));
+        toDay->setDate(session::current().today);
+        fromDay->setDate(session::current().today.addMonths(-1));
         connect(showButton, &QAbstractButton::clicked, this, session::guarded([this] { applyFilter(); }));
         connect(login, &QLineEdit::returnPressed, this, session::guarded([this] { applyFilter(); }));
     }

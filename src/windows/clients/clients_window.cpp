@@ -31,8 +31,6 @@ using namespace tarn::framework;
 using session::guarded;
 using widgets::GridColumn;
 
-QPointer<To04> o04;
-
 namespace {
 
 const Font kAction{u"MS Sans Serif"_s, 8, true};
@@ -54,7 +52,6 @@ struct Detail
 To04::To04(QWidget* parent) : RecordWindow(u"Stałe (Klienci)"_s, {1000, 550}, QFont(u"MS Sans Serif"_s, 8), parent)
 {
     setHistoryRecords(&ADODataSet1);
-    o04 = this;
     setObjectName(u"To04"_s);
     ADODataSet1.setConnection(&ADOConnection1);
     ADODataSet1.setCommandText(u"select * from klienci"_s);
@@ -231,10 +228,10 @@ To04::~To04()
 
 void To04::FormShow()
 {
-    o04->move(0, 0);
+    move(0, 0);
     ComboBox1->setCurrentIndexQuietly(0);
     ADOConnection1.close();
-    ADOConnection1.setConnectionString(session::adocon);
+    ADOConnection1.setConnectionString(session::current().storeConnection);
     ADODataSet1.open();
     DBGrid1->setFocus();
 }
@@ -243,7 +240,7 @@ void To04::FormClose()
 {
     C_();
     handBackClient();
-    session::ok04 = 0;
+    session::registry::windowClosed(session::registry::kClients);
 }
 
 void To04::handBackClient()

@@ -82,6 +82,4 @@ private:
     std::unique_ptr<framework::FilterBar> m_bar;
 };
 
-extern QPointer<To04> o04;
-
 } // namespace tarn::windows

@@ -14,6 +14,7 @@
 #include "session.h"
 #include "shape.h"
 #include "statements.h"
+#include "window_registry.h"
 
 #include <QKeyEvent>
 
@@ -25,8 +26,6 @@ using namespace tarn::framework;
 using session::guarded;
 using widgets::GridColumn;
 
-QPointer<To02> o02;
-
 namespace {
 const Font kTimes{u"Times New Roman"_s, 12};
 const Font kAction{u"Tahoma"_s, 10};
@@ -35,7 +34,6 @@ const Font kAction{u"Tahoma"_s, 10};
 To02::To02(QWidget* parent) : RecordWindow(u"Słowniki"_s, {1000, 411}, QFont(u"Tahoma"_s, 8), parent)
 {
     setHistoryRecords(&ADODataSet1);
-    o02 = this;
     setObjectName(u"To02"_s);
     ADODataSet1.setConnection(&ADOConnection1);
     ADODataSet2.setConnection(&ADOConnection1);
@@ -139,10 +137,10 @@ To02::~To02()
 
 void To02::FormShow()
 {
-    o02->move(0, 0);
+    move(0, 0);
     ComboBox1->setCurrentIndexQuietly(0);
     ADOConnection1.close();
-    ADOConnection1.setConnectionString(session::adocon);
+    ADOConnection1.setConnectionString(session::current().storeConnection);
     ADOConnection1.open();
     ADODataSet1.close();
     ADODataSet1.setCommandText(dictionaryStatement(ComboBox1->currentText()));
@@ -152,7 +150,7 @@ void To02::FormShow()
 
 void To02::FormClose()
 {
-    session::ok02 = 0;
+    session::registry::windowClosed(session::registry::kDictionaries);
 }
 
 void To02::filtr_0101()

@@ -77,6 +77,4 @@ private:
     std::unique_ptr<framework::EditProtocol> m_protocol;
 };
 
-extern QPointer<To02> o02;
-
 } // namespace tarn::windows

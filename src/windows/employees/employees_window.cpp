@@ -10,6 +10,7 @@
 #include "session.h"
 #include "shape.h"
 #include "test_grid.h"
+#include "window_registry.h"
 
 #include <QKeyEvent>
 #include <QAbstractButton>
@@ -22,8 +23,6 @@ using namespace tarn::framework;
 using session::guarded;
 using widgets::GridColumn;
 
-QPointer<To05> o05;
-
 namespace {
 const Font kAction{u"Arial Narrow"_s, 10, true};
 } // namespace
@@ -31,7 +30,6 @@ const Font kAction{u"Arial Narrow"_s, 10, true};
 To05::To05(QWidget* parent) : RecordWindow(u"Pracownicy"_s, {1000, 450}, QFont(u"Arial"_s, 8), parent)
 {
     setHistoryRecords(&ADODataSet1);
-    o05 = this;
     setObjectName(u"To05"_s);
     ADODataSet1.setConnection(&ADOConnection1);
     ADODataSet2.setConnection(&ADOConnection1);
@@ -122,7 +120,7 @@ To05::~To05()
 
 void To05::FormShow()
 {
-    o05->move(0, 0);
+    move(0, 0);
     ADODataSet2.close();
     ADODataSet2.setCommandText(u"select * from Slowniki where grupa='Komórka zakładowa' "_s);
     ADODataSet2.open();
@@ -132,7 +130,7 @@ void To05::FormShow()
         ADODataSet2.next();
     }
     ADOConnection1.close();
-    ADOConnection1.setConnectionString(session::adocon);
+    ADOConnection1.setConnectionString(session::current().storeConnection);
     ADOConnection1.open();
     ADODataSet1.close();
     ADODataSet1.setCommandText(u"select * from pracownicy"_s);
@@ -142,7 +140,7 @@ void To05::FormShow()
 
 void To05::FormClose()
 {
-    session::ok05 = 0;
+    session::registry::windowClosed(session::registry::kEmployees);
 }
 
 void To05::c_()

@@ -70,6 +70,4 @@ private:
     std::unique_ptr<framework::EditProtocol> m_protocol;
 };
 
-extern QPointer<To05> o05;
-
 } // namespace tarn::windows

@@ -30,8 +30,6 @@ using namespace tarn::framework;
 using session::guarded;
 using widgets::GridColumn;
 
-QPointer<To03> o03;
-
 namespace {
 const Font kX{u"Tahoma"_s, 10, true};
 const Font kAction{u"Arial Narrow"_s, 10, true};
@@ -42,7 +40,6 @@ const QSize kPage{989, 376};
 To03::To03(QWidget* parent) : RecordWindow(u"Oferty"_s, {1000, 500}, QFont(u"Tahoma"_s, 10), parent)
 {
     setHistoryRecords(&ADODataSet1);
-    o03 = this;
     setObjectName(u"To03"_s);
     ADODataSet1.setConnection(&ADOConnection1);
     ADODataSet2.setConnection(&ADOConnection1);
@@ -176,8 +173,8 @@ To03::To03(QWidget* parent) : RecordWindow(u"Oferty"_s, {1000, 500}, QFont(u"Tah
     m_protocol->cancel = [this] { C_(); };
     m_protocol->initialValues = [this] {
         ADODataSet1.setFieldValue(u"dt"_s, QDateTime::currentDateTime());
-        ADODataSet1.setFieldValue(u"autor"_s, session::pracownik);
-        ADODataSet1.setFieldValue(u"id_autora"_s, session::id_pracownika);
+        ADODataSet1.setFieldValue(u"autor"_s, session::current().employeeName);
+        ADODataSet1.setFieldValue(u"id_autora"_s, session::current().employeeId);
     };
     m_protocol->beforePost = [this] {
         copyAssignedEmployee();
@@ -221,12 +218,12 @@ To03::~To03()
 
 void To03::FormShow()
 {
-    o03->move(0, 0);
+    move(0, 0);
     PageControl1->setCurrentIndex(0);
     m_bar->currentMonthAction();
     ComboBox1->setCurrentIndexQuietly(0);
     ADOConnection1.close();
-    ADOConnection1.setConnectionString(session::adocon);
+    ADOConnection1.setConnectionString(session::current().storeConnection);
     ADOConnection1.open();
     ADODataSet1.close();
     ADODataSet1.setCommandText(u"select * from oferty"_s);
@@ -239,7 +236,7 @@ void To03::FormShow()
 
 void To03::FormClose()
 {
-    session::ok03 = 0;
+    session::registry::windowClosed(session::registry::kOffers);
 }
 
 void To03::data_()

@@ -105,6 +105,4 @@ private:
     std::unique_ptr<framework::FilterBar> m_bar;
 };
 
-extern QPointer<To03> o03;
-
 } // namespace tarn::windows

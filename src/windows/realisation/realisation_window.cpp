@@ -13,6 +13,7 @@
 #include "print_actions.h"
 #include "session.h"
 #include "shape.h"
+#include "window_registry.h"
 
 #include <QAbstractButton>
 #include <QDateTime>
@@ -26,8 +27,6 @@ using namespace tarn::framework;
 using session::guarded;
 using widgets::GridColumn;
 
-QPointer<To07> o07;
-
 namespace {
 const Font kAction{u"Arial Narrow"_s, 10, true};
 const QSize kPage{900, 432};
@@ -37,7 +36,6 @@ const QString kFinished = u"Zakończone"_s;
 To07::To07(QWidget* parent) : RecordWindow(u"Realizacja"_s, {906, 556}, QFont(u"MS Sans Serif"_s, 8), parent)
 {
     setHistoryRecords(&ADODataSet1);
-    o07 = this;
     setObjectName(u"To07"_s);
     for (auto* rs : {&ADODataSet1, &ADODataSet2, &ADODataSet3})
         rs->setConnection(&ADOConnection1);
@@ -180,10 +178,10 @@ To07::~To07()
 
 void To07::FormShow()
 {
-    o07->move(0, 0);
+    move(0, 0);
     PageControl1->setCurrentIndex(0);
     ADOConnection1.close();
-    ADOConnection1.setConnectionString(session::adocon);
+    ADOConnection1.setConnectionString(session::current().storeConnection);
     ADOConnection1.open();
     ADODataSet1.close();
     ADODataSet1.setCommandText(u"select * from lista_zadan"_s);
@@ -207,7 +205,7 @@ void To07::FormShow()
 void To07::FormClose()
 {
     C_();
-    session::ok07 = 0;
+    session::registry::windowClosed(session::registry::kRealisation);
 }
 
 void To07::loadRealisation()

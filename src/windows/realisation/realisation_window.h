@@ -97,6 +97,4 @@ private:
     std::unique_ptr<framework::EditProtocol> m_protocol;
 };
 
-extern QPointer<To07> o07;
-
 } // namespace tarn::windows

@@ -28,8 +28,6 @@ using namespace tarn::framework;
 using session::guarded;
 using widgets::GridColumn;
 
-QPointer<TaskRegisterWindow> o06;
-
 namespace {
 const Font kX{u"Tahoma"_s, 10, true};
 const Font kAction{u"Arial Narrow"_s, 10, true};
@@ -39,7 +37,6 @@ TaskRegisterWindow::TaskRegisterWindow(QWidget* parent)
     : RecordWindow(u"Rejestr zleceń"_s, {1000, 461}, QFont(u"Tahoma"_s, 8), parent)
 {
     setHistoryRecords(&m_tasks);
-    o06 = this;
     setObjectName(u"To06"_s);
     m_tasks.setConnection(&ADOConnection1);
     m_employees.setConnection(&ADOConnection1);
@@ -188,11 +185,11 @@ TaskRegisterWindow::~TaskRegisterWindow()
 
 void TaskRegisterWindow::FormShow()
 {
-    o06->move(0, 0);
+    move(0, 0);
     m_bar->currentMonthAction();
     m_searchBy->setCurrentIndexQuietly(0);
     ADOConnection1.close();
-    ADOConnection1.setConnectionString(session::adocon);
+    ADOConnection1.setConnectionString(session::current().storeConnection);
     ADOConnection1.open();
     m_tasks.close();
     m_tasks.setCommandText(u"select * from lista_zadan"_s);
@@ -211,7 +208,7 @@ void TaskRegisterWindow::FormShow()
 
 void TaskRegisterWindow::FormClose()
 {
-    session::ok06 = 0;
+    session::registry::windowClosed(session::registry::kTaskRegister);
 }
 
 void TaskRegisterWindow::updatePeriodTexts()

@@ -44,6 +44,8 @@ public:
     data::RecordSet& tasks() { return m_tasks; }
     /// The period's first day as the filter statements take it.
     const QString& periodFromText() const { return m_periodFromText; }
+    /// Runs the list's statement for the period, the search-by item and the search text shown.
+    void applyFilter();
 
     bool canReceiveClient() const override;
     void receiveClient(const session::PickedClient& client) override;
@@ -61,7 +63,6 @@ private:
     void print();
     void keyDown(QKeyEvent* event);
     void updatePeriodTexts();
-    void applyFilter();
     void cancelPending();
 
     data::RecordSet m_tasks;
@@ -98,7 +99,5 @@ private:
     std::unique_ptr<framework::EditProtocol> m_protocol;
     std::unique_ptr<framework::FilterBar> m_bar;
 };
-
-extern QPointer<TaskRegisterWindow> o06;
 
 } // namespace tarn::windows
