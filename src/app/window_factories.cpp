@@ -16,7 +16,7 @@ namespace tarn::app {
 void registerWindowFactories()
 {
     s::registry::registerWindow(kDictionaries, [] { return new tarn::windows::To02(); });
-    s::registry::registerWindow(kOffers, [] { return new tarn::windows::To03(); });
+    s::registry::registerWindow(kOffers, [] { return new tarn::windows::OffersWindow(); });
     s::registry::registerWindow(kClients, [] { return new tarn::windows::To04(); });
     s::registry::registerWindow(kEmployees, [] { return new tarn::windows::To05(); });
     s::registry::registerWindow(kTaskRegister, [] { return new tarn::windows::TaskRegisterWindow(); });

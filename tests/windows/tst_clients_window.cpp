@@ -32,7 +32,7 @@ class TestClientsWindow : public QObject
     }
     To04* openClients() { return qobject_cast<To04*>(f.open(tarn::app::kClients)); }
     TaskRegisterWindow* openTasks() { return qobject_cast<TaskRegisterWindow*>(f.open(tarn::app::kTaskRegister)); }
-    To03* openOffers() { return qobject_cast<To03*>(f.open(tarn::app::kOffers)); }
+    OffersWindow* openOffers() { return qobject_cast<OffersWindow*>(f.open(tarn::app::kOffers)); }
 
 private slots:
     void initTestCase_data() { WindowFixture::addEngineRows(); }
@@ -251,7 +251,7 @@ void TestClientsWindow::clientPick()
     if (meanwhile != u"no clients"_s)
         seedClients();
     QPointer<TaskRegisterWindow> tasks;
-    QPointer<To03> offers;
+    QPointer<OffersWindow> offers;
     if (fromTasks) {
         tasks = openTasks();
         f.click(tasks, u"SpeedButton1"_s);
@@ -294,13 +294,13 @@ void TestClientsWindow::clientPick()
         QVERIFY(s::clientPick::isRequested(tarn::app::kTaskRegister));
     if (fromOffers) {
         QCOMPARE(s::clientPick::isRequested(tarn::app::kOffers), !delivered);
-        QCOMPARE(offers->ADODataSet1.fieldText(u"nazwa_klienta"_s), handed);
+        QCOMPARE(offers->offers().fieldText(u"nazwa_klienta"_s), handed);
     }
     if (!delivered)
         return;
     // The focus ends in the last window served; nothing is posted until the requester confirms.
     if (fromOffers)
-        QCOMPARE(f.focused(), offers->DBLookupComboBox1);
+        QCOMPARE(f.focused(), control<tarn::widgets::DBLookupComboBox>(offers, u"DBLookupComboBox1"_s));
     else
         QCOMPARE(f.focused(), control<tarn::widgets::DBComboBox>(tasks, u"DBComboBox1"_s));
     if (fromTasks) {

@@ -87,7 +87,7 @@ class TestFocusAndCurrentRow : public QObject
             f.store().insert(u"klienci"_s, {{u"Pelna_nazwa"_s, name}});
     }
     TaskRegisterWindow* openTasks() { return qobject_cast<TaskRegisterWindow*>(f.open(tarn::app::kTaskRegister)); }
-    To03* openOffers() { return qobject_cast<To03*>(f.open(tarn::app::kOffers)); }
+    OffersWindow* openOffers() { return qobject_cast<OffersWindow*>(f.open(tarn::app::kOffers)); }
     To07* openRealisation() { return qobject_cast<To07*>(f.open(tarn::app::kRealisation)); }
 
 private slots:
@@ -126,7 +126,7 @@ void TestFocusAndCurrentRow::focusRule()
     QFETCH(QString, action);
     QFETCH(bool, left);
     seedOffers(3);
-    To03* w = openOffers();
+    OffersWindow* w = openOffers();
     QPoint frame;
     if (action == u"frame"_s) {
         // The frame shows outside the form (its title bar) only while the window is not maximised.
@@ -136,26 +136,30 @@ void TestFocusAndCurrentRow::focusRule()
         if (w->widget()->geometry().top() <= 0)
             QSKIP("the window shows no frame here");
     }
-    QTest::mouseClick(w->ComboBox1->lineEdit(), Qt::LeftButton, {}, w->ComboBox1->lineEdit()->rect().center());
-    QCOMPARE(f.focused(), w->ComboBox1);
-    QSignalSpy exits(w->ComboBox1, &tarn::framework::FilterComboBox::exited);
-    QSignalSpy entries(w->ComboBox1, &tarn::framework::FilterComboBox::entered);
+    QTest::mouseClick(control<tarn::framework::FilterComboBox>(w, u"ComboBox1"_s)->lineEdit(), Qt::LeftButton, {},
+                      control<tarn::framework::FilterComboBox>(w, u"ComboBox1"_s)->lineEdit()->rect().center());
+    QCOMPARE(f.focused(), control<tarn::framework::FilterComboBox>(w, u"ComboBox1"_s));
+    QSignalSpy exits(control<tarn::framework::FilterComboBox>(w, u"ComboBox1"_s),
+                     &tarn::framework::FilterComboBox::exited);
+    QSignalSpy entries(control<tarn::framework::FilterComboBox>(w, u"ComboBox1"_s),
+                       &tarn::framework::FilterComboBox::entered);
 
     if (action == u"flat button"_s) {
         f.click(w, u"SpeedButton5"_s); // "?" does nothing while browsing
     } else if (action == u"label"_s) {
         f.click(w, u"Label3"_s);
     } else if (action == u"tab"_s) {
-        QTabBar* tabs = w->PageControl1->tabBar();
+        QTabBar* tabs = control<QTabWidget>(w, u"PageControl1"_s)->tabBar();
         QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
     } else if (action == u"blank"_s) {
         pressBlank(w);
     } else if (action == u"frame"_s) {
         QTest::mouseClick(w, Qt::LeftButton, {}, frame);
     } else if (action == u"Tab"_s) {
-        QTest::keyClick(w->ComboBox1, Qt::Key_Tab);
+        QTest::keyClick(control<tarn::framework::FilterComboBox>(w, u"ComboBox1"_s), Qt::Key_Tab);
     } else if (action == u"edit"_s) {
-        QTest::mouseClick(w->Edit1, Qt::LeftButton, {}, w->Edit1->rect().center());
+        QTest::mouseClick(control<tarn::framework::SearchEdit>(w, u"Edit1"_s), Qt::LeftButton, {},
+                          control<tarn::framework::SearchEdit>(w, u"Edit1"_s)->rect().center());
     } else if (action == u"window"_s) {
         TaskRegisterWindow* tasks = openTasks();
         QTest::mouseClick(control<tarn::framework::SearchEdit>(tasks, u"Edit1"_s), Qt::LeftButton, {},
@@ -166,8 +170,8 @@ void TestFocusAndCurrentRow::focusRule()
     QCOMPARE(exits.count(), left ? 1 : 0);
     QCOMPARE(entries.count(), 0);
     if (!left)
-        QCOMPARE(f.focused(), w->ComboBox1);
-    QCOMPARE(w->ADODataSet1.recNo(), 1);
+        QCOMPARE(f.focused(), control<tarn::framework::FilterComboBox>(w, u"ComboBox1"_s));
+    QCOMPARE(w->offers().recNo(), 1);
     QVERIFY(f.prompt().errors().isEmpty());
 }
 
@@ -209,13 +213,14 @@ void TestFocusAndCurrentRow::offersClientButtonAfterAddFromTheSearchByList()
 {
     seedOffers(2);
     seedClients();
-    To03* w = openOffers();
-    QTest::mouseClick(w->ComboBox1->lineEdit(), Qt::LeftButton, {}, w->ComboBox1->lineEdit()->rect().center());
+    OffersWindow* w = openOffers();
+    QTest::mouseClick(control<tarn::framework::FilterComboBox>(w, u"ComboBox1"_s)->lineEdit(), Qt::LeftButton, {},
+                      control<tarn::framework::FilterComboBox>(w, u"ComboBox1"_s)->lineEdit()->rect().center());
     f.click(w, u"SpeedButton1"_s); // "Dodaj": the focus stays in the list
     QVERIFY(f.isGreen(w));
     f.click(w, u"SpeedButton5"_s); // "?"
     QVERIFY(f.isGreen(w));
-    QVERIFY(w->ADODataSet1.isEditing());
+    QVERIFY(w->offers().isEditing());
     QVERIFY(s::clientPick::isRequested(tarn::app::kOffers));
     QVERIFY(s::registry::isOpen(tarn::app::kClients));
     QVERIFY(f.prompt().errors().isEmpty());
@@ -224,15 +229,16 @@ void TestFocusAndCurrentRow::offersClientButtonAfterAddFromTheSearchByList()
 void TestFocusAndCurrentRow::offersDetailsTabShowsTheRowShown()
 {
     seedOffers(4);
-    To03* w = openOffers();
-    clickRow(w->DBGrid1, 2);
-    QCOMPARE(w->ADODataSet1.recNo(), 3);
-    QTest::mouseClick(w->ComboBox1->lineEdit(), Qt::LeftButton, {}, w->ComboBox1->lineEdit()->rect().center());
-    QTabBar* tabs = w->PageControl1->tabBar();
+    OffersWindow* w = openOffers();
+    clickRow(control<tarn::widgets::DBGrid>(w, u"DBGrid1"_s), 2);
+    QCOMPARE(w->offers().recNo(), 3);
+    QTest::mouseClick(control<tarn::framework::FilterComboBox>(w, u"ComboBox1"_s)->lineEdit(), Qt::LeftButton, {},
+                      control<tarn::framework::FilterComboBox>(w, u"ComboBox1"_s)->lineEdit()->rect().center());
+    QTabBar* tabs = control<QTabWidget>(w, u"PageControl1"_s)->tabBar();
     QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
     QCoreApplication::processEvents();
-    QCOMPARE(w->PageControl1->currentIndex(), 1);
-    QCOMPARE(w->ADODataSet1.recNo(), 3);
+    QCOMPARE(control<QTabWidget>(w, u"PageControl1"_s)->currentIndex(), 1);
+    QCOMPARE(w->offers().recNo(), 3);
     QVERIFY(f.prompt().errors().isEmpty());
 }
 

@@ -34,8 +34,8 @@ QString pdfText(const QString& path)
 
 tarn::data::RecordSet& mainRecords(QWidget* w)
 {
-    if (auto* offers = qobject_cast<To03*>(w))
-        return offers->ADODataSet1;
+    if (auto* offers = qobject_cast<OffersWindow*>(w))
+        return offers->offers();
     if (auto* clients = qobject_cast<To04*>(w))
         return clients->ADODataSet1;
     if (auto* realisation = qobject_cast<To07*>(w))

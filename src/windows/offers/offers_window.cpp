@@ -37,21 +37,21 @@ const Font kSmall{u"Tahoma"_s, 8};
 const QSize kPage{989, 376};
 } // namespace
 
-To03::To03(QWidget* parent) : RecordWindow(u"Oferty"_s, {1000, 500}, QFont(u"Tahoma"_s, 10), parent)
+OffersWindow::OffersWindow(QWidget* parent) : RecordWindow(u"Oferty"_s, {1000, 500}, QFont(u"Tahoma"_s, 10), parent)
 {
-    setHistoryRecords(&ADODataSet1);
+    setHistoryRecords(&m_offers);
     setObjectName(u"To03"_s);
-    ADODataSet1.setConnection(&ADOConnection1);
-    ADODataSet2.setConnection(&ADOConnection1);
-    DataSource1.setDataSet(&ADODataSet1);
-    DataSource2.setDataSet(&ADODataSet2);
-    auto* ds = &DataSource1;
+    m_offers.setConnection(&ADOConnection1);
+    m_employees.setConnection(&ADOConnection1);
+    m_offersSource.setDataSet(&m_offers);
+    m_employeesSource.setDataSet(&m_employees);
+    auto* ds = &m_offersSource;
     const QColor blue = colors::blue;
     const QColor tip = colors::infoBackground();
 
     form().build(
         {{.name = u"PageControl1"_s, .kind = Kind::PageControl, .at = {0, 0, 997, 407}, .anchors = kAllSides}});
-    PageControl1 = form().get<QTabWidget>(u"PageControl1"_s);
+    m_pages = form().get<QTabWidget>(u"PageControl1"_s);
     auto* list = new QWidget;
     list->setObjectName(u"TabSheet1"_s);
     auto* details = new QWidget;
@@ -96,49 +96,49 @@ To03::To03(QWidget* parent) : RecordWindow(u"Oferty"_s, {1000, 500}, QFont(u"Tah
         {.name = u"SpeedButton4"_s, .kind = Kind::SpeedButton, .at = {277, 351, 77, 22}, .caption = u"Zatwierdź"_s, .textColor = colors::red, .font = kAction, .anchors = kBottomLeft},
         {.name = u"SpeedButton9"_s, .kind = Kind::SpeedButton, .at = {373, 351, 89, 22}, .caption = u"Drukuj"_s, .textColor = colors::fuchsia, .font = {u"Tahoma"_s, 9, true}, .anchors = kBottomLeft},
         {.name = u"DBText1"_s, .kind = Kind::DBText, .at = {470, 353, 60, 17}, .field = u"lp"_s, .source = ds, .anchors = kBottomLeft, .visible = false},
-        {.name = u"DBText3"_s, .kind = Kind::DBText, .at = {540, 353, 60, 17}, .field = u"lp"_s, .source = &DataSource2, .anchors = kBottomLeft, .visible = false},
+        {.name = u"DBText3"_s, .kind = Kind::DBText, .at = {540, 353, 60, 17}, .field = u"lp"_s, .source = &m_employeesSource, .anchors = kBottomLeft, .visible = false},
     });
     detailsForm->build({
         {.name = u"DBRichEdit1"_s, .kind = Kind::DBRichEdit, .at = {0, 0, 989, 342}, .field = u"opis_oferty"_s, .source = ds, .color = tip, .tab = 0, .anchors = kAllSides},
         {.name = u"SpeedButton6"_s, .kind = Kind::SpeedButton, .at = {448, 348, 81, 22}, .caption = u"Wyczysść"_s, .textColor = colors::red, .font = kX, .anchors = kBottomLeft},
     });
     // clang-format on
-    PageControl1->addTab(list, u"Lista ofert"_s);
-    PageControl1->addTab(details, u"Szczegóły"_s);
+    m_pages->addTab(list, u"Lista ofert"_s);
+    m_pages->addTab(details, u"Szczegóły"_s);
 
-    DateTimePicker1 = listForm->get<DatePicker>(u"DateTimePicker1"_s);
-    DateTimePicker2 = listForm->get<DatePicker>(u"DateTimePicker2"_s);
-    SpeedButton7 = listForm->get<SpeedButton>(u"SpeedButton7"_s);
-    ComboBox1 = listForm->get<FilterComboBox>(u"ComboBox1"_s);
-    Edit1 = listForm->get<SearchEdit>(u"Edit1"_s);
-    SpeedButton8 = listForm->get<SpeedButton>(u"SpeedButton8"_s);
-    DBGrid1 = listForm->get<widgets::DBGrid>(u"DBGrid1"_s);
-    DBText2 = listForm->get<widgets::DBText>(u"DBText2"_s);
-    JvDBDatePickerEdit2 = listForm->get<widgets::DBDateEdit>(u"JvDBDatePickerEdit2"_s);
-    JvDBDatePickerEdit3 = listForm->get<widgets::DBDateEdit>(u"JvDBDatePickerEdit3"_s);
-    DBEdit1 = listForm->get<widgets::DBEdit>(u"DBEdit1"_s);
-    SpeedButton5 = listForm->get<SpeedButton>(u"SpeedButton5"_s);
-    DBLookupComboBox1 = listForm->get<widgets::DBLookupComboBox>(u"DBLookupComboBox1"_s);
-    DBEdit2 = listForm->get<widgets::DBEdit>(u"DBEdit2"_s);
-    DBComboBox1 = listForm->get<widgets::DBComboBox>(u"DBComboBox1"_s);
-    Shape1 = listForm->get<widgets::Shape>(u"Shape1"_s);
-    SpeedButton1 = listForm->get<SpeedButton>(u"SpeedButton1"_s);
-    SpeedButton2 = listForm->get<SpeedButton>(u"SpeedButton2"_s);
-    SpeedButton3 = listForm->get<SpeedButton>(u"SpeedButton3"_s);
-    SpeedButton4 = listForm->get<SpeedButton>(u"SpeedButton4"_s);
-    SpeedButton9 = listForm->get<SpeedButton>(u"SpeedButton9"_s);
-    DBText1 = listForm->get<widgets::DBText>(u"DBText1"_s);
-    DBText3 = listForm->get<widgets::DBText>(u"DBText3"_s);
-    DBRichEdit1 = detailsForm->get<widgets::DBRichEdit>(u"DBRichEdit1"_s);
-    SpeedButton6 = detailsForm->get<SpeedButton>(u"SpeedButton6"_s);
+    m_periodFrom = listForm->get<DatePicker>(u"DateTimePicker1"_s);
+    m_periodTo = listForm->get<DatePicker>(u"DateTimePicker2"_s);
+    m_currentMonthButton = listForm->get<SpeedButton>(u"SpeedButton7"_s);
+    m_searchBy = listForm->get<FilterComboBox>(u"ComboBox1"_s);
+    m_searchText = listForm->get<SearchEdit>(u"Edit1"_s);
+    m_clearSearchButton = listForm->get<SpeedButton>(u"SpeedButton8"_s);
+    m_offersGrid = listForm->get<widgets::DBGrid>(u"DBGrid1"_s);
+    m_number = listForm->get<widgets::DBText>(u"DBText2"_s);
+    m_offerDate = listForm->get<widgets::DBDateEdit>(u"JvDBDatePickerEdit2"_s);
+    m_dueDate = listForm->get<widgets::DBDateEdit>(u"JvDBDatePickerEdit3"_s);
+    m_clientName = listForm->get<widgets::DBEdit>(u"DBEdit1"_s);
+    m_pickClientButton = listForm->get<SpeedButton>(u"SpeedButton5"_s);
+    m_assignedEmployee = listForm->get<widgets::DBLookupComboBox>(u"DBLookupComboBox1"_s);
+    m_subject = listForm->get<widgets::DBEdit>(u"DBEdit2"_s);
+    m_status = listForm->get<widgets::DBComboBox>(u"DBComboBox1"_s);
+    m_indicator = listForm->get<widgets::Shape>(u"Shape1"_s);
+    m_addButton = listForm->get<SpeedButton>(u"SpeedButton1"_s);
+    m_editButton = listForm->get<SpeedButton>(u"SpeedButton2"_s);
+    m_cancelButton = listForm->get<SpeedButton>(u"SpeedButton3"_s);
+    m_confirmButton = listForm->get<SpeedButton>(u"SpeedButton4"_s);
+    m_printButton = listForm->get<SpeedButton>(u"SpeedButton9"_s);
+    m_keyLabel = listForm->get<widgets::DBText>(u"DBText1"_s);
+    m_employeeNumber = listForm->get<widgets::DBText>(u"DBText3"_s);
+    m_description = detailsForm->get<widgets::DBRichEdit>(u"DBRichEdit1"_s);
+    m_clearDescriptionButton = detailsForm->get<SpeedButton>(u"SpeedButton6"_s);
 
-    ComboBox1->makeEditable();
-    ComboBox1->addItems({u"Lp"_s, u"Klient"_s, u"Temat"_s});
-    DBComboBox1->addItems({u"Oczekujące"_s, u"Przydzielone"_s, u"W realizacji"_s, u"Zakończone"_s});
-    DBLookupComboBox1->setListSource(&DataSource2);
-    DBLookupComboBox1->setKeyField(u"pracownik"_s);
-    DBLookupComboBox1->setListField(u"pracownik"_s);
-    DBText2->setAlignment(Qt::AlignCenter);
+    m_searchBy->makeEditable();
+    m_searchBy->addItems({u"Lp"_s, u"Klient"_s, u"Temat"_s});
+    m_status->addItems({u"Oczekujące"_s, u"Przydzielone"_s, u"W realizacji"_s, u"Zakończone"_s});
+    m_assignedEmployee->setListSource(&m_employeesSource);
+    m_assignedEmployee->setKeyField(u"pracownik"_s);
+    m_assignedEmployee->setListField(u"pracownik"_s);
+    m_number->setAlignment(Qt::AlignCenter);
 
     const GridColumn base{.titleColor = blue, .titleAlignment = Qt::AlignCenter};
     auto column = [&](const QString& field, const QString& title, int width, const QColor& color, bool visible = true) {
@@ -150,8 +150,8 @@ To03::To03(QWidget* parent) : RecordWindow(u"Oferty"_s, {1000, 500}, QFont(u"Tah
         c.visible = visible;
         return c;
     };
-    DBGrid1->setTitleFont(u"Times New Roman"_s, 10);
-    DBGrid1->setColumns(
+    m_offersGrid->setTitleFont(u"Times New Roman"_s, 10);
+    m_offersGrid->setColumns(
         {column(u"lp"_s, u"Lp"_s, 45, tip), column(u"dt"_s, {}, -1, {}, false),
          column(u"z_dnia"_s, u"Z dnia"_s, 77, colors::yellow), column(u"na_dzien"_s, u"Na dzien"_s, 77, colors::yellow),
          column(u"id_autora"_s, {}, -1, {}, false), column(u"autor"_s, u"Wprowadził"_s, 121, colors::lime),
@@ -160,137 +160,138 @@ To03::To03(QWidget* parent) : RecordWindow(u"Oferty"_s, {1000, 500}, QFont(u"Tah
          column(u"nazwa_klienta"_s, u"Klient"_s, 401, colors::lime),
          column(u"status"_s, u"Status"_s, 77, colors::moneyGreen)});
 
-    m_protocol = std::make_unique<EditProtocol>(EditProtocol::Parts{.indicator = Shape1,
-                                                                    .records = &ADODataSet1,
-                                                                    .keyLabel = DBText1,
-                                                                    .entry = DBEdit1,
-                                                                    .grid = DBGrid1,
-                                                                    .search = Edit1,
+    m_protocol = std::make_unique<EditProtocol>(EditProtocol::Parts{.indicator = m_indicator,
+                                                                    .records = &m_offers,
+                                                                    .keyLabel = m_keyLabel,
+                                                                    .entry = m_clientName,
+                                                                    .grid = m_offersGrid,
+                                                                    .search = m_searchText,
                                                                     .connection = &ADOConnection1},
                                                 ProtocolSteps{.add = ProtocolSteps::Add::GreenAppend,
                                                               .edit = ProtocolSteps::Edit::GreenEditFocus,
                                                               .refresh = ProtocolSteps::Refresh::Reopen});
-    m_protocol->cancel = [this] { C_(); };
+    m_protocol->cancel = [this] { cancelPending(); };
     m_protocol->initialValues = [this] {
-        ADODataSet1.setFieldValue(u"dt"_s, QDateTime::currentDateTime());
-        ADODataSet1.setFieldValue(u"autor"_s, session::current().employeeName);
-        ADODataSet1.setFieldValue(u"id_autora"_s, session::current().employeeId);
+        m_offers.setFieldValue(u"dt"_s, QDateTime::currentDateTime());
+        m_offers.setFieldValue(u"autor"_s, session::current().employeeName);
+        m_offers.setFieldValue(u"id_autora"_s, session::current().employeeId);
     };
     m_protocol->beforePost = [this] {
         copyAssignedEmployee();
         return true;
     };
 
-    m_bar = std::make_unique<FilterBar>(FilterBar::Parts{.from = DateTimePicker1,
-                                                         .to = DateTimePicker2,
-                                                         .currentMonth = SpeedButton7,
-                                                         .searchBy = ComboBox1,
-                                                         .search = Edit1,
-                                                         .clearSearch = SpeedButton8,
-                                                         .grid = DBGrid1,
-                                                         .keyLabel = DBText1},
+    m_bar = std::make_unique<FilterBar>(FilterBar::Parts{.from = m_periodFrom,
+                                                         .to = m_periodTo,
+                                                         .currentMonth = m_currentMonthButton,
+                                                         .searchBy = m_searchBy,
+                                                         .search = m_searchText,
+                                                         .clearSearch = m_clearSearchButton,
+                                                         .grid = m_offersGrid,
+                                                         .keyLabel = m_keyLabel},
                                         *m_protocol, FilterBar::SearchKeys::EveryKey);
-    m_bar->periodTexts = [this] { data_(); };
-    m_bar->filterRun = [this] { filtr0301_(); };
+    m_bar->periodTexts = [this] { updatePeriodTexts(); };
+    m_bar->filterRun = [this] { applyFilter(); };
 
-    connect(SpeedButton1, &QAbstractButton::clicked, this, guarded([this] { SpeedButton1Click(); }));
-    connect(SpeedButton2, &QAbstractButton::clicked, this, guarded([this] { SpeedButton2Click(); }));
-    connect(SpeedButton3, &QAbstractButton::clicked, this, guarded([this] { SpeedButton3Click(); }));
-    connect(SpeedButton4, &QAbstractButton::clicked, this, guarded([this] { SpeedButton4Click(); }));
-    connect(SpeedButton5, &QAbstractButton::clicked, this, guarded([this] { SpeedButton5Click(); }));
-    connect(SpeedButton6, &QAbstractButton::clicked, this, guarded([this] { SpeedButton6Click(); }));
-    connect(SpeedButton9, &QAbstractButton::clicked, this, guarded([this] { SpeedButton9Click(); }));
-    connect(DBGrid1, &widgets::DBGrid::keyDown, this, &To03::DBGrid1KeyDown);
-    for (auto* routed : {JvDBDatePickerEdit2, JvDBDatePickerEdit3})
-        connect(routed, &widgets::DBEdit::keyDown, this, &To03::DBGrid1KeyDown);
-    for (auto* routed : {DBEdit1, DBEdit2})
-        connect(routed, &widgets::DBEdit::keyDown, this, &To03::DBGrid1KeyDown);
-    connect(DBLookupComboBox1, &widgets::DBLookupComboBox::keyDown, this, &To03::DBGrid1KeyDown);
-    connect(DBComboBox1, &widgets::DBComboBox::keyDown, this, &To03::DBGrid1KeyDown);
+    connect(m_addButton, &QAbstractButton::clicked, this, guarded([this] { add(); }));
+    connect(m_editButton, &QAbstractButton::clicked, this, guarded([this] { edit(); }));
+    connect(m_cancelButton, &QAbstractButton::clicked, this, guarded([this] { cancel(); }));
+    connect(m_confirmButton, &QAbstractButton::clicked, this, guarded([this] { confirm(); }));
+    connect(m_pickClientButton, &QAbstractButton::clicked, this, guarded([this] { pickClient(); }));
+    connect(m_clearDescriptionButton, &QAbstractButton::clicked, this, guarded([this] { clearDescription(); }));
+    connect(m_printButton, &QAbstractButton::clicked, this, guarded([this] { print(); }));
+    connect(m_offersGrid, &widgets::DBGrid::keyDown, this, &OffersWindow::keyDown);
+    for (auto* routed : {m_offerDate, m_dueDate})
+        connect(routed, &widgets::DBEdit::keyDown, this, &OffersWindow::keyDown);
+    for (auto* routed : {m_clientName, m_subject})
+        connect(routed, &widgets::DBEdit::keyDown, this, &OffersWindow::keyDown);
+    connect(m_assignedEmployee, &widgets::DBLookupComboBox::keyDown, this, &OffersWindow::keyDown);
+    connect(m_status, &widgets::DBComboBox::keyDown, this, &OffersWindow::keyDown);
     // Deleting drops a pending row; the indicator must say so.
-    connect(DBGrid1, &widgets::DBGrid::recordDeleted, this, guarded([this] { m_protocol->cancelIfEditing(); }));
+    connect(m_offersGrid, &widgets::DBGrid::recordDeleted, this, guarded([this] { m_protocol->cancelIfEditing(); }));
 }
 
-To03::~To03()
+OffersWindow::~OffersWindow()
 {
     destroyControls();
 }
 
-void To03::FormShow()
+void OffersWindow::FormShow()
 {
     move(0, 0);
-    PageControl1->setCurrentIndex(0);
+    m_pages->setCurrentIndex(0);
     m_bar->currentMonthAction();
-    ComboBox1->setCurrentIndexQuietly(0);
+    m_searchBy->setCurrentIndexQuietly(0);
     ADOConnection1.close();
     ADOConnection1.setConnectionString(session::current().storeConnection);
     ADOConnection1.open();
-    ADODataSet1.close();
-    ADODataSet1.setCommandText(u"select * from oferty"_s);
-    ADODataSet1.open();
-    ADODataSet2.close();
-    ADODataSet2.setCommandText(u"select * from pracownicy"_s);
-    ADODataSet2.open();
-    DBGrid1->setFocus();
+    m_offers.close();
+    m_offers.setCommandText(u"select * from oferty"_s);
+    m_offers.open();
+    m_employees.close();
+    m_employees.setCommandText(u"select * from pracownicy"_s);
+    m_employees.open();
+    m_offersGrid->setFocus();
 }
 
-void To03::FormClose()
+void OffersWindow::FormClose()
 {
     session::registry::windowClosed(session::registry::kOffers);
 }
 
-void To03::data_()
+void OffersWindow::updatePeriodTexts()
 {
-    zow1_ = periodText(DateTimePicker1->date());
-    zow2_ = periodText(DateTimePicker2->date());
+    m_periodFromText = periodText(m_periodFrom->date());
+    m_periodToText = periodText(m_periodTo->date());
 }
 
-void To03::filtr0301_()
+void OffersWindow::applyFilter()
 {
     // Compose first: a refused search text leaves the list as it was. A search-by text that is none
     // of the items keeps the statement in force, so the list is never left closed.
-    const auto statement = offersStatement(ComboBox1->currentText(), Edit1->text(), zow1_, zow2_);
+    const auto statement =
+        offersStatement(m_searchBy->currentText(), m_searchText->text(), m_periodFromText, m_periodToText);
     m_protocol->rerun(statement);
 }
 
-void To03::C_()
+void OffersWindow::cancelPending()
 {
     m_protocol->cancelRoutine();
-    DBGrid1->setFocus();
+    m_offersGrid->setFocus();
 }
 
-void To03::copyAssignedEmployee()
+void OffersWindow::copyAssignedEmployee()
 {
     // The employee the lookup list shows for this offer; with none shown the offer keeps its own.
-    const int shown = DBLookupComboBox1->currentIndex();
-    if (shown < 0 || !ADODataSet2.isActive())
+    const int shown = m_assignedEmployee->currentIndex();
+    if (shown < 0 || !m_employees.isActive())
         return;
-    ADODataSet2.setRecNo(shown + 1);
-    ADODataSet1.setFieldValue(u"pracownik"_s, ADODataSet2.fieldValue(u"pracownik"_s));
-    ADODataSet1.setFieldValue(u"id_pracownika"_s, DBText3->text());
+    m_employees.setRecNo(shown + 1);
+    m_offers.setFieldValue(u"pracownik"_s, m_employees.fieldValue(u"pracownik"_s));
+    m_offers.setFieldValue(u"id_pracownika"_s, m_employeeNumber->text());
 }
 
-void To03::SpeedButton1Click()
+void OffersWindow::add()
 {
     m_protocol->add();
 }
 
-void To03::SpeedButton2Click()
+void OffersWindow::edit()
 {
     m_protocol->edit();
 }
 
-void To03::SpeedButton3Click()
+void OffersWindow::cancel()
 {
     m_protocol->cancelControl();
 }
 
-void To03::SpeedButton4Click()
+void OffersWindow::confirm()
 {
     m_protocol->confirm();
 }
 
-void To03::SpeedButton5Click()
+void OffersWindow::pickClient()
 {
     if (!m_protocol->isGreen())
         return;
@@ -298,30 +299,30 @@ void To03::SpeedButton5Click()
     session::registry::openOrRaise(session::registry::kClients);
 }
 
-void To03::SpeedButton6Click()
+void OffersWindow::clearDescription()
 {
-    DBRichEdit1->clearField();
+    m_description->clearField();
 }
 
-void To03::SpeedButton9Click()
+void OffersWindow::print()
 {
-    reports::printOffers(ADODataSet1);
+    reports::printOffers(m_offers);
 }
 
-bool To03::canReceiveClient() const
+bool OffersWindow::canReceiveClient() const
 {
     return m_protocol->isGreen();
 }
 
-void To03::receiveClient(const session::PickedClient& client)
+void OffersWindow::receiveClient(const session::PickedClient& client)
 {
     // Only into the pending row: the user confirms or cancels it here.
-    ADODataSet1.setFieldValue(u"id_klienta"_s, client.number);
-    ADODataSet1.setFieldValue(u"nazwa_klienta"_s, client.fullName);
-    activateWith(DBLookupComboBox1);
+    m_offers.setFieldValue(u"id_klienta"_s, client.number);
+    m_offers.setFieldValue(u"nazwa_klienta"_s, client.fullName);
+    activateWith(m_assignedEmployee);
 }
 
-void To03::DBGrid1KeyDown(QKeyEvent* event)
+void OffersWindow::keyDown(QKeyEvent* event)
 {
     m_protocol->keyDown(event);
 }
