@@ -196,13 +196,13 @@ BENCHMARK(BM_RawReadOffers)->Unit(benchmark::kMillisecond);
 
 void BM_OpenClients(benchmark::State& state)
 {
-    openWindow<tarn::windows::To04>(state, partiesStorePath(false));
+    openWindow<tarn::windows::ClientsWindow>(state, partiesStorePath(false));
 }
 BENCHMARK(BM_OpenClients)->Unit(benchmark::kMillisecond);
 
 void BM_OpenClientsAllRows(benchmark::State& state)
 {
-    openWindow<tarn::windows::To04>(state, partiesStorePath(false), kClients);
+    openWindow<tarn::windows::ClientsWindow>(state, partiesStorePath(false), kClients);
 }
 BENCHMARK(BM_OpenClientsAllRows)->Unit(benchmark::kMillisecond);
 
@@ -233,18 +233,18 @@ void BM_ClientsSearch(benchmark::State& state)
     useStore(partiesStorePath(false));
     BenchPrompt prompt;
     s::setPrompt(&prompt);
-    tarn::windows::To04 w;
+    tarn::windows::ClientsWindow w;
     w.show();
     QApplication::processEvents();
-    w.Edit1->setText(u"Hand"_s);
+    w.findChild<tarn::framework::SearchEdit*>(u"Edit1"_s)->setText(u"Hand"_s);
     for (auto _ : state) {
-        w.filtr0401_();
+        w.applyFilter();
         if (state.range(0) == 0)
-            benchmark::DoNotOptimize(readFirstScreen(w.ADODataSet1));
+            benchmark::DoNotOptimize(readFirstScreen(w.clients()));
         else
-            benchmark::DoNotOptimize(w.ADODataSet1.recordCount());
+            benchmark::DoNotOptimize(w.clients().recordCount());
     }
-    state.counters["rows"] = w.ADODataSet1.recordCount();
+    state.counters["rows"] = w.clients().recordCount();
     s::setPrompt(nullptr);
     if (!prompt.errors.isEmpty())
         state.SkipWithError(qPrintable(prompt.errors.first()));

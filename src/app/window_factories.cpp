@@ -17,7 +17,7 @@ void registerWindowFactories()
 {
     s::registry::registerWindow(kDictionaries, [] { return new tarn::windows::To02(); });
     s::registry::registerWindow(kOffers, [] { return new tarn::windows::OffersWindow(); });
-    s::registry::registerWindow(kClients, [] { return new tarn::windows::To04(); });
+    s::registry::registerWindow(kClients, [] { return new tarn::windows::ClientsWindow(); });
     s::registry::registerWindow(kEmployees, [] { return new tarn::windows::To05(); });
     s::registry::registerWindow(kTaskRegister, [] { return new tarn::windows::TaskRegisterWindow(); });
     s::registry::registerWindow(kRealisation, [] { return new tarn::windows::To07(); });

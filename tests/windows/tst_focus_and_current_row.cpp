@@ -196,7 +196,7 @@ void TestFocusAndCurrentRow::clientHandedBackIsTheOneShown()
     TaskRegisterWindow* tasks = openTasks();
     f.click(tasks, u"SpeedButton1"_s); // "Dodaj"
     f.click(tasks, u"SpeedButton6"_s); // "Klient"
-    auto* clients = s::registry::openWindow<To04>(tarn::app::kClients);
+    auto* clients = s::registry::openWindow<ClientsWindow>(tarn::app::kClients);
     QVERIFY(clients);
     clickRow(clients->DBGrid1, 1);
     QCOMPARE(clients->DBText2->text(), u"2"_s);

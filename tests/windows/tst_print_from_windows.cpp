@@ -36,8 +36,8 @@ tarn::data::RecordSet& mainRecords(QWidget* w)
 {
     if (auto* offers = qobject_cast<OffersWindow*>(w))
         return offers->offers();
-    if (auto* clients = qobject_cast<To04*>(w))
-        return clients->ADODataSet1;
+    if (auto* clients = qobject_cast<ClientsWindow*>(w))
+        return clients->clients();
     if (auto* realisation = qobject_cast<To07*>(w))
         return realisation->ADODataSet1;
     return qobject_cast<TaskRegisterWindow*>(w)->tasks();

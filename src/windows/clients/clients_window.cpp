@@ -49,14 +49,14 @@ struct Detail
 
 } // namespace
 
-To04::To04(QWidget* parent) : RecordWindow(u"Stałe (Klienci)"_s, {1000, 550}, QFont(u"MS Sans Serif"_s, 8), parent)
+ClientsWindow::ClientsWindow(QWidget* parent) : RecordWindow(u"Stałe (Klienci)"_s, {1000, 550}, QFont(u"MS Sans Serif"_s, 8), parent)
 {
-    setHistoryRecords(&ADODataSet1);
+    setHistoryRecords(&m_clients);
     setObjectName(u"To04"_s);
-    ADODataSet1.setConnection(&ADOConnection1);
-    ADODataSet1.setCommandText(u"select * from klienci"_s);
-    DataSource1.setDataSet(&ADODataSet1);
-    auto* ds = &DataSource1;
+    m_clients.setConnection(&ADOConnection1);
+    m_clients.setCommandText(u"select * from klienci"_s);
+    m_clientsSource.setDataSet(&m_clients);
+    auto* ds = &m_clientsSource;
     const QColor blue = colors::blue;
     const QColor tip = colors::infoBackground();
 
@@ -127,31 +127,31 @@ To04::To04(QWidget* parent) : RecordWindow(u"Stałe (Klienci)"_s, {1000, 550}, Q
     // clang-format on
     form().build(table);
 
-    ComboBox1 = form().get<FilterComboBox>(u"ComboBox1"_s);
-    Edit1 = form().get<SearchEdit>(u"Edit1"_s);
-    SpeedButton1 = form().get<SpeedButton>(u"SpeedButton1"_s);
-    DBGrid1 = form().get<widgets::DBGrid>(u"DBGrid1"_s);
-    DBEdit1 = form().get<widgets::DBEdit>(u"DBEdit1"_s);
-    DBEdit2 = form().get<widgets::DBEdit>(u"DBEdit2"_s);
-    DBEdit3 = form().get<widgets::DBEdit>(u"DBEdit3"_s);
-    DBEdit4 = form().get<widgets::DBEdit>(u"DBEdit4"_s);
-    DBComboBox1 = form().get<widgets::DBComboBox>(u"DBComboBox1"_s);
-    DBComboBox2 = form().get<widgets::DBComboBox>(u"DBComboBox2"_s);
-    DBMemo1 = form().get<widgets::DBMemo>(u"DBMemo1"_s);
-    DBText2 = form().get<widgets::DBText>(u"DBText2"_s);
-    Shape1 = form().get<widgets::Shape>(u"Shape1"_s);
-    StaticText1 = form().get<StaticText>(u"StaticText1"_s);
-    StaticText2 = form().get<StaticText>(u"StaticText2"_s);
-    StaticText3 = form().get<StaticText>(u"StaticText3"_s);
-    StaticText4 = form().get<StaticText>(u"StaticText4"_s);
-    SpeedButton9 = form().get<SpeedButton>(u"SpeedButton9"_s);
+    m_searchBy = form().get<FilterComboBox>(u"ComboBox1"_s);
+    m_searchText = form().get<SearchEdit>(u"Edit1"_s);
+    m_clearSearchButton = form().get<SpeedButton>(u"SpeedButton1"_s);
+    m_clientsGrid = form().get<widgets::DBGrid>(u"DBGrid1"_s);
+    m_fullName = form().get<widgets::DBEdit>(u"DBEdit1"_s);
+    m_shortName = form().get<widgets::DBEdit>(u"DBEdit2"_s);
+    m_taxNumber = form().get<widgets::DBEdit>(u"DBEdit3"_s);
+    m_regon = form().get<widgets::DBEdit>(u"DBEdit4"_s);
+    m_supplier = form().get<widgets::DBComboBox>(u"DBComboBox1"_s);
+    m_recipient = form().get<widgets::DBComboBox>(u"DBComboBox2"_s);
+    m_notes = form().get<widgets::DBMemo>(u"DBMemo1"_s);
+    m_keyLabel = form().get<widgets::DBText>(u"DBText2"_s);
+    m_indicator = form().get<widgets::Shape>(u"Shape1"_s);
+    m_addAction = form().get<StaticText>(u"StaticText1"_s);
+    m_editAction = form().get<StaticText>(u"StaticText2"_s);
+    m_cancelAction = form().get<StaticText>(u"StaticText3"_s);
+    m_confirmAction = form().get<StaticText>(u"StaticText4"_s);
+    m_printButton = form().get<SpeedButton>(u"SpeedButton9"_s);
 
-    ComboBox1->addItems({u"Pełna nazwa"_s, u"NIP"_s, u"Lp"_s});
-    DBComboBox1->addItems({u"Tak"_s, u"Nie"_s});
-    DBComboBox2->addItems({u"Nie"_s, u"Tak"_s});
-    DBComboBox1->setFixedList(true);
-    DBComboBox2->setFixedList(true);
-    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_searchBy->addItems({u"Pełna nazwa"_s, u"NIP"_s, u"Lp"_s});
+    m_supplier->addItems({u"Tak"_s, u"Nie"_s});
+    m_recipient->addItems({u"Nie"_s, u"Tak"_s});
+    m_supplier->setFixedList(true);
+    m_recipient->setFixedList(true);
+    m_clientsGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
 
     const GridColumn base{.titleColor = blue, .titleAlignment = Qt::AlignCenter};
     auto column = [&](const QString& field, const QString& title, int width, const QColor& color,
@@ -167,7 +167,7 @@ To04::To04(QWidget* parent) : RecordWindow(u"Stałe (Klienci)"_s, {1000, 550}, Q
     GridColumn lp = column(u"LP"_s, {}, 40, colors::white, Qt::AlignRight | Qt::AlignVCenter);
     lp.titleBackground = colors::fuchsia;
     const QColor tipCells = colors::infoBackground();
-    DBGrid1->setColumns({lp, column(u"Pelna_nazwa"_s, u"Pełna nazwa firmy"_s, 301, colors::lime),
+    m_clientsGrid->setColumns({lp, column(u"Pelna_nazwa"_s, u"Pełna nazwa firmy"_s, 301, colors::lime),
                          column(u"Skrocona_nazwa"_s, u"Skrócona nazwa"_s, 186, colors::lime),
                          column(u"Kod"_s, {}, -1, tipCells), column(u"Miejscowosc"_s, u"Miejscowość"_s, 165, tipCells),
                          column(u"Ulica"_s, {}, 179, tipCells),
@@ -175,129 +175,129 @@ To04::To04(QWidget* parent) : RecordWindow(u"Stałe (Klienci)"_s, {1000, 550}, Q
                          column(u"lokal"_s, {}, -1, tipCells, Qt::AlignRight | Qt::AlignVCenter),
                          column(u"Tel_1"_s, u"Tel. 1"_s, 145, tipCells)});
 
-    m_protocol = std::make_unique<EditProtocol>(EditProtocol::Parts{.indicator = Shape1,
-                                                                    .records = &ADODataSet1,
-                                                                    .keyLabel = DBText2,
-                                                                    .entry = DBEdit1,
-                                                                    .grid = DBGrid1,
-                                                                    .search = Edit1,
+    m_protocol = std::make_unique<EditProtocol>(EditProtocol::Parts{.indicator = m_indicator,
+                                                                    .records = &m_clients,
+                                                                    .keyLabel = m_keyLabel,
+                                                                    .entry = m_fullName,
+                                                                    .grid = m_clientsGrid,
+                                                                    .search = m_searchText,
                                                                     .connection = &ADOConnection1},
                                                 ProtocolSteps{.add = ProtocolSteps::Add::GreenFocusAppend,
                                                               .edit = ProtocolSteps::Edit::GreenFocusEdit,
                                                               .refresh = ProtocolSteps::Refresh::Reconnect,
                                                               .applyBatch = true,
                                                               .redAfterRefresh = true});
-    m_protocol->cancel = [this] { C_(); };
+    m_protocol->cancel = [this] { cancelPending(); };
     m_protocol->initialValues = [this] {
-        ADODataSet1.setFieldValue(u"dt"_s, QDateTime::currentDateTime());
-        ADODataSet1.setFieldValue(u"Dostawca"_s, u"Nie"_s);
-        ADODataSet1.setFieldValue(u"Odbiorca"_s, u"Nie"_s);
-        ADODataSet1.setFieldValue(u"Rabat"_s, u"0"_s);
-        ADODataSet1.setFieldValue(u"Kara"_s, u"0"_s);
+        m_clients.setFieldValue(u"dt"_s, QDateTime::currentDateTime());
+        m_clients.setFieldValue(u"Dostawca"_s, u"Nie"_s);
+        m_clients.setFieldValue(u"Odbiorca"_s, u"Nie"_s);
+        m_clients.setFieldValue(u"Rabat"_s, u"0"_s);
+        m_clients.setFieldValue(u"Kara"_s, u"0"_s);
     };
 
     m_bar = std::make_unique<FilterBar>(
         FilterBar::Parts{
-            .searchBy = ComboBox1, .search = Edit1, .clearSearch = SpeedButton1, .grid = DBGrid1, .keyLabel = DBText2},
+            .searchBy = m_searchBy, .search = m_searchText, .clearSearch = m_clearSearchButton, .grid = m_clientsGrid, .keyLabel = m_keyLabel},
         *m_protocol, FilterBar::SearchKeys::OnEnter);
-    m_bar->filterRun = [this] { filtr0401_(); };
+    m_bar->filterRun = [this] { applyFilter(); };
 
-    connect(StaticText1, &StaticText::clicked, this, guarded([this] { StaticText1Click(); }));
-    connect(StaticText2, &StaticText::clicked, this, guarded([this] { StaticText2Click(); }));
-    connect(StaticText3, &StaticText::clicked, this, guarded([this] { StaticText3Click(); }));
-    connect(StaticText4, &StaticText::clicked, this, guarded([this] { StaticText4Click(); }));
-    connect(SpeedButton9, &QAbstractButton::clicked, this, guarded([this] { SpeedButton9Click(); }));
-    connect(DBGrid1, &widgets::DBGrid::keyDown, this, &To04::DBGrid1KeyDown);
+    connect(m_addAction, &StaticText::clicked, this, guarded([this] { add(); }));
+    connect(m_editAction, &StaticText::clicked, this, guarded([this] { edit(); }));
+    connect(m_cancelAction, &StaticText::clicked, this, guarded([this] { cancel(); }));
+    connect(m_confirmAction, &StaticText::clicked, this, guarded([this] { confirm(); }));
+    connect(m_printButton, &QAbstractButton::clicked, this, guarded([this] { print(); }));
+    connect(m_clientsGrid, &widgets::DBGrid::keyDown, this, &ClientsWindow::keyDown);
     for (const Detail& d : details) {
         if (auto* edit = form().get<widgets::DBEdit>(d.name))
-            connect(edit, &widgets::DBEdit::keyDown, this, &To04::DBGrid1KeyDown);
+            connect(edit, &widgets::DBEdit::keyDown, this, &ClientsWindow::keyDown);
     }
-    for (auto* list : {DBComboBox1, DBComboBox2})
-        connect(list, &widgets::DBComboBox::keyDown, this, &To04::DBGrid1KeyDown);
+    for (auto* list : {m_supplier, m_recipient})
+        connect(list, &widgets::DBComboBox::keyDown, this, &ClientsWindow::keyDown);
     // Leaving the detail block for the grid gives up the pending change.
     auto cancelIfEditing = guarded([this] { m_protocol->cancelIfEditing(); });
-    connect(FocusMoves::watch(DBGrid1), &FocusMoves::entered, this, cancelIfEditing);
-    connect(DBGrid1, &widgets::DBGrid::columnEntered, this, cancelIfEditing);
-    connect(DBGrid1, &widgets::DBGrid::cellClicked, this, cancelIfEditing);
+    connect(FocusMoves::watch(m_clientsGrid), &FocusMoves::entered, this, cancelIfEditing);
+    connect(m_clientsGrid, &widgets::DBGrid::columnEntered, this, cancelIfEditing);
+    connect(m_clientsGrid, &widgets::DBGrid::cellClicked, this, cancelIfEditing);
 }
 
-To04::~To04()
+ClientsWindow::~ClientsWindow()
 {
     destroyControls();
 }
 
-void To04::FormShow()
+void ClientsWindow::FormShow()
 {
     move(0, 0);
-    ComboBox1->setCurrentIndexQuietly(0);
+    m_searchBy->setCurrentIndexQuietly(0);
     ADOConnection1.close();
     ADOConnection1.setConnectionString(session::current().storeConnection);
-    ADODataSet1.open();
-    DBGrid1->setFocus();
+    m_clients.open();
+    m_clientsGrid->setFocus();
 }
 
-void To04::FormClose()
+void ClientsWindow::FormClose()
 {
-    C_();
+    cancelPending();
     handBackClient();
     session::registry::windowClosed(session::registry::kClients);
 }
 
-void To04::handBackClient()
+void ClientsWindow::handBackClient()
 {
     namespace pick = session::clientPick;
     // The row that became current after the cancel; empty when there is none to hand back.
-    const QString number = DBText2->text();
+    const QString number = m_keyLabel->text();
     // The Task register is served first, so when both asked the focus ends in the Offers window.
     for (const int asking : {session::registry::kTaskRegister, session::registry::kOffers}) {
         // Asked, still open, and still adding or editing its row: only then is the name read.
         auto* receiver = pick::waitingReceiver(asking);
         if (!receiver || !receiver->canReceiveClient() || number.isEmpty())
             continue;
-        pick::answer(asking, *receiver, {number, ADODataSet1.fieldValue(u"Pelna_nazwa"_s)});
+        pick::answer(asking, *receiver, {number, m_clients.fieldValue(u"Pelna_nazwa"_s)});
     }
 }
 
-void To04::filtr0401_()
+void ClientsWindow::applyFilter()
 {
     // Compose first: a refused search text leaves the list as it was.
-    const auto statement = clientsStatement(ComboBox1->currentText(), Edit1->text());
+    const auto statement = clientsStatement(m_searchBy->currentText(), m_searchText->text());
     m_protocol->rerun(statement);
 }
 
-void To04::C_()
+void ClientsWindow::cancelPending()
 {
-    ADODataSet1.cancel();
-    ADODataSet1.cancelUpdates();
+    m_clients.cancel();
+    m_clients.cancelUpdates();
     m_protocol->setGreen(false);
 }
 
-void To04::StaticText1Click()
+void ClientsWindow::add()
 {
     m_protocol->add();
 }
 
-void To04::StaticText2Click()
+void ClientsWindow::edit()
 {
     m_protocol->edit();
 }
 
-void To04::StaticText3Click()
+void ClientsWindow::cancel()
 {
     m_protocol->cancelControl();
 }
 
-void To04::StaticText4Click()
+void ClientsWindow::confirm()
 {
     m_protocol->confirm();
 }
 
-void To04::SpeedButton9Click()
+void ClientsWindow::print()
 {
-    reports::printClients(ADODataSet1);
+    reports::printClients(m_clients);
 }
 
-void To04::DBGrid1KeyDown(QKeyEvent* event)
+void ClientsWindow::keyDown(QKeyEvent* event)
 {
     m_protocol->keyDown(event);
 }
