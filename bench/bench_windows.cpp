@@ -170,7 +170,7 @@ void openWindow(benchmark::State& state, const QString& path, int allRows = 0)
 
 void BM_OpenRealisation(benchmark::State& state)
 {
-    openWindow<tarn::windows::To07>(state, tarn::bench::taskStorePath(int(state.range(0))));
+    openWindow<tarn::windows::RealisationWindow>(state, tarn::bench::taskStorePath(int(state.range(0))));
 }
 TARN_STORE_BENCHMARK(BM_OpenRealisation);
 

@@ -9,7 +9,7 @@ using namespace Qt::StringLiterals;
 
 namespace tarn::app {
 
-To08::To08(QWidget* parent) : QMdiSubWindow(parent)
+PlaceholderWindow::PlaceholderWindow(QWidget* parent) : QMdiSubWindow(parent)
 {
     setObjectName(u"o08"_s);
     setWindowTitle(u"08"_s);
@@ -23,27 +23,27 @@ To08::To08(QWidget* parent) : QMdiSubWindow(parent)
     resize(1000, 550);
 }
 
-void To08::showEvent(QShowEvent* event)
+void PlaceholderWindow::showEvent(QShowEvent* event)
 {
     QMdiSubWindow::showEvent(event);
     if (!m_shown) {
         m_shown = true;
-        FormShow();
+        firstShow();
     }
 }
 
-void To08::closeEvent(QCloseEvent* event)
+void PlaceholderWindow::closeEvent(QCloseEvent* event)
 {
-    FormClose();
+    closing();
     QMdiSubWindow::closeEvent(event);
 }
 
-void To08::FormShow()
+void PlaceholderWindow::firstShow()
 {
     move(0, 0);
 }
 
-void To08::FormClose()
+void PlaceholderWindow::closing()
 {
     tarn::session::registry::windowClosed(tarn::session::registry::kPlaceholder);
     setAttribute(Qt::WA_DeleteOnClose);

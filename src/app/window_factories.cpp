@@ -15,13 +15,13 @@ namespace tarn::app {
 
 void registerWindowFactories()
 {
-    s::registry::registerWindow(kDictionaries, [] { return new tarn::windows::To02(); });
+    s::registry::registerWindow(kDictionaries, [] { return new tarn::windows::DictionariesWindow(); });
     s::registry::registerWindow(kOffers, [] { return new tarn::windows::OffersWindow(); });
     s::registry::registerWindow(kClients, [] { return new tarn::windows::ClientsWindow(); });
-    s::registry::registerWindow(kEmployees, [] { return new tarn::windows::To05(); });
+    s::registry::registerWindow(kEmployees, [] { return new tarn::windows::EmployeesWindow(); });
     s::registry::registerWindow(kTaskRegister, [] { return new tarn::windows::TaskRegisterWindow(); });
-    s::registry::registerWindow(kRealisation, [] { return new tarn::windows::To07(); });
-    s::registry::registerWindow(kPlaceholder, [] { return new To08(); });
+    s::registry::registerWindow(kRealisation, [] { return new tarn::windows::RealisationWindow(); });
+    s::registry::registerWindow(kPlaceholder, [] { return new PlaceholderWindow(); });
     tarn::framework::RecordWindow::setHistoryOpener([](const QString& table, qint64 key) {
         tarn::windows::ChangeHistoryWindow::open(tarn::windows::ChangeHistoryWindow::Row{table, key});
     });

@@ -190,6 +190,8 @@ void FormLayout::build(const QList<Control>& table)
     QList<std::pair<int, QWidget*>> tabbed;
     for (const Control& c : table) {
         QWidget* w = create(c);
+        if (!c.bind.assign(w))
+            qFatal("Control %s is bound to a member of another type", qPrintable(c.name));
         m_byName.insert(c.name, w);
         m_placed.append({w, c.at, c.anchors});
         if (c.tab != kNoTab)

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+
 namespace tarn::data {
 class DataSource;
 }
@@ -52,10 +54,35 @@ struct Font
     bool italic = false;
 };
 
-/// One row of a window's control table.
+/// Where the table puts a control it built: the address of the window's member that holds it, as in
+/// `.bind = &m_confirmButton`. The member's type says what the control must be; a row whose kind
+/// builds something else stops the program at once, naming the row.
+class Binding
+{
+public:
+    Binding() = default;
+    template <typename T>
+    Binding(T** member) // NOLINT: implicit, so that a table row reads `.bind = &m_member`
+        : m_assign([member](QWidget* built) {
+              *member = qobject_cast<T*>(built);
+              return *member != nullptr;
+          })
+    {
+    }
+    /// Fills the member; false when the control is not of its type.
+    bool assign(QWidget* built) const { return !m_assign || m_assign(built); }
+
+private:
+    std::function<bool(QWidget*)> m_assign;
+};
+
+/// One row of a window's control table. `name` becomes the control's objectName: the one place a
+/// window writes it. The window reaches the control through the member `bind` names, never by
+/// looking the name up again.
 struct Control
 {
     QString name;
+    Binding bind{};
     Kind kind = Kind::Label;
     QRect at{};        ///< position and size in the designed client area
     QString caption{}; ///< text of labels, buttons and action texts

@@ -21,7 +21,7 @@ RecordWindow::RecordWindow(const QString& caption, QSize designSize, const QFont
     auto* client = new QWidget(this);
     m_form = new FormLayout(client, designSize, font);
     setWidget(client);
-    ADOConnection1.setConnectionString(presetConnectionString());
+    m_connection.setConnectionString(presetConnectionString());
 }
 
 namespace {
@@ -87,7 +87,7 @@ void RecordWindow::showEvent(QShowEvent* event)
     QMdiSubWindow::showEvent(event);
     if (!m_shown) {
         m_shown = true;
-        session::guard([this] { FormShow(); });
+        session::guard([this] { firstShow(); });
     }
 }
 
@@ -96,7 +96,7 @@ void RecordWindow::closeEvent(QCloseEvent* event)
     // A close handling stopped by an error leaves the window open, as it was.
     bool closed = false;
     session::guard([&] {
-        FormClose();
+        closing();
         closed = true;
     });
     if (!closed) {

@@ -23,7 +23,8 @@ public:
     /// `designSize` is the designed client area; `font` the window's font.
     RecordWindow(const QString& caption, QSize designSize, const QFont& font, QWidget* parent = nullptr);
 
-    data::Connection ADOConnection1;
+    /// The window's own connection to the store; its record sets work through it.
+    data::Connection& connection() { return m_connection; }
 
     /// Opens the change history of one row. The viewer is a window of the program's own, so the
     /// program installs how it opens.
@@ -40,9 +41,9 @@ protected:
     void setHistoryRecords(data::RecordSet* records);
 
     /// Runs once, when the window first shows.
-    virtual void FormShow() = 0;
-    /// Runs when the window closes, before it is freed.
-    virtual void FormClose() = 0;
+    virtual void firstShow() = 0;
+    /// Runs when the window closes, before it is freed; an error it throws keeps the window open.
+    virtual void closing() = 0;
 
     FormLayout& form() { return *m_form; }
     /// Brings this window to the front and puts the focus on one of its controls, as when a value
@@ -59,6 +60,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    data::Connection m_connection;
     FormLayout* m_form;
     bool m_shown = false;
     data::RecordSet* m_historyRecords = nullptr;

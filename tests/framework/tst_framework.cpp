@@ -1,3 +1,4 @@
+#include "action_controls.h"
 #include "data_error.h"
 #include "form_layout.h"
 #include "session.h"
@@ -21,6 +22,7 @@ private slots:
     void month_data();
     void month();
     void anchorsFollowTheClientArea();
+    void tableFillsTheBoundMembers();
 };
 
 void TestFramework::statementTexts_data()
@@ -163,6 +165,26 @@ void TestFramework::anchorsFollowTheClientArea()
     QCOMPARE(form.widget(u"top"_s)->geometry(), QRect(10, 5, 50, 20));
     QCOMPARE(form.widget(u"right"_s)->geometry(), QRect(550, 5, 40, 20));
     QCOMPARE(form.widget(u"grid"_s)->objectName(), u"grid"_s);
+}
+
+void TestFramework::tableFillsTheBoundMembers()
+{
+    QWidget client;
+    FormLayout form(&client, {400, 300}, client.font());
+    SpeedButton* confirm = nullptr;
+    QLabel* caption = nullptr;
+    QWidget* anyKind = nullptr; // a base class takes any control
+    form.build({
+        {.name = u"Label1"_s, .bind = &caption, .kind = Kind::Label, .caption = u"Grupa"_s},
+        {.name = u"Label2"_s, .kind = Kind::Label},
+        {.name = u"SpeedButton4"_s, .bind = &confirm, .kind = Kind::SpeedButton, .caption = u"Zatwierdź"_s},
+        {.name = u"StaticText1"_s, .bind = &anyKind, .kind = Kind::StaticText},
+    });
+    QCOMPARE(confirm, form.widget(u"SpeedButton4"_s));
+    QCOMPARE(confirm->objectName(), u"SpeedButton4"_s);
+    QCOMPARE(confirm->text(), u"Zatwierdź"_s);
+    QCOMPARE(caption, form.widget(u"Label1"_s));
+    QCOMPARE(anyKind, form.widget(u"StaticText1"_s));
 }
 
 QTEST_MAIN(TestFramework)

@@ -234,14 +234,14 @@ private slots:
 
     void employeesWindowCarriesTheGrid()
     {
-        tarn::windows::To05 window;
+        tarn::windows::EmployeesWindow window;
         for (const char* name : {"DBGrid1", "DBText2", "Shape2", "SpeedButton1", "SpeedButton2", "SpeedButton3",
                                  "SpeedButton4", "SpeedButton5"}) {
             auto* w = window.findChild<QWidget*>(QString::fromLatin1(name));
             QVERIFY2(w, name);
             QVERIFY2(!w->isVisibleTo(&window), name);
         }
-        QVERIFY(!window.testGrid->store().isOpen());
+        QVERIFY(!window.testGrid().store().isOpen());
     }
 };
 

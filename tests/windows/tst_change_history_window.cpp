@@ -5,6 +5,7 @@
 #include "db_grid.h"
 #include "filter_controls.h"
 #include "session.h"
+#include "find_control.h"
 #include "window_fixture.h"
 #include "window_numbers.h"
 
@@ -15,6 +16,7 @@ using namespace Qt::StringLiterals;
 namespace s = tarn::session;
 using namespace tarn::windows;
 using tarn::data::RecordSet;
+using tarn::testsupport::findControl;
 
 class TestChangeHistoryWindow : public QObject
 {
@@ -91,11 +93,11 @@ private slots:
         QTest::keyClick(grid, tarn::framework::RecordWindow::kHistoryKey);
         ChangeHistoryWindow* history = openedHistory();
         QVERIFY(history);
-        QCOMPARE(column(history->entries, u"lp_wiersza"_s), QStringList(2, QString::number(second)));
-        QCOMPARE(column(history->entries, u"zmiany"_s),
+        QCOMPARE(column(history->entries(), u"lp_wiersza"_s), QStringList(2, QString::number(second)));
+        QCOMPARE(column(history->entries(), u"zmiany"_s),
                  (QStringList{field + u": pierwsza → druga"_s, field + u": b → pierwsza"_s}));
-        QCOMPARE(column(history->entries, u"uzytkownik"_s), QStringList(2, u"anna"_s));
-        QVERIFY(history->grid->isReadOnly());
+        QCOMPARE(column(history->entries(), u"uzytkownik"_s), QStringList(2, u"anna"_s));
+        QVERIFY(findControl<tarn::widgets::DBGrid>(history, u"historyGrid"_s)->isReadOnly());
     }
 
     void keyOnANewRowSaysWhy()
@@ -127,28 +129,29 @@ private slots:
         ChangeHistoryWindow* history = ChangeHistoryWindow::open(std::nullopt);
         QCoreApplication::processEvents();
         // The default period is the last month up to the session's day; the entries are of today.
-        history->fromDay->setDate(QDate::currentDate());
-        history->toDay->setDate(QDate::currentDate());
+        findControl<tarn::framework::DatePicker>(history, u"fromDayPicker"_s)->setDate(QDate::currentDate());
+        findControl<tarn::framework::DatePicker>(history, u"toDayPicker"_s)->setDate(QDate::currentDate());
         history->applyFilter();
-        QCOMPARE(column(history->entries, u"uzytkownik"_s), (QStringList{u"ewa"_s, u"anna"_s}));
-        QCOMPARE(column(history->entries, u"lp_wiersza"_s), QStringList(2, QString::number(lp)));
+        QCOMPARE(column(history->entries(), u"uzytkownik"_s), (QStringList{u"ewa"_s, u"anna"_s}));
+        QCOMPARE(column(history->entries(), u"lp_wiersza"_s), QStringList(2, QString::number(lp)));
 
-        history->login->setText(u"EWA"_s);
-        QTest::keyClick(history->login, Qt::Key_Return);
-        QCOMPARE(column(history->entries, u"pracownik"_s), QStringList{u"Lis Ewa"_s});
+        findControl<tarn::framework::SearchEdit>(history, u"loginEdit"_s)->setText(u"EWA"_s);
+        QTest::keyClick(findControl<tarn::framework::SearchEdit>(history, u"loginEdit"_s), Qt::Key_Return);
+        QCOMPARE(column(history->entries(), u"pracownik"_s), QStringList{u"Lis Ewa"_s});
 
-        history->login->setText(u"ewa' or 'a'='a"_s);
+        findControl<tarn::framework::SearchEdit>(history, u"loginEdit"_s)->setText(u"ewa' or 'a'='a"_s);
         history->applyFilter();
-        QCOMPARE(history->entries.recordCount(), 0);
+        QCOMPARE(history->entries().recordCount(), 0);
 
-        history->login->clear();
-        history->toDay->setDate(QDate::currentDate().addDays(-1));
-        history->fromDay->setDate(QDate::currentDate().addDays(-5));
+        findControl<tarn::framework::SearchEdit>(history, u"loginEdit"_s)->clear();
+        findControl<tarn::framework::DatePicker>(history, u"toDayPicker"_s)->setDate(QDate::currentDate().addDays(-1));
+        findControl<tarn::framework::DatePicker>(history, u"fromDayPicker"_s)
+            ->setDate(QDate::currentDate().addDays(-5));
         history->applyFilter();
-        QCOMPARE(history->entries.recordCount(), 0);
+        QCOMPARE(history->entries().recordCount(), 0);
 
         // A period that ends before it begins is refused, and the list stays as it was.
-        history->fromDay->setDate(QDate::currentDate());
+        findControl<tarn::framework::DatePicker>(history, u"fromDayPicker"_s)->setDate(QDate::currentDate());
         history->applyFilter();
         QCOMPARE(f.prompt().errors().size(), 1);
     }

@@ -98,7 +98,7 @@ void TestClientsWindow::addPresetsAndConfirmReloads()
     QCOMPARE(control<tarn::widgets::DBText>(w, u"DBText2"_s)->text(), u"4"_s); // read back by the reload
     QCOMPARE(f.store().value(u"klienci"_s, 4, u"Miejscowosc"_s).toString(), u"Torun"_s);
     QCOMPARE(f.store().value(u"klienci"_s, 4, u"Dostawca"_s).toString(), u"Nie"_s);
-    QVERIFY(w->ADOConnection1.isConnected());
+    QVERIFY(w->connection().isConnected());
     QVERIFY(f.prompt().errors().isEmpty());
 }
 
@@ -269,10 +269,10 @@ void TestClientsWindow::clientPick()
     QVERIFY(clients);
     QCOMPARE(s::registry::isOpen(tarn::app::kClients), true);
     s::registry::openOrRaise(tarn::app::kClients); // the user brings it to the front
-    QTest::keyClick(clients->DBGrid1, Qt::Key_Down);
+    QTest::keyClick(control<tarn::widgets::DBGrid>(clients, u"DBGrid1"_s), Qt::Key_Down);
     if (meanwhile == u"new client"_s) {
         f.click(clients, u"StaticText1"_s);
-        QTest::keyClicks(clients->DBEdit1, u"Nowy"_s);
+        QTest::keyClicks(control<tarn::widgets::DBEdit>(clients, u"DBEdit1"_s), u"Nowy"_s);
     } else if (meanwhile == u"cancel requesters"_s) {
         f.click(tasks, u"SpeedButton3"_s);
         f.click(offers, u"SpeedButton3"_s);

@@ -11,6 +11,7 @@
 #include "client_pick.h"
 #include "session.h"
 #include "task_register_window.h"
+#include "find_control.h"
 #include "window_fixture.h"
 #include "window_numbers.h"
 #include "window_registry.h"
@@ -24,6 +25,7 @@
 using namespace Qt::StringLiterals;
 namespace s = tarn::session;
 using namespace tarn::windows;
+using tarn::testsupport::findControl;
 
 namespace {
 
@@ -88,7 +90,7 @@ class TestFocusAndCurrentRow : public QObject
     }
     TaskRegisterWindow* openTasks() { return qobject_cast<TaskRegisterWindow*>(f.open(tarn::app::kTaskRegister)); }
     OffersWindow* openOffers() { return qobject_cast<OffersWindow*>(f.open(tarn::app::kOffers)); }
-    To07* openRealisation() { return qobject_cast<To07*>(f.open(tarn::app::kRealisation)); }
+    RealisationWindow* openRealisation() { return qobject_cast<RealisationWindow*>(f.open(tarn::app::kRealisation)); }
 
 private slots:
     void initTestCase_data() { WindowFixture::addEngineRows(); }
@@ -198,11 +200,11 @@ void TestFocusAndCurrentRow::clientHandedBackIsTheOneShown()
     f.click(tasks, u"SpeedButton6"_s); // "Klient"
     auto* clients = s::registry::openWindow<ClientsWindow>(tarn::app::kClients);
     QVERIFY(clients);
-    clickRow(clients->DBGrid1, 1);
-    QCOMPARE(clients->DBText2->text(), u"2"_s);
-    focusSearchBy(clients->ComboBox1);
+    clickRow(control<tarn::widgets::DBGrid>(clients, u"DBGrid1"_s), 1);
+    QCOMPARE(control<tarn::widgets::DBText>(clients, u"DBText2"_s)->text(), u"2"_s);
+    focusSearchBy(control<tarn::framework::FilterComboBox>(clients, u"ComboBox1"_s));
     pressBlank(clients);
-    QCOMPARE(clients->DBText2->text(), u"2"_s);
+    QCOMPARE(control<tarn::widgets::DBText>(clients, u"DBText2"_s)->text(), u"2"_s);
     WindowFixture::close(clients);
     QVERIFY2(f.prompt().errors().isEmpty(), qPrintable(f.prompt().errors().join(u'\n')));
     QCOMPARE(tasks->tasks().fieldText(u"nazwa_klienta"_s), u"Beta"_s);
@@ -245,16 +247,17 @@ void TestFocusAndCurrentRow::offersDetailsTabShowsTheRowShown()
 void TestFocusAndCurrentRow::realisationActionsStayWithThePendingTask()
 {
     seedTasks(2);
-    To07* w = openRealisation();
-    QTabBar* tabs = w->PageControl1->tabBar();
+    RealisationWindow* w = openRealisation();
+    QTabBar* tabs = findControl<QTabWidget>(w, u"PageControl1"_s)->tabBar();
     QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
     f.click(w, u"SpeedButton12"_s); // "Dodaj" on task 1
     QVERIFY(f.isGreen(w));
     QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
-    QTest::keyClick(w->DBGrid1, Qt::Key_Down);
-    clickRow(w->DBGrid1, 1);
+    QTest::keyClick(findControl<tarn::widgets::DBGrid>(w, u"DBGrid1"_s), Qt::Key_Down);
+    clickRow(findControl<tarn::widgets::DBGrid>(w, u"DBGrid1"_s), 1);
     QCoreApplication::processEvents();
-    QCOMPARE(w->DBText1->text(), u"1"_s); // the grid does not leave the pending record's task
+    QCOMPARE(findControl<tarn::widgets::DBText>(w, u"DBText1"_s)->text(),
+             u"1"_s); // the grid does not leave the pending record's task
     QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
     f.click(w, u"SpeedButton13"_s); // "Zakończone"
     f.click(w, u"SpeedButton7"_s);  // "Zatwierdź"

@@ -6,6 +6,7 @@
 #include "report_preview.h"
 #include "session.h"
 #include "task_register_window.h"
+#include "find_control.h"
 #include "window_fixture.h"
 #include "window_numbers.h"
 
@@ -20,6 +21,7 @@
 using namespace Qt::StringLiterals;
 namespace s = tarn::session;
 using namespace tarn::windows;
+using tarn::testsupport::findControl;
 
 namespace {
 
@@ -38,8 +40,8 @@ tarn::data::RecordSet& mainRecords(QWidget* w)
         return offers->offers();
     if (auto* clients = qobject_cast<ClientsWindow*>(w))
         return clients->clients();
-    if (auto* realisation = qobject_cast<To07*>(w))
-        return realisation->ADODataSet1;
+    if (auto* realisation = qobject_cast<RealisationWindow*>(w))
+        return realisation->tasks();
     return qobject_cast<TaskRegisterWindow*>(w)->tasks();
 }
 
@@ -182,8 +184,8 @@ void TestPrintFromWindows::printsTheCurrentRow()
     QWidget* w = f.open(window);
     tarn::data::RecordSet& records = mainRecords(w);
     records.setRecNo(2);
-    if (auto* realisation = qobject_cast<To07*>(w))
-        realisation->PageControl1->setCurrentIndex(1);
+    if (auto* realisation = qobject_cast<RealisationWindow*>(w))
+        findControl<QTabWidget>(realisation, u"PageControl1"_s)->setCurrentIndex(1);
 
     const QString path = m_dir.filePath(QString::fromLatin1(QTest::currentDataTag()) + u".pdf"_s);
     // The preview's report is taken as the user's "save as PDF" would, instead of being shown.
@@ -275,8 +277,8 @@ void TestPrintFromWindows::mailsTheRecordToItsClient()
     const MailProgramStandIn mailProgram(0);
     QWidget* w = f.open(window);
     mainRecords(w).setRecNo(2);
-    if (auto* realisation = qobject_cast<To07*>(w))
-        realisation->PageControl1->setCurrentIndex(1);
+    if (auto* realisation = qobject_cast<RealisationWindow*>(w))
+        findControl<QTabWidget>(realisation, u"PageControl1"_s)->setCurrentIndex(1);
     QCOMPARE(printAndMail(w), u"Wyślij e-mailem"_s);
     QVERIFY2(f.prompt().errors().isEmpty(), qPrintable(f.prompt().errors().join(u'\n')));
     QVERIFY(f.prompt().calls(tarn::testsupport::PromptDouble::Kind::Confirm).isEmpty());

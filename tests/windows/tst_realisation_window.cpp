@@ -6,6 +6,7 @@
 #include "session.h"
 #include "sqlite_database.h"
 #include "sqlite_statement.h"
+#include "find_control.h"
 #include "window_fixture.h"
 #include "window_numbers.h"
 
@@ -19,6 +20,7 @@
 using namespace Qt::StringLiterals;
 namespace s = tarn::session;
 using namespace tarn::windows;
+using tarn::testsupport::findControl;
 
 class TestRealisationWindow : public QObject
 {
@@ -33,14 +35,14 @@ class TestRealisationWindow : public QObject
         f.store().insert(u"lista_zadan"_s, {{u"temat"_s, u"Stare"_s}, {u"status"_s, u"Zakończone"_s}});
         f.store().insert(u"realizacje"_s, {{u"id_zlec"_s, 2}, {u"pracownik_1"_s, u"Nowak Jan"_s}});
     }
-    To07* openRealisation() { return qobject_cast<To07*>(f.open(tarn::app::kRealisation)); }
+    RealisationWindow* openRealisation() { return qobject_cast<RealisationWindow*>(f.open(tarn::app::kRealisation)); }
     /// The user picks a task in the first tab and turns to the second.
-    static void work(To07* w, int task)
+    static void work(RealisationWindow* w, int task)
     {
-        w->PageControl1->setCurrentIndex(0);
+        findControl<QTabWidget>(w, u"PageControl1"_s)->setCurrentIndex(0);
         if (task > 0)
-            w->ADODataSet1.setRecNo(task);
-        w->PageControl1->setCurrentIndex(1);
+            w->tasks().setRecNo(task);
+        findControl<QTabWidget>(w, u"PageControl1"_s)->setCurrentIndex(1);
     }
     QString status(qint64 task) { return f.store().value(u"lista_zadan"_s, task, u"status"_s).toString(); }
 
@@ -68,19 +70,21 @@ void TestRealisationWindow::showListsEveryTask()
     seedTasks();
     f.store().insert(u"pracownicy"_s, {{u"pracownik"_s, u"Nowak Jan"_s}});
     f.store().insert(u"pracownicy"_s, {{u"nazwisko"_s, u"Bez nazwy"_s}});
-    To07* w = openRealisation();
+    RealisationWindow* w = openRealisation();
     QCOMPARE(w->windowTitle(), u"Realizacja"_s);
-    QCOMPARE(w->PageControl1->currentIndex(), 0);
-    QCOMPARE(w->PageControl1->tabText(0), u"Oczekujące"_s);
-    QCOMPARE(w->ADODataSet1.recordCount(), 3);
-    for (auto* worker : {w->DBComboBox1, w->DBComboBox2, w->DBComboBox3}) {
+    QCOMPARE(findControl<QTabWidget>(w, u"PageControl1"_s)->currentIndex(), 0);
+    QCOMPARE(findControl<QTabWidget>(w, u"PageControl1"_s)->tabText(0), u"Oczekujące"_s);
+    QCOMPARE(w->tasks().recordCount(), 3);
+    for (auto* worker : {findControl<tarn::widgets::DBComboBox>(w, u"DBComboBox1"_s),
+                         findControl<tarn::widgets::DBComboBox>(w, u"DBComboBox2"_s),
+                         findControl<tarn::widgets::DBComboBox>(w, u"DBComboBox3"_s)}) {
         QCOMPARE(worker->count(), 2);
         QCOMPARE(worker->itemText(0), u"Nowak Jan"_s);
         QCOMPARE(worker->itemText(1), QString());
     }
-    QCOMPARE(w->DBComboBox4->count(), 11);
-    QCOMPARE(w->DBComboBox6->itemText(10), u"100"_s);
-    QCOMPARE(f.focused(), w->DBGrid1);
+    QCOMPARE(findControl<tarn::widgets::DBComboBox>(w, u"DBComboBox4"_s)->count(), 11);
+    QCOMPARE(findControl<tarn::widgets::DBComboBox>(w, u"DBComboBox6"_s)->itemText(10), u"100"_s);
+    QCOMPARE(f.focused(), findControl<tarn::widgets::DBGrid>(w, u"DBGrid1"_s));
     QVERIFY(f.prompt().errors().isEmpty());
 }
 
@@ -102,7 +106,7 @@ void TestRealisationWindow::addRefusals()
     QFETCH(int, records);
     if (task > 0)
         seedTasks();
-    To07* w = openRealisation();
+    RealisationWindow* w = openRealisation();
     work(w, task);
     const QString before = task > 0 ? status(task) : QString();
     f.click(w, u"SpeedButton12"_s);
@@ -110,11 +114,11 @@ void TestRealisationWindow::addRefusals()
         QVERIFY(f.isGreen(w));
         f.click(w, u"SpeedButton12"_s);
         QVERIFY(f.isGreen(w));
-        QCOMPARE(w->ADODataSet2.recordCount(), 1);
+        QCOMPARE(w->realisations().recordCount(), 1);
         f.click(w, u"SpeedButton7"_s);
     } else {
         QVERIFY(!f.isGreen(w));
-        QVERIFY(!w->ADODataSet2.isEditing());
+        QVERIFY(!w->realisations().isEditing());
         if (task > 0)
             QCOMPARE(status(task), before);
     }
@@ -125,28 +129,29 @@ void TestRealisationWindow::addRefusals()
 void TestRealisationWindow::addCreatesTheRecordAndStoresTheStatusAtOnce()
 {
     seedTasks();
-    To07* w = openRealisation();
+    RealisationWindow* w = openRealisation();
     work(w, 1);
-    QCOMPARE(w->DBText2->text(), QString());
+    QCOMPARE(findControl<tarn::widgets::DBText>(w, u"DBText2"_s)->text(), QString());
     const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
     f.click(w, u"SpeedButton12"_s);
     QVERIFY(f.isGreen(w));
     QCOMPARE(status(1), u"W realizacji"_s); // stored before any confirmation
-    QCOMPARE(w->ADODataSet1.fieldText(u"status"_s), u"W realizacji"_s);
-    QVERIFY(w->ADODataSet1.isEditing());
-    QCOMPARE(w->ADODataSet2.fieldText(u"id_zlec"_s), u"1"_s);
+    QCOMPARE(w->tasks().fieldText(u"status"_s), u"W realizacji"_s);
+    QVERIFY(w->tasks().isEditing());
+    QCOMPARE(w->realisations().fieldText(u"id_zlec"_s), u"1"_s);
     for (const QString& rating : {u"ocena_1"_s, u"ocena_2"_s, u"ocena_3"_s})
-        QCOMPARE(w->ADODataSet2.fieldText(rating), u"0"_s);
-    QVERIFY(w->ADODataSet2.fieldValue(u"dt"_s).toDateTime() >= before);
-    QVERIFY(w->ADODataSet2.fieldValue(u"pracownik_1"_s).isNull());
-    QVERIFY(w->ADODataSet2.fieldValue(u"dt_1_s"_s).isNull());
-    QCOMPARE(f.focused(), w->DBComboBox1);
+        QCOMPARE(w->realisations().fieldText(rating), u"0"_s);
+    QVERIFY(w->realisations().fieldValue(u"dt"_s).toDateTime() >= before);
+    QVERIFY(w->realisations().fieldValue(u"pracownik_1"_s).isNull());
+    QVERIFY(w->realisations().fieldValue(u"dt_1_s"_s).isNull());
+    QCOMPARE(f.focused(), findControl<tarn::widgets::DBComboBox>(w, u"DBComboBox1"_s));
 
-    QTest::keyClicks(w->DBComboBox1, u"Kto Spoza"_s); // a name outside the list is accepted
-    w->DBComboBox4->setFocus();
-    QTest::keyClicks(w->DBComboBox4, u"85"_s);
-    w->DBRichEdit2->setFocus();
-    QTest::keyClicks(w->DBRichEdit2, u"Wymieniono okna"_s);
+    QTest::keyClicks(findControl<tarn::widgets::DBComboBox>(w, u"DBComboBox1"_s),
+                     u"Kto Spoza"_s); // a name outside the list is accepted
+    findControl<tarn::widgets::DBComboBox>(w, u"DBComboBox4"_s)->setFocus();
+    QTest::keyClicks(findControl<tarn::widgets::DBComboBox>(w, u"DBComboBox4"_s), u"85"_s);
+    findControl<tarn::widgets::DBRichEdit>(w, u"DBRichEdit2"_s)->setFocus();
+    QTest::keyClicks(findControl<tarn::widgets::DBRichEdit>(w, u"DBRichEdit2"_s), u"Wymieniono okna"_s);
     f.click(w, u"SpeedButton7"_s);
     QVERIFY(!f.isGreen(w));
     QCOMPARE(f.store().count(u"realizacje"_s), 2);
@@ -154,14 +159,14 @@ void TestRealisationWindow::addCreatesTheRecordAndStoresTheStatusAtOnce()
     QCOMPARE(f.store().value(u"realizacje"_s, 2, u"pracownik_1"_s).toString(), u"Kto Spoza"_s);
     QCOMPARE(f.store().value(u"realizacje"_s, 2, u"ocena_1"_s).toLongLong(), 85);
     QVERIFY(f.store().value(u"lista_zadan"_s, 1, u"realizacja"_s).toString().contains(u"Wymieniono okna"_s));
-    QCOMPARE(w->DBText2->text(), u"2"_s);
+    QCOMPARE(findControl<tarn::widgets::DBText>(w, u"DBText2"_s)->text(), u"2"_s);
     QVERIFY(f.prompt().errors().isEmpty());
 }
 
 void TestRealisationWindow::statusStaysAfterCancel()
 {
     seedTasks();
-    To07* w = openRealisation();
+    RealisationWindow* w = openRealisation();
     work(w, 1);
     f.click(w, u"SpeedButton12"_s);
     f.click(w, u"SpeedButton8"_s);
@@ -188,12 +193,12 @@ void TestRealisationWindow::finished()
     QFETCH(QString, state);
     if (state != u"no task"_s)
         seedTasks();
-    To07* w = openRealisation();
+    RealisationWindow* w = openRealisation();
     work(w, state == u"no task"_s ? 0 : 1);
     if (state == u"adding"_s) {
         f.click(w, u"SpeedButton12"_s);
-        w->DBRichEdit2->setFocus();
-        QTest::keyClicks(w->DBRichEdit2, u"Opis"_s);
+        findControl<tarn::widgets::DBRichEdit>(w, u"DBRichEdit2"_s)->setFocus();
+        QTest::keyClicks(findControl<tarn::widgets::DBRichEdit>(w, u"DBRichEdit2"_s), u"Opis"_s);
     }
     f.click(w, u"SpeedButton13"_s);
     QVERIFY(f.prompt().errors().isEmpty());
@@ -224,14 +229,14 @@ void TestRealisationWindow::noSecondRecordThroughTabChanges()
 {
     QFETCH(QString, route);
     seedTasks();
-    To07* w = openRealisation();
+    RealisationWindow* w = openRealisation();
     work(w, 1);
-    QCOMPARE(w->DBText2->text(), QString());
+    QCOMPARE(findControl<tarn::widgets::DBText>(w, u"DBText2"_s)->text(), QString());
     if (route == u"pending"_s) {
         f.click(w, u"SpeedButton12"_s);
         work(w, 2);
-        QVERIFY(w->ADODataSet2.isEditing()); // kept until confirmed or cancelled
-        QCOMPARE(w->ADODataSet2.fieldText(u"id_zlec"_s), u"1"_s);
+        QVERIFY(w->realisations().isEditing()); // kept until confirmed or cancelled
+        QCOMPARE(w->realisations().fieldText(u"id_zlec"_s), u"1"_s);
         f.click(w, u"SpeedButton8"_s);
     } else if (route == u"back"_s) {
         work(w, 2);
@@ -240,8 +245,8 @@ void TestRealisationWindow::noSecondRecordThroughTabChanges()
     } else {
         work(w, 2);
     }
-    QCOMPARE(w->DBText2->text(), u"1"_s); // task 2's record
-    QCOMPARE(w->ADODataSet2.fieldText(u"pracownik_1"_s), u"Nowak Jan"_s);
+    QCOMPARE(findControl<tarn::widgets::DBText>(w, u"DBText2"_s)->text(), u"1"_s); // task 2's record
+    QCOMPARE(w->realisations().fieldText(u"pracownik_1"_s), u"Nowak Jan"_s);
     f.click(w, u"SpeedButton12"_s);
     QVERIFY(!f.isGreen(w));
     QCOMPARE(f.store().count(u"realizacje"_s), 1);
@@ -251,7 +256,7 @@ void TestRealisationWindow::noSecondRecordThroughTabChanges()
 void TestRealisationWindow::editChangesTheRecordShown()
 {
     seedTasks();
-    To07* w = openRealisation();
+    RealisationWindow* w = openRealisation();
     work(w, 1);
     f.click(w, u"SpeedButton11"_s); // no record shown: nothing
     QVERIFY(!f.isGreen(w));
@@ -261,10 +266,10 @@ void TestRealisationWindow::editChangesTheRecordShown()
     work(w, 2);
     f.click(w, u"SpeedButton11"_s);
     QVERIFY(f.isGreen(w));
-    QVERIFY(w->ADODataSet1.isEditing());
-    QCOMPARE(f.focused(), w->DBComboBox1);
-    w->DBComboBox2->setFocus();
-    QTest::keyClicks(w->DBComboBox2, u"Adamska Ewa"_s);
+    QVERIFY(w->tasks().isEditing());
+    QCOMPARE(f.focused(), findControl<tarn::widgets::DBComboBox>(w, u"DBComboBox1"_s));
+    findControl<tarn::widgets::DBComboBox>(w, u"DBComboBox2"_s)->setFocus();
+    QTest::keyClicks(findControl<tarn::widgets::DBComboBox>(w, u"DBComboBox2"_s), u"Adamska Ewa"_s);
     f.click(w, u"SpeedButton11"_s); // already editing: nothing
     f.click(w, u"SpeedButton7"_s);
     QVERIFY(!f.isGreen(w));
@@ -279,7 +284,7 @@ void TestRealisationWindow::hiddenMaintenanceCopiesTheListedTasks()
     QTemporaryDir local;
     const QString file = QDir(local.path()).filePath(u"BAZA_sqlite.db"_s);
     QSettings().setValue(u"localstore/path"_s, file);
-    To07* w = openRealisation();
+    RealisationWindow* w = openRealisation();
     QSettings().remove(u"localstore/path"_s);
 
     // Out of the user's reach, driven by name as the maintenance does.
@@ -290,10 +295,10 @@ void TestRealisationWindow::hiddenMaintenanceCopiesTheListedTasks()
     create->click();
     copy->click();
     QVERIFY(f.prompt().errors().isEmpty());
-    QCOMPARE(w->ADODataSet1.recNo(), 1); // the copy leaves the list where it was
+    QCOMPARE(w->tasks().recNo(), 1); // the copy leaves the list where it was
 
     // The local store is held exclusively while the window lives.
-    QPointer<To07> closing = w;
+    QPointer<RealisationWindow> closing = w;
     w->close();
     QTRY_VERIFY(closing.isNull());
     tarn::data::SqliteDatabase akcje(file, tarn::data::SqliteDatabase::Mode::Existing);

@@ -334,7 +334,7 @@ void TestRecordWindows::tasksConfirmReturnsToTheSameRow()
     QCOMPARE(w->tasks().recNo(), 5);
     QCOMPARE(control<tarn::widgets::DBText>(w, u"DBText1"_s)->text(), lp);
     QCOMPARE(f.store().value(u"lista_zadan"_s, lp.toLongLong(), u"temat"_s).toString(), u"t5 zmieniony"_s);
-    QVERIFY(w->ADOConnection1.isConnected());
+    QVERIFY(w->connection().isConnected());
     QVERIFY(f.prompt().errors().isEmpty());
 }
 
@@ -574,16 +574,16 @@ void TestRecordWindows::employeeDisplayName()
     QFETCH(QString, surname);
     QFETCH(QString, firstName);
     QFETCH(QString, expected);
-    auto* w = qobject_cast<To05*>(f.open(tarn::app::kEmployees));
+    auto* w = qobject_cast<EmployeesWindow*>(f.open(tarn::app::kEmployees));
     f.click(w, u"SpeedButton6"_s);
-    QCOMPARE(f.focused(), w->DBEdit1);
-    QTest::keyClicks(w->DBEdit1, surname);
-    QTest::keyClicks(w->DBEdit2, firstName);
+    QCOMPARE(f.focused(), findControl<DBEdit>(w, u"DBEdit1"_s));
+    QTest::keyClicks(findControl<DBEdit>(w, u"DBEdit1"_s), surname);
+    QTest::keyClicks(findControl<DBEdit>(w, u"DBEdit2"_s), firstName);
     f.click(w, u"SpeedButton9"_s);
     QVERIFY(!f.isGreen(w));
     QCOMPARE(f.store().value(u"pracownicy"_s, 1, u"pracownik"_s).toString(), expected);
-    QCOMPARE(w->DBText3->text(), expected);
-    QCOMPARE(w->ADODataSet1.recNo(), 1); // no reload: the grid keeps its row
+    QCOMPARE(findControl<tarn::widgets::DBText>(w, u"DBText3"_s)->text(), expected);
+    QCOMPARE(w->employees().recNo(), 1); // no reload: the grid keeps its row
 }
 
 void TestRecordWindows::employeeUnitListFromDictionary()
@@ -592,14 +592,15 @@ void TestRecordWindows::employeeUnitListFromDictionary()
     f.store().insert(u"Slowniki"_s, {{u"grupa"_s, u"Jm"_s}, {u"nazwa"_s, u"kg"_s}});
     f.store().insert(u"Slowniki"_s,
                      {{u"grupa"_s, u"Komórka zakładowa"_s}, {u"nazwa"_s, u"Biuro"_s}, {u"aktywna"_s, u"Nie"_s}});
-    auto* w = qobject_cast<To05*>(f.open(tarn::app::kEmployees));
+    auto* w = qobject_cast<EmployeesWindow*>(f.open(tarn::app::kEmployees));
     QStringList items;
-    for (int i = 0; i < w->DBComboBox1->count(); ++i)
-        items << w->DBComboBox1->itemText(i);
+    for (int i = 0; i < findControl<tarn::widgets::DBComboBox>(w, u"DBComboBox1"_s)->count(); ++i)
+        items << findControl<tarn::widgets::DBComboBox>(w, u"DBComboBox1"_s)->itemText(i);
     QCOMPARE(items, (QStringList{u"Serwis"_s, u"Biuro"_s}));
     f.click(w, u"SpeedButton6"_s);
-    w->DBComboBox1->setFocus();
-    QTest::keyClicks(w->DBComboBox1, u"Magazyn"_s); // a typed unit is accepted
+    findControl<tarn::widgets::DBComboBox>(w, u"DBComboBox1"_s)->setFocus();
+    QTest::keyClicks(findControl<tarn::widgets::DBComboBox>(w, u"DBComboBox1"_s),
+                     u"Magazyn"_s); // a typed unit is accepted
     f.click(w, u"SpeedButton9"_s);
     QCOMPARE(f.store().value(u"pracownicy"_s, 1, u"komorka"_s).toString(), u"Magazyn"_s);
 }
@@ -608,13 +609,13 @@ void TestRecordWindows::employeeUnitListFromDictionary()
 
 void TestRecordWindows::dictionaryAddPresets()
 {
-    auto* w = qobject_cast<To02*>(f.open(tarn::app::kDictionaries));
-    QCOMPARE(w->ComboBox1->currentText(), u"Jm"_s);
-    QCOMPARE(w->ComboBox1->itemText(1), u"Komórka zakładowa"_s);
+    auto* w = qobject_cast<DictionariesWindow*>(f.open(tarn::app::kDictionaries));
+    QCOMPARE(findControl<FilterComboBox>(w, u"ComboBox1"_s)->currentText(), u"Jm"_s);
+    QCOMPARE(findControl<FilterComboBox>(w, u"ComboBox1"_s)->itemText(1), u"Komórka zakładowa"_s);
     f.click(w, u"StaticText2"_s);
-    QCOMPARE(w->ADODataSet1.fieldText(u"grupa"_s), u"Jm"_s);
-    QCOMPARE(w->ADODataSet1.fieldText(u"aktywna"_s), u"Tak"_s);
-    QCOMPARE(f.focused(), w->DBEdit2);
+    QCOMPARE(w->entries().fieldText(u"grupa"_s), u"Jm"_s);
+    QCOMPARE(w->entries().fieldText(u"aktywna"_s), u"Tak"_s);
+    QCOMPARE(f.focused(), findControl<DBEdit>(w, u"DBEdit2"_s));
 }
 
 void TestRecordWindows::duplicateNames_data()
@@ -640,20 +641,20 @@ void TestRecordWindows::duplicateNames()
     f.store().insert(u"Slowniki"_s, {{u"grupa"_s, u"Jm"_s}, {u"nazwa"_s, u"kg"_s}});
     f.store().insert(u"Slowniki"_s, {{u"grupa"_s, u"Jm"_s}}); // no name at all
     f.store().insert(u"Slowniki"_s, {{u"grupa"_s, u"Komórka zakładowa"_s}, {u"nazwa"_s, u"Dzial"_s}});
-    auto* w = qobject_cast<To02*>(f.open(tarn::app::kDictionaries));
+    auto* w = qobject_cast<DictionariesWindow*>(f.open(tarn::app::kDictionaries));
     const int before = f.store().count(u"Slowniki"_s);
     if (edit.isEmpty()) {
         f.click(w, u"StaticText2"_s);
     } else {
-        QVERIFY(w->ADODataSet1.locate(u"nazwa"_s, edit));
+        QVERIFY(w->entries().locate(u"nazwa"_s, edit));
         f.click(w, u"StaticText3"_s);
-        w->DBEdit2->selectAll();
-        QTest::keyClick(w->DBEdit2, Qt::Key_Delete);
+        findControl<DBEdit>(w, u"DBEdit2"_s)->selectAll();
+        QTest::keyClick(findControl<DBEdit>(w, u"DBEdit2"_s), Qt::Key_Delete);
     }
-    QTest::keyClicks(w->DBEdit2, name);
+    QTest::keyClicks(findControl<DBEdit>(w, u"DBEdit2"_s), name);
     f.key(w, u"DBEdit2"_s, Qt::Key_Return);
     QVERIFY(!f.isGreen(w));
-    QVERIFY(!w->ADODataSet1.isEditing());
+    QVERIFY(!w->entries().isEditing());
     QVERIFY(f.prompt().errors().isEmpty());
     const auto boxes = f.prompt().calls(PromptDouble::Kind::Information);
     if (blocker.isEmpty()) {
@@ -663,7 +664,7 @@ void TestRecordWindows::duplicateNames()
         QCOMPARE(boxes.size(), 1);
         QCOMPARE(boxes.first().message, u"Wprowadzona \"Nazwa\" już istnieje !!!"_s);
         QCOMPARE(f.store().count(u"Slowniki"_s), before);
-        QCOMPARE(w->ADODataSet1.fieldText(u"nazwa"_s), blocker);
+        QCOMPARE(w->entries().fieldText(u"nazwa"_s), blocker);
         if (!edit.isEmpty()) // the edited entry kept its name
             QCOMPARE(f.store().value(u"Slowniki"_s, 2, u"nazwa"_s).toString(), edit);
     }
@@ -673,12 +674,13 @@ void TestRecordWindows::dictionaryGroupKeyUpWhilePendingTurnsRed()
 {
     f.store().insert(u"Slowniki"_s, {{u"grupa"_s, u"Jm"_s}, {u"nazwa"_s, u"kg"_s}});
     f.store().insert(u"Slowniki"_s, {{u"grupa"_s, u"Komórka zakładowa"_s}, {u"nazwa"_s, u"Dzial"_s}});
-    auto* w = qobject_cast<To02*>(f.open(tarn::app::kDictionaries));
+    auto* w = qobject_cast<DictionariesWindow*>(f.open(tarn::app::kDictionaries));
     f.click(w, u"StaticText2"_s);
-    QTest::keyClick(w->ComboBox1, Qt::Key_Down); // the key's release re-runs the group statement
+    QTest::keyClick(findControl<FilterComboBox>(w, u"ComboBox1"_s),
+                    Qt::Key_Down); // the key's release re-runs the group statement
     QVERIFY(!f.isGreen(w));
-    QCOMPARE(w->ComboBox1->currentText(), u"Komórka zakładowa"_s);
-    QCOMPARE(w->ADODataSet1.fieldText(u"nazwa"_s), u"Dzial"_s);
+    QCOMPARE(findControl<FilterComboBox>(w, u"ComboBox1"_s)->currentText(), u"Komórka zakładowa"_s);
+    QCOMPARE(w->entries().fieldText(u"nazwa"_s), u"Dzial"_s);
     f.click(w, u"StaticText5"_s);
     QVERIFY(f.prompt().errors().isEmpty());
 }
@@ -687,13 +689,13 @@ void TestRecordWindows::dictionaryGroupChosenWithTheMouse()
 {
     f.store().insert(u"Slowniki"_s, {{u"grupa"_s, u"Jm"_s}, {u"nazwa"_s, u"kg"_s}});
     f.store().insert(u"Slowniki"_s, {{u"grupa"_s, u"Komórka zakładowa"_s}, {u"nazwa"_s, u"Dzial"_s}});
-    auto* w = qobject_cast<To02*>(f.open(tarn::app::kDictionaries));
-    w->ComboBox1->showPopup();
-    QAbstractItemView* list = w->ComboBox1->view();
+    auto* w = qobject_cast<DictionariesWindow*>(f.open(tarn::app::kDictionaries));
+    findControl<FilterComboBox>(w, u"ComboBox1"_s)->showPopup();
+    QAbstractItemView* list = findControl<FilterComboBox>(w, u"ComboBox1"_s)->view();
     QTRY_VERIFY(list->isVisible());
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(1, 0)).center());
-    QTRY_COMPARE(w->ADODataSet1.fieldText(u"nazwa"_s), u"Dzial"_s);
-    QTRY_COMPARE(w->focusWidget(), w->DBGrid1);
+    QTRY_COMPARE(w->entries().fieldText(u"nazwa"_s), u"Dzial"_s);
+    QTRY_COMPARE(w->focusWidget(), findControl<DBGrid>(w, u"DBGrid1"_s));
 }
 
 QTEST_MAIN(TestRecordWindows)

@@ -116,10 +116,10 @@ void WindowFixture::close(QWidget* window)
 
 tarn::data::RecordSet& WindowFixture::records(QWidget* window)
 {
-    if (auto* w = qobject_cast<To02*>(window))
-        return w->ADODataSet1;
-    if (auto* w = qobject_cast<To05*>(window))
-        return w->ADODataSet1;
+    if (auto* w = qobject_cast<DictionariesWindow*>(window))
+        return w->entries();
+    if (auto* w = qobject_cast<EmployeesWindow*>(window))
+        return w->employees();
     return qobject_cast<TaskRegisterWindow*>(window)->tasks();
 }
 

@@ -33,31 +33,30 @@ ChangeHistoryWindow::ChangeHistoryWindow(std::optional<Row> row, QWidget* parent
 {
     setObjectName(u"ChangeHistoryWindow"_s);
     setAttribute(Qt::WA_DeleteOnClose);
-    entries.setConnection(&ADOConnection1);
-    entriesSource.setDataSet(&entries);
-    auto* ds = &entriesSource;
+    m_entries.setConnection(&connection());
+    m_entriesSource.setDataSet(&m_entries);
+    auto* ds = &m_entriesSource;
     const QColor blue = colors::blue;
 
     // clang-format off
     if (m_row) {
         form().build({
-            {.name = u"historyGrid"_s, .kind = Kind::DBGrid, .at = {2, 2, 896, 416}, .source = ds, .color = colors::white, .anchors = kAllSides, .readOnly = true},
+            {.name = u"historyGrid"_s, .bind = &m_historyGrid, .kind = Kind::DBGrid, .at = {2, 2, 896, 416}, .source = ds, .color = colors::white, .anchors = kAllSides, .readOnly = true},
         });
     } else {
         form().build({
-            {.name = u"historyGrid"_s, .kind = Kind::DBGrid, .at = {2, 34, 896, 384}, .source = ds, .color = colors::white, .tab = 4, .anchors = kAllSides, .readOnly = true},
+            {.name = u"historyGrid"_s, .bind = &m_historyGrid, .kind = Kind::DBGrid, .at = {2, 34, 896, 384}, .source = ds, .color = colors::white, .tab = 4, .anchors = kAllSides, .readOnly = true},
             {.name = u"fromLabel"_s, .kind = Kind::Label, .at = {8, 9, 24, 14}, .caption = u"Od"_s, .textColor = blue},
-            {.name = u"fromDayPicker"_s, .kind = Kind::DatePicker, .at = {34, 6, 110, 21}, .tab = 0},
+            {.name = u"fromDayPicker"_s, .bind = &m_periodFrom, .kind = Kind::DatePicker, .at = {34, 6, 110, 21}, .tab = 0},
             {.name = u"toLabel"_s, .kind = Kind::Label, .at = {152, 9, 24, 14}, .caption = u"Do"_s, .textColor = blue},
-            {.name = u"toDayPicker"_s, .kind = Kind::DatePicker, .at = {178, 6, 110, 21}, .tab = 1},
+            {.name = u"toDayPicker"_s, .bind = &m_periodTo, .kind = Kind::DatePicker, .at = {178, 6, 110, 21}, .tab = 1},
             {.name = u"loginLabel"_s, .kind = Kind::Label, .at = {300, 9, 40, 14}, .caption = u"Login"_s, .textColor = blue},
-            {.name = u"loginEdit"_s, .kind = Kind::SearchEdit, .at = {342, 6, 150, 21}, .tab = 2},
-            {.name = u"showButton"_s, .kind = Kind::SpeedButton, .at = {500, 6, 77, 22}, .caption = u"Pokaż"_s, .textColor = colors::green, .tab = 3},
+            {.name = u"loginEdit"_s, .bind = &m_login, .kind = Kind::SearchEdit, .at = {342, 6, 150, 21}, .tab = 2},
+            {.name = u"showButton"_s, .bind = &m_showButton, .kind = Kind::SpeedButton, .at = {500, 6, 77, 22}, .caption = u"Pokaż"_s, .textColor = colors::green, .tab = 3},
         });
     }
     // clang-format on
-    grid = form().get<widgets::DBGrid>(u"historyGrid"_s);
-    grid->setReadOnly(true);
+    m_historyGrid->setReadOnly(true);
 
     const GridColumn title{.titleColor = blue, .titleAlignment = Qt::AlignCenter};
     auto column = [&](const QString& field, const QString& text, int width) {
@@ -72,18 +71,14 @@ ChangeHistoryWindow::ChangeHistoryWindow(std::optional<Row> row, QWidget* parent
     if (!m_row)
         columns << column(u"tabela"_s, u"Tabela"_s, 80) << column(u"lp_wiersza"_s, u"Lp"_s, 50);
     columns << column(u"zmiany"_s, u"Pole: stara wartość → nowa wartość"_s, -1);
-    grid->setColumns(columns);
+    m_historyGrid->setColumns(columns);
 
     if (!m_row) {
-        fromDay = form().get<DatePicker>(u"fromDayPicker"_s);
-        toDay = form().get<DatePicker>(u"toDayPicker"_s);
-        login = form().get<SearchEdit>(u"loginEdit"_s);
-        showButton = form().get<SpeedButton>(u"showButton"_s);
         // The last month by default: a long history opens at its newest entries either way.
-        toDay->setDate(session::current().today);
-        fromDay->setDate(session::current().today.addMonths(-1));
-        connect(showButton, &QAbstractButton::clicked, this, session::guarded([this] { applyFilter(); }));
-        connect(login, &QLineEdit::returnPressed, this, session::guarded([this] { applyFilter(); }));
+        m_periodTo->setDate(session::current().today);
+        m_periodFrom->setDate(session::current().today.addMonths(-1));
+        connect(m_showButton, &QAbstractButton::clicked, this, session::guarded([this] { applyFilter(); }));
+        connect(m_login, &QLineEdit::returnPressed, this, session::guarded([this] { applyFilter(); }));
     }
 }
 
@@ -108,9 +103,9 @@ QString ChangeHistoryWindow::statement() const
         sql += u"tabela='"_s + quotedPiece(m_row->table) + u"' and lp_wiersza="_s + QString::number(m_row->key);
     } else {
         // The whole last day counts: entries hold the time of day too.
-        sql += u"kiedy>=#"_s + periodText(fromDay->date()) + u"# and kiedy<#"_s + periodText(toDay->date().addDays(1)) +
-               u"#"_s;
-        const QString who = login->text().trimmed();
+        sql += u"kiedy>=#"_s + periodText(m_periodFrom->date()) + u"# and kiedy<#"_s +
+               periodText(m_periodTo->date().addDays(1)) + u"#"_s;
+        const QString who = m_login->text().trimmed();
         if (!who.isEmpty())
             sql += u" and uzytkownik='"_s + quotedPiece(who) + u"'"_s;
     }
@@ -120,27 +115,27 @@ QString ChangeHistoryWindow::statement() const
 
 void ChangeHistoryWindow::applyFilter()
 {
-    if (fromDay && fromDay->date() > toDay->date()) {
+    if (m_periodFrom && m_periodFrom->date() > m_periodTo->date()) {
         session::prompt().error(u"Początek okresu („Od”) jest późniejszy niż jego koniec („Do”)."_s);
         return;
     }
-    entries.close();
-    entries.setCommandText(statement());
-    entries.open();
+    m_entries.close();
+    m_entries.setCommandText(statement());
+    m_entries.open();
 }
 
-void ChangeHistoryWindow::FormShow()
+void ChangeHistoryWindow::firstShow()
 {
-    ADOConnection1.close();
-    ADOConnection1.setConnectionString(presetConnectionString());
-    ADOConnection1.open();
+    connection().close();
+    connection().setConnectionString(presetConnectionString());
+    connection().open();
     applyFilter();
-    grid->setFocus();
+    m_historyGrid->setFocus();
 }
 
-void ChangeHistoryWindow::FormClose()
+void ChangeHistoryWindow::closing()
 {
-    entries.close();
+    m_entries.close();
 }
 
 } // namespace tarn::windows

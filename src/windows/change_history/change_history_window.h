@@ -36,27 +36,29 @@ public:
     /// Opens the window in the program's window area and shows it.
     static ChangeHistoryWindow* open(std::optional<Row> row);
 
-    data::RecordSet entries;
-    data::DataSource entriesSource;
-
-    widgets::DBGrid* grid = nullptr;
-    // Only in the history of every row.
-    framework::DatePicker* fromDay = nullptr;
-    framework::DatePicker* toDay = nullptr;
-    framework::SearchEdit* login = nullptr;
-    framework::SpeedButton* showButton = nullptr;
+    /// The history entries shown, newest first.
+    data::RecordSet& entries() { return m_entries; }
 
     /// The statement for the period and login the filter controls hold.
     void applyFilter();
 
 protected:
-    void FormShow() override;
-    void FormClose() override;
+    void firstShow() override;
+    void closing() override;
 
 private:
     QString statement() const;
 
     std::optional<Row> m_row;
+    data::RecordSet m_entries;
+    data::DataSource m_entriesSource;
+
+    widgets::DBGrid* m_historyGrid = nullptr;
+    // Only in the history of every row.
+    framework::DatePicker* m_periodFrom = nullptr;
+    framework::DatePicker* m_periodTo = nullptr;
+    framework::SearchEdit* m_login = nullptr;
+    framework::SpeedButton* m_showButton = nullptr;
 };
 
 } // namespace tarn::windows

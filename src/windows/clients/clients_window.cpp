@@ -45,6 +45,7 @@ struct Detail
     QRect at;
     QColor color;
     int tab;
+    Binding bind{};
 };
 
 } // namespace
@@ -53,7 +54,7 @@ ClientsWindow::ClientsWindow(QWidget* parent) : RecordWindow(u"Stałe (Klienci)"
 {
     setHistoryRecords(&m_clients);
     setObjectName(u"To04"_s);
-    m_clients.setConnection(&ADOConnection1);
+    m_clients.setConnection(&connection());
     m_clients.setCommandText(u"select * from klienci"_s);
     m_clientsSource.setDataSet(&m_clients);
     auto* ds = &m_clientsSource;
@@ -63,19 +64,19 @@ ClientsWindow::ClientsWindow(QWidget* parent) : RecordWindow(u"Stałe (Klienci)"
     // clang-format off
     QList<Control> table{
         {.name = u"Label1"_s, .kind = Kind::Label, .at = {2, 1, 138, 13}, .caption = u"Szukaj wg"_s, .textColor = blue},
-        {.name = u"ComboBox1"_s, .kind = Kind::FilterComboBox, .at = {2, 15, 138, 21}, .color = colors::lime},
+        {.name = u"ComboBox1"_s, .bind = &m_searchBy, .kind = Kind::FilterComboBox, .at = {2, 15, 138, 21}, .color = colors::lime},
         {.name = u"Label2"_s, .kind = Kind::Label, .at = {146, 1, 145, 13}, .caption = u"Szukany ciąg znaków"_s, .textColor = blue},
-        {.name = u"Edit1"_s, .kind = Kind::SearchEdit, .at = {146, 15, 145, 21}, .color = colors::lime},
-        {.name = u"SpeedButton1"_s, .kind = Kind::SpeedButton, .at = {297, 14, 23, 22}, .caption = u"X"_s, .textColor = colors::red, .font = kX},
-        {.name = u"DBGrid1"_s, .kind = Kind::DBGrid, .at = {2, 42, 996, 170}, .source = ds, .color = colors::buttonFace(), .anchors = kAllSides, .readOnly = true},
+        {.name = u"Edit1"_s, .bind = &m_searchText, .kind = Kind::SearchEdit, .at = {146, 15, 145, 21}, .color = colors::lime},
+        {.name = u"SpeedButton1"_s, .bind = &m_clearSearchButton, .kind = Kind::SpeedButton, .at = {297, 14, 23, 22}, .caption = u"X"_s, .textColor = colors::red, .font = kX},
+        {.name = u"DBGrid1"_s, .bind = &m_clientsGrid, .kind = Kind::DBGrid, .at = {2, 42, 996, 170}, .source = ds, .color = colors::buttonFace(), .anchors = kAllSides, .readOnly = true},
     };
     const Detail details[] = {
-        {u"DBEdit1"_s, u"Pełna nazwa Klienta"_s, u"Pelna_nazwa"_s, {2, 230, 381, 21}, colors::lime, 0},
-        {u"DBEdit2"_s, u"Skrócona nazwa"_s, u"Skrocona_nazwa"_s, {389, 230, 200, 21}, colors::lime, 1},
-        {u"DBEdit3"_s, u"NIP"_s, u"Nip"_s, {595, 230, 110, 21}, tip, 2},
-        {u"DBEdit4"_s, u"Regon"_s, u"Regon"_s, {711, 230, 110, 21}, tip, 3},
-        {u"DBComboBox1"_s, u"Dostawca"_s, u"Dostawca"_s, {827, 230, 80, 21}, tip, 4},
-        {u"DBComboBox2"_s, u"Odbiorca"_s, u"Odbiorca"_s, {913, 230, 80, 21}, tip, 5},
+        {u"DBEdit1"_s, u"Pełna nazwa Klienta"_s, u"Pelna_nazwa"_s, {2, 230, 381, 21}, colors::lime, 0, &m_fullName},
+        {u"DBEdit2"_s, u"Skrócona nazwa"_s, u"Skrocona_nazwa"_s, {389, 230, 200, 21}, colors::lime, 1, &m_shortName},
+        {u"DBEdit3"_s, u"NIP"_s, u"Nip"_s, {595, 230, 110, 21}, tip, 2, &m_taxNumber},
+        {u"DBEdit4"_s, u"Regon"_s, u"Regon"_s, {711, 230, 110, 21}, tip, 3, &m_regon},
+        {u"DBComboBox1"_s, u"Dostawca"_s, u"Dostawca"_s, {827, 230, 80, 21}, tip, 4, &m_supplier},
+        {u"DBComboBox2"_s, u"Odbiorca"_s, u"Odbiorca"_s, {913, 230, 80, 21}, tip, 5, &m_recipient},
         {u"DBEdit11"_s, u"Państwo"_s, u"Panstwo"_s, {2, 268, 200, 21}, tip, 7},
         {u"DBEdit12"_s, u"Województwo"_s, u"Wojewodztwo"_s, {208, 268, 200, 21}, tip, 8},
         {u"DBEdit13"_s, u"Powiat"_s, u"Powiat"_s, {414, 268, 200, 21}, tip, 18},
@@ -103,6 +104,7 @@ ClientsWindow::ClientsWindow(QWidget* parent) : RecordWindow(u"Stałe (Klienci)"
                       .textColor = blue,
                       .anchors = kBottomLeft});
         table.append({.name = d.name,
+                      .bind = d.bind,
                       .kind = list ? Kind::DBComboBox : Kind::DBEdit,
                       .at = d.at,
                       .field = d.field,
@@ -115,36 +117,17 @@ ClientsWindow::ClientsWindow(QWidget* parent) : RecordWindow(u"Stałe (Klienci)"
     table.append({
         {.name = u"Label3"_s, .kind = Kind::Label, .at = {562, 306, 10, 21}, .caption = u"/"_s, .font = {u"MS Sans Serif"_s, 10, true}, .anchors = kBottomLeft},
         {.name = u"Label4"_s, .kind = Kind::Label, .at = {2, 406, 100, 13}, .caption = u"Uwagi:"_s, .textColor = blue, .anchors = kBottomLeft},
-        {.name = u"DBMemo1"_s, .kind = Kind::DBMemo, .at = {2, 420, 773, 91}, .field = u"uwagi"_s, .source = ds, .tab = 22, .anchors = kBottomLeft},
-        {.name = u"Shape1"_s, .kind = Kind::Shape, .at = {3, 523, 20, 20}, .anchors = kBottomLeft},
-        {.name = u"StaticText1"_s, .kind = Kind::StaticText, .at = {28, 522, 77, 22}, .caption = u"Dodaj"_s, .textColor = colors::green, .font = kAction, .anchors = kBottomLeft},
-        {.name = u"StaticText2"_s, .kind = Kind::StaticText, .at = {111, 522, 77, 22}, .caption = u"Edycja"_s, .textColor = colors::green, .font = kAction, .anchors = kBottomLeft},
-        {.name = u"StaticText3"_s, .kind = Kind::StaticText, .at = {194, 522, 77, 22}, .caption = u"Cofnij"_s, .textColor = colors::olive, .font = kAction, .anchors = kBottomLeft},
-        {.name = u"StaticText4"_s, .kind = Kind::StaticText, .at = {277, 522, 77, 22}, .caption = u"Zatwierdź"_s, .textColor = colors::red, .font = kAction, .anchors = kBottomLeft},
-        {.name = u"SpeedButton9"_s, .kind = Kind::SpeedButton, .at = {373, 522, 89, 22}, .caption = u"Drukuj"_s, .textColor = colors::fuchsia, .font = {u"Tahoma"_s, 9, true}, .anchors = kBottomLeft},
-        {.name = u"DBText2"_s, .kind = Kind::DBText, .at = {470, 524, 60, 17}, .field = u"LP"_s, .source = ds, .anchors = kBottomLeft, .visible = false},
+        {.name = u"DBMemo1"_s, .bind = &m_notes, .kind = Kind::DBMemo, .at = {2, 420, 773, 91}, .field = u"uwagi"_s, .source = ds, .tab = 22, .anchors = kBottomLeft},
+        {.name = u"Shape1"_s, .bind = &m_indicator, .kind = Kind::Shape, .at = {3, 523, 20, 20}, .anchors = kBottomLeft},
+        {.name = u"StaticText1"_s, .bind = &m_addAction, .kind = Kind::StaticText, .at = {28, 522, 77, 22}, .caption = u"Dodaj"_s, .textColor = colors::green, .font = kAction, .anchors = kBottomLeft},
+        {.name = u"StaticText2"_s, .bind = &m_editAction, .kind = Kind::StaticText, .at = {111, 522, 77, 22}, .caption = u"Edycja"_s, .textColor = colors::green, .font = kAction, .anchors = kBottomLeft},
+        {.name = u"StaticText3"_s, .bind = &m_cancelAction, .kind = Kind::StaticText, .at = {194, 522, 77, 22}, .caption = u"Cofnij"_s, .textColor = colors::olive, .font = kAction, .anchors = kBottomLeft},
+        {.name = u"StaticText4"_s, .bind = &m_confirmAction, .kind = Kind::StaticText, .at = {277, 522, 77, 22}, .caption = u"Zatwierdź"_s, .textColor = colors::red, .font = kAction, .anchors = kBottomLeft},
+        {.name = u"SpeedButton9"_s, .bind = &m_printButton, .kind = Kind::SpeedButton, .at = {373, 522, 89, 22}, .caption = u"Drukuj"_s, .textColor = colors::fuchsia, .font = {u"Tahoma"_s, 9, true}, .anchors = kBottomLeft},
+        {.name = u"DBText2"_s, .bind = &m_keyLabel, .kind = Kind::DBText, .at = {470, 524, 60, 17}, .field = u"LP"_s, .source = ds, .anchors = kBottomLeft, .visible = false},
     });
     // clang-format on
     form().build(table);
-
-    m_searchBy = form().get<FilterComboBox>(u"ComboBox1"_s);
-    m_searchText = form().get<SearchEdit>(u"Edit1"_s);
-    m_clearSearchButton = form().get<SpeedButton>(u"SpeedButton1"_s);
-    m_clientsGrid = form().get<widgets::DBGrid>(u"DBGrid1"_s);
-    m_fullName = form().get<widgets::DBEdit>(u"DBEdit1"_s);
-    m_shortName = form().get<widgets::DBEdit>(u"DBEdit2"_s);
-    m_taxNumber = form().get<widgets::DBEdit>(u"DBEdit3"_s);
-    m_regon = form().get<widgets::DBEdit>(u"DBEdit4"_s);
-    m_supplier = form().get<widgets::DBComboBox>(u"DBComboBox1"_s);
-    m_recipient = form().get<widgets::DBComboBox>(u"DBComboBox2"_s);
-    m_notes = form().get<widgets::DBMemo>(u"DBMemo1"_s);
-    m_keyLabel = form().get<widgets::DBText>(u"DBText2"_s);
-    m_indicator = form().get<widgets::Shape>(u"Shape1"_s);
-    m_addAction = form().get<StaticText>(u"StaticText1"_s);
-    m_editAction = form().get<StaticText>(u"StaticText2"_s);
-    m_cancelAction = form().get<StaticText>(u"StaticText3"_s);
-    m_confirmAction = form().get<StaticText>(u"StaticText4"_s);
-    m_printButton = form().get<SpeedButton>(u"SpeedButton9"_s);
 
     m_searchBy->addItems({u"Pełna nazwa"_s, u"NIP"_s, u"Lp"_s});
     m_supplier->addItems({u"Tak"_s, u"Nie"_s});
@@ -181,7 +164,7 @@ ClientsWindow::ClientsWindow(QWidget* parent) : RecordWindow(u"Stałe (Klienci)"
                                                                     .entry = m_fullName,
                                                                     .grid = m_clientsGrid,
                                                                     .search = m_searchText,
-                                                                    .connection = &ADOConnection1},
+                                                                    .connection = &connection()},
                                                 ProtocolSteps{.add = ProtocolSteps::Add::GreenFocusAppend,
                                                               .edit = ProtocolSteps::Edit::GreenFocusEdit,
                                                               .refresh = ProtocolSteps::Refresh::Reconnect,
@@ -226,17 +209,17 @@ ClientsWindow::~ClientsWindow()
     destroyControls();
 }
 
-void ClientsWindow::FormShow()
+void ClientsWindow::firstShow()
 {
     move(0, 0);
     m_searchBy->setCurrentIndexQuietly(0);
-    ADOConnection1.close();
-    ADOConnection1.setConnectionString(session::current().storeConnection);
+    connection().close();
+    connection().setConnectionString(session::current().storeConnection);
     m_clients.open();
     m_clientsGrid->setFocus();
 }
 
-void ClientsWindow::FormClose()
+void ClientsWindow::closing()
 {
     cancelPending();
     handBackClient();

@@ -44,8 +44,8 @@ public:
     void applyFilter();
 
 protected:
-    void FormShow() override;
-    void FormClose() override;
+    void firstShow() override;
+    void closing() override;
 
 private:
     void add();

@@ -5,10 +5,8 @@
 #include "record_set.h"
 #include "record_window.h"
 
-#include <QPointer>
 #include <memory>
 
-class QLineEdit;
 class QKeyEvent;
 
 namespace tarn::widgets {
@@ -29,50 +27,53 @@ namespace tarn::windows {
 
 /// The Dictionaries window "Słowniki": the entries of one group of `Slowniki` at a time, with the
 /// rule that a name is not repeated within its group.
-class To02 : public framework::RecordWindow
+class DictionariesWindow : public framework::RecordWindow
 {
     Q_OBJECT
 public:
-    explicit To02(QWidget* parent = nullptr);
-    ~To02() override;
+    explicit DictionariesWindow(QWidget* parent = nullptr);
+    ~DictionariesWindow() override;
 
-    data::RecordSet ADODataSet1; ///< the entries of the chosen group
-    data::RecordSet ADODataSet2; ///< walked by the duplicate-name check
-    data::DataSource DataSource1;
-
-    framework::FilterComboBox* ComboBox1;
-    widgets::DBGrid* DBGrid1;
-    widgets::DBEdit* DBEdit1;
-    widgets::DBEdit* DBEdit2;
-    widgets::DBRichEdit* DBRichEdit1;
-    widgets::DBComboBox* DBComboBox1;
-    widgets::DBEdit* DBEdit3;
-    widgets::DBText* DBText1;
-    widgets::Shape* Shape1;
-    framework::StaticText* StaticText2;
-    framework::StaticText* StaticText3;
-    framework::StaticText* StaticText4;
-    framework::StaticText* StaticText5;
-
-    void StaticText2Click();
-    void StaticText3Click();
-    void StaticText4Click();
-    void StaticText5Click();
-    void ComboBox1CloseUp();
-    void ComboBox1KeyUp();
-    void DBGrid1CellClick();
-    void DBGrid1Enter();
-    void DBGrid1KeyDown(QKeyEvent* event);
-
-    void filtr_0101();
-    void c_();
+    /// The entries of the chosen group.
+    data::RecordSet& entries() { return m_entries; }
 
 protected:
-    void FormShow() override;
-    void FormClose() override;
+    void firstShow() override;
+    void closing() override;
 
 private:
+    void add();
+    void edit();
+    void cancel();
+    void confirm();
+    /// Re-reads the entries of the group the group list shows.
+    void applyFilter();
+    /// The group list's drop-down closed: the group's entries, then the grid.
+    void groupChosen();
+    /// The window's cancel routine (grid click and entry, Cofnij, Esc, a taken name).
+    void cancelEditing();
+    void keyDown(QKeyEvent* event);
+    /// The duplicate-name check before a post: false, with a message, when another entry of the
+    /// group has the name typed.
     bool nameIsFree();
+
+    data::RecordSet m_entries;
+    data::RecordSet m_nameCheck; ///< walked by the duplicate-name check
+    data::DataSource m_entriesSource;
+
+    framework::FilterComboBox* m_group = nullptr;
+    widgets::DBGrid* m_entriesGrid = nullptr;
+    widgets::DBEdit* m_groupEdit = nullptr;
+    widgets::DBEdit* m_name = nullptr;
+    widgets::DBRichEdit* m_formattedName = nullptr;
+    widgets::DBComboBox* m_active = nullptr;
+    widgets::DBEdit* m_shortDescription = nullptr;
+    widgets::DBText* m_key = nullptr;
+    widgets::Shape* m_indicator = nullptr;
+    framework::StaticText* m_addButton = nullptr;
+    framework::StaticText* m_editButton = nullptr;
+    framework::StaticText* m_cancelButton = nullptr;
+    framework::StaticText* m_confirmButton = nullptr;
 
     std::unique_ptr<framework::EditProtocol> m_protocol;
 };

@@ -5,7 +5,6 @@
 #include "record_set.h"
 #include "record_window.h"
 
-#include <QPointer>
 #include <memory>
 
 class QKeyEvent;
@@ -29,44 +28,47 @@ class TestGrid;
 namespace tarn::windows {
 
 /// The Employees window "Pracownicy": the employees and the display name the other windows offer.
-class To05 : public framework::RecordWindow
+class EmployeesWindow : public framework::RecordWindow
 {
     Q_OBJECT
 public:
-    explicit To05(QWidget* parent = nullptr);
-    ~To05() override;
+    explicit EmployeesWindow(QWidget* parent = nullptr);
+    ~EmployeesWindow() override;
 
-    data::RecordSet ADODataSet1; ///< the employees
-    data::RecordSet ADODataSet2; ///< read once for the organisational-unit list
-    data::DataSource DataSource1;
-
-    widgets::DBGrid* DBGrid2;
-    widgets::DBEdit* DBEdit1;
-    widgets::DBEdit* DBEdit2;
-    widgets::DBComboBox* DBComboBox1;
-    widgets::DBText* DBText3;
-    widgets::DBText* DBText1;
-    widgets::Shape* Shape1;
-    framework::SpeedButton* SpeedButton6;
-    framework::SpeedButton* SpeedButton7;
-    framework::SpeedButton* SpeedButton8;
-    framework::SpeedButton* SpeedButton9;
-
-    void SpeedButton6Click();
-    void SpeedButton7Click();
-    void SpeedButton8Click();
-    void SpeedButton9Click();
-    void DBGrid2KeyDown(QKeyEvent* event);
-    void c_();
-
+    data::RecordSet& employees() { return m_employees; }
     /// The hidden grid over the local table `test` and its own buttons.
-    localstore::TestGrid* testGrid;
+    localstore::TestGrid& testGrid() { return *m_testGrid; }
 
 protected:
-    void FormShow() override;
-    void FormClose() override;
+    void firstShow() override;
+    void closing() override;
 
 private:
+    void add();
+    void edit();
+    void cancel();
+    void confirm();
+    /// The window's cancel routine: drop the pending change, indicator red, focus to the grid.
+    void cancelEditing();
+    void keyDown(QKeyEvent* event);
+
+    data::RecordSet m_employees;
+    data::RecordSet m_units; ///< read once for the organisational-unit list
+    data::DataSource m_employeesSource;
+
+    widgets::DBGrid* m_employeesGrid = nullptr;
+    widgets::DBEdit* m_surname = nullptr;
+    widgets::DBEdit* m_firstName = nullptr;
+    widgets::DBComboBox* m_unit = nullptr;
+    widgets::DBText* m_displayName = nullptr;
+    widgets::DBText* m_key = nullptr;
+    widgets::Shape* m_indicator = nullptr;
+    framework::SpeedButton* m_addButton = nullptr;
+    framework::SpeedButton* m_editButton = nullptr;
+    framework::SpeedButton* m_cancelButton = nullptr;
+    framework::SpeedButton* m_confirmButton = nullptr;
+    localstore::TestGrid* m_testGrid = nullptr;
+
     std::unique_ptr<framework::EditProtocol> m_protocol;
 };
 

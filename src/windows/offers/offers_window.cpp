@@ -41,17 +41,19 @@ OffersWindow::OffersWindow(QWidget* parent) : RecordWindow(u"Oferty"_s, {1000, 5
 {
     setHistoryRecords(&m_offers);
     setObjectName(u"To03"_s);
-    m_offers.setConnection(&ADOConnection1);
-    m_employees.setConnection(&ADOConnection1);
+    m_offers.setConnection(&connection());
+    m_employees.setConnection(&connection());
     m_offersSource.setDataSet(&m_offers);
     m_employeesSource.setDataSet(&m_employees);
     auto* ds = &m_offersSource;
     const QColor blue = colors::blue;
     const QColor tip = colors::infoBackground();
 
-    form().build(
-        {{.name = u"PageControl1"_s, .kind = Kind::PageControl, .at = {0, 0, 997, 407}, .anchors = kAllSides}});
-    m_pages = form().get<QTabWidget>(u"PageControl1"_s);
+    form().build({{.name = u"PageControl1"_s,
+                   .bind = &m_pages,
+                   .kind = Kind::PageControl,
+                   .at = {0, 0, 997, 407},
+                   .anchors = kAllSides}});
     auto* list = new QWidget;
     list->setObjectName(u"TabSheet1"_s);
     auto* details = new QWidget;
@@ -62,75 +64,49 @@ OffersWindow::OffersWindow(QWidget* parent) : RecordWindow(u"Oferty"_s, {1000, 5
     // clang-format off
     listForm->build({
         {.name = u"Label1"_s, .kind = Kind::Label, .at = {3, 3, 40, 14}, .caption = u"Od"_s, .textColor = blue, .font = kSmall},
-        {.name = u"DateTimePicker1"_s, .kind = Kind::DatePicker, .at = {3, 18, 96, 21}},
+        {.name = u"DateTimePicker1"_s, .bind = &m_periodFrom, .kind = Kind::DatePicker, .at = {3, 18, 96, 21}},
         {.name = u"Label2"_s, .kind = Kind::Label, .at = {104, 1, 40, 14}, .caption = u"Do"_s, .textColor = blue, .font = kSmall},
-        {.name = u"DateTimePicker2"_s, .kind = Kind::DatePicker, .at = {104, 15, 96, 21}},
-        {.name = u"SpeedButton7"_s, .kind = Kind::SpeedButton, .at = {206, 14, 23, 22}, .caption = u"X"_s, .textColor = colors::red, .font = kX},
+        {.name = u"DateTimePicker2"_s, .bind = &m_periodTo, .kind = Kind::DatePicker, .at = {104, 15, 96, 21}},
+        {.name = u"SpeedButton7"_s, .bind = &m_currentMonthButton, .kind = Kind::SpeedButton, .at = {206, 14, 23, 22}, .caption = u"X"_s, .textColor = colors::red, .font = kX},
         {.name = u"Label3"_s, .kind = Kind::Label, .at = {235, 1, 145, 14}, .caption = u"Szukaj wg"_s, .textColor = blue, .font = kSmall},
-        {.name = u"ComboBox1"_s, .kind = Kind::FilterComboBox, .at = {235, 15, 145, 21}},
+        {.name = u"ComboBox1"_s, .bind = &m_searchBy, .kind = Kind::FilterComboBox, .at = {235, 15, 145, 21}},
         {.name = u"Label4"_s, .kind = Kind::Label, .at = {386, 1, 175, 14}, .caption = u"Szuakny ciąg znaków "_s, .textColor = blue, .font = kSmall},
-        {.name = u"Edit1"_s, .kind = Kind::SearchEdit, .at = {386, 15, 175, 21}},
-        {.name = u"SpeedButton8"_s, .kind = Kind::SpeedButton, .at = {567, 14, 23, 22}, .caption = u"X"_s, .textColor = colors::red, .font = kX},
-        {.name = u"DBGrid1"_s, .kind = Kind::DBGrid, .at = {2, 42, 989, 207}, .source = ds, .anchors = kAllSides},
+        {.name = u"Edit1"_s, .bind = &m_searchText, .kind = Kind::SearchEdit, .at = {386, 15, 175, 21}},
+        {.name = u"SpeedButton8"_s, .bind = &m_clearSearchButton, .kind = Kind::SpeedButton, .at = {567, 14, 23, 22}, .caption = u"X"_s, .textColor = colors::red, .font = kX},
+        {.name = u"DBGrid1"_s, .bind = &m_offersGrid, .kind = Kind::DBGrid, .at = {2, 42, 989, 207}, .source = ds, .anchors = kAllSides},
 
         {.name = u"Label5"_s, .kind = Kind::Label, .at = {2, 259, 38, 17}, .caption = u"Lp"_s, .textColor = blue, .anchors = kBottomLeft},
-        {.name = u"DBText2"_s, .kind = Kind::DBText, .at = {2, 277, 38, 17}, .field = u"lp"_s, .source = ds, .color = tip, .anchors = kBottomLeft},
+        {.name = u"DBText2"_s, .bind = &m_number, .kind = Kind::DBText, .at = {2, 277, 38, 17}, .field = u"lp"_s, .source = ds, .color = tip, .anchors = kBottomLeft},
         {.name = u"Label6"_s, .kind = Kind::Label, .at = {43, 262, 121, 14}, .caption = u"Z dnia"_s, .color = tip, .textColor = blue, .font = kSmall, .anchors = kBottomLeft},
-        {.name = u"JvDBDatePickerEdit2"_s, .kind = Kind::DBDateEdit, .at = {43, 277, 121, 24}, .field = u"z_dnia"_s, .source = ds, .color = colors::yellow, .tab = 1, .anchors = kBottomLeft},
+        {.name = u"JvDBDatePickerEdit2"_s, .bind = &m_offerDate, .kind = Kind::DBDateEdit, .at = {43, 277, 121, 24}, .field = u"z_dnia"_s, .source = ds, .color = colors::yellow, .tab = 1, .anchors = kBottomLeft},
         {.name = u"Label7"_s, .kind = Kind::Label, .at = {174, 262, 120, 14}, .caption = u"Termin"_s, .color = tip, .textColor = blue, .font = kSmall, .anchors = kBottomLeft},
-        {.name = u"JvDBDatePickerEdit3"_s, .kind = Kind::DBDateEdit, .at = {174, 277, 120, 24}, .field = u"na_dzien"_s, .source = ds, .color = colors::yellow, .tab = 2, .anchors = kBottomLeft},
+        {.name = u"JvDBDatePickerEdit3"_s, .bind = &m_dueDate, .kind = Kind::DBDateEdit, .at = {174, 277, 120, 24}, .field = u"na_dzien"_s, .source = ds, .color = colors::yellow, .tab = 2, .anchors = kBottomLeft},
         {.name = u"Label8"_s, .kind = Kind::Label, .at = {307, 259, 402, 17}, .caption = u"Klient"_s, .textColor = blue, .anchors = kBottomLeft},
-        {.name = u"DBEdit1"_s, .kind = Kind::DBEdit, .at = {307, 277, 402, 24}, .field = u"nazwa_klienta"_s, .source = ds, .color = colors::lime, .tab = 3, .anchors = kBottomLeft},
-        {.name = u"SpeedButton5"_s, .kind = Kind::SpeedButton, .at = {715, 277, 23, 22}, .caption = u"?"_s, .textColor = colors::green, .font = {u"Times New Roman"_s, 12, true}, .anchors = kBottomLeft},
+        {.name = u"DBEdit1"_s, .bind = &m_clientName, .kind = Kind::DBEdit, .at = {307, 277, 402, 24}, .field = u"nazwa_klienta"_s, .source = ds, .color = colors::lime, .tab = 3, .anchors = kBottomLeft},
+        {.name = u"SpeedButton5"_s, .bind = &m_pickClientButton, .kind = Kind::SpeedButton, .at = {715, 277, 23, 22}, .caption = u"?"_s, .textColor = colors::green, .font = {u"Times New Roman"_s, 12, true}, .anchors = kBottomLeft},
         {.name = u"Label9"_s, .kind = Kind::Label, .at = {744, 259, 237, 17}, .caption = u"Przydzielony pracownik"_s, .textColor = blue, .anchors = kBottomLeft},
-        {.name = u"DBLookupComboBox1"_s, .kind = Kind::DBLookup, .at = {744, 277, 237, 24}, .field = u"pracownik"_s, .source = ds, .color = colors::skyBlue, .tab = 4, .anchors = kBottomLeft},
+        {.name = u"DBLookupComboBox1"_s, .bind = &m_assignedEmployee, .kind = Kind::DBLookup, .at = {744, 277, 237, 24}, .field = u"pracownik"_s, .source = ds, .color = colors::skyBlue, .tab = 4, .anchors = kBottomLeft},
         {.name = u"Label10"_s, .kind = Kind::Label, .at = {3, 303, 741, 17}, .caption = u"Temat Oferty"_s, .textColor = blue, .anchors = kBottomLeft},
-        {.name = u"DBEdit2"_s, .kind = Kind::DBEdit, .at = {3, 321, 741, 24}, .field = u"temat_oferty"_s, .source = ds, .color = tip, .tab = 5, .anchors = kBottomLeft},
+        {.name = u"DBEdit2"_s, .bind = &m_subject, .kind = Kind::DBEdit, .at = {3, 321, 741, 24}, .field = u"temat_oferty"_s, .source = ds, .color = tip, .tab = 5, .anchors = kBottomLeft},
         {.name = u"Label11"_s, .kind = Kind::Label, .at = {756, 303, 145, 17}, .caption = u"Status"_s, .textColor = blue, .anchors = kBottomLeft},
-        {.name = u"DBComboBox1"_s, .kind = Kind::DBComboBox, .at = {756, 321, 145, 24}, .field = u"status"_s, .source = ds, .color = colors::moneyGreen, .tab = 6, .anchors = kBottomLeft},
+        {.name = u"DBComboBox1"_s, .bind = &m_status, .kind = Kind::DBComboBox, .at = {756, 321, 145, 24}, .field = u"status"_s, .source = ds, .color = colors::moneyGreen, .tab = 6, .anchors = kBottomLeft},
 
-        {.name = u"Shape1"_s, .kind = Kind::Shape, .at = {3, 351, 22, 22}, .anchors = kBottomLeft},
-        {.name = u"SpeedButton1"_s, .kind = Kind::SpeedButton, .at = {31, 351, 77, 22}, .caption = u"Dodaj"_s, .textColor = colors::green, .font = kAction, .anchors = kBottomLeft},
-        {.name = u"SpeedButton2"_s, .kind = Kind::SpeedButton, .at = {111, 351, 77, 22}, .caption = u"Edycja"_s, .textColor = colors::green, .font = kAction, .anchors = kBottomLeft},
-        {.name = u"SpeedButton3"_s, .kind = Kind::SpeedButton, .at = {194, 351, 77, 22}, .caption = u"Anuluj"_s, .textColor = colors::olive, .font = kAction, .anchors = kBottomLeft},
-        {.name = u"SpeedButton4"_s, .kind = Kind::SpeedButton, .at = {277, 351, 77, 22}, .caption = u"Zatwierdź"_s, .textColor = colors::red, .font = kAction, .anchors = kBottomLeft},
-        {.name = u"SpeedButton9"_s, .kind = Kind::SpeedButton, .at = {373, 351, 89, 22}, .caption = u"Drukuj"_s, .textColor = colors::fuchsia, .font = {u"Tahoma"_s, 9, true}, .anchors = kBottomLeft},
-        {.name = u"DBText1"_s, .kind = Kind::DBText, .at = {470, 353, 60, 17}, .field = u"lp"_s, .source = ds, .anchors = kBottomLeft, .visible = false},
-        {.name = u"DBText3"_s, .kind = Kind::DBText, .at = {540, 353, 60, 17}, .field = u"lp"_s, .source = &m_employeesSource, .anchors = kBottomLeft, .visible = false},
+        {.name = u"Shape1"_s, .bind = &m_indicator, .kind = Kind::Shape, .at = {3, 351, 22, 22}, .anchors = kBottomLeft},
+        {.name = u"SpeedButton1"_s, .bind = &m_addButton, .kind = Kind::SpeedButton, .at = {31, 351, 77, 22}, .caption = u"Dodaj"_s, .textColor = colors::green, .font = kAction, .anchors = kBottomLeft},
+        {.name = u"SpeedButton2"_s, .bind = &m_editButton, .kind = Kind::SpeedButton, .at = {111, 351, 77, 22}, .caption = u"Edycja"_s, .textColor = colors::green, .font = kAction, .anchors = kBottomLeft},
+        {.name = u"SpeedButton3"_s, .bind = &m_cancelButton, .kind = Kind::SpeedButton, .at = {194, 351, 77, 22}, .caption = u"Anuluj"_s, .textColor = colors::olive, .font = kAction, .anchors = kBottomLeft},
+        {.name = u"SpeedButton4"_s, .bind = &m_confirmButton, .kind = Kind::SpeedButton, .at = {277, 351, 77, 22}, .caption = u"Zatwierdź"_s, .textColor = colors::red, .font = kAction, .anchors = kBottomLeft},
+        {.name = u"SpeedButton9"_s, .bind = &m_printButton, .kind = Kind::SpeedButton, .at = {373, 351, 89, 22}, .caption = u"Drukuj"_s, .textColor = colors::fuchsia, .font = {u"Tahoma"_s, 9, true}, .anchors = kBottomLeft},
+        {.name = u"DBText1"_s, .bind = &m_keyLabel, .kind = Kind::DBText, .at = {470, 353, 60, 17}, .field = u"lp"_s, .source = ds, .anchors = kBottomLeft, .visible = false},
+        {.name = u"DBText3"_s, .bind = &m_employeeNumber, .kind = Kind::DBText, .at = {540, 353, 60, 17}, .field = u"lp"_s, .source = &m_employeesSource, .anchors = kBottomLeft, .visible = false},
     });
     detailsForm->build({
-        {.name = u"DBRichEdit1"_s, .kind = Kind::DBRichEdit, .at = {0, 0, 989, 342}, .field = u"opis_oferty"_s, .source = ds, .color = tip, .tab = 0, .anchors = kAllSides},
-        {.name = u"SpeedButton6"_s, .kind = Kind::SpeedButton, .at = {448, 348, 81, 22}, .caption = u"Wyczysść"_s, .textColor = colors::red, .font = kX, .anchors = kBottomLeft},
+        {.name = u"DBRichEdit1"_s, .bind = &m_description, .kind = Kind::DBRichEdit, .at = {0, 0, 989, 342}, .field = u"opis_oferty"_s, .source = ds, .color = tip, .tab = 0, .anchors = kAllSides},
+        {.name = u"SpeedButton6"_s, .bind = &m_clearDescriptionButton, .kind = Kind::SpeedButton, .at = {448, 348, 81, 22}, .caption = u"Wyczysść"_s, .textColor = colors::red, .font = kX, .anchors = kBottomLeft},
     });
     // clang-format on
     m_pages->addTab(list, u"Lista ofert"_s);
     m_pages->addTab(details, u"Szczegóły"_s);
-
-    m_periodFrom = listForm->get<DatePicker>(u"DateTimePicker1"_s);
-    m_periodTo = listForm->get<DatePicker>(u"DateTimePicker2"_s);
-    m_currentMonthButton = listForm->get<SpeedButton>(u"SpeedButton7"_s);
-    m_searchBy = listForm->get<FilterComboBox>(u"ComboBox1"_s);
-    m_searchText = listForm->get<SearchEdit>(u"Edit1"_s);
-    m_clearSearchButton = listForm->get<SpeedButton>(u"SpeedButton8"_s);
-    m_offersGrid = listForm->get<widgets::DBGrid>(u"DBGrid1"_s);
-    m_number = listForm->get<widgets::DBText>(u"DBText2"_s);
-    m_offerDate = listForm->get<widgets::DBDateEdit>(u"JvDBDatePickerEdit2"_s);
-    m_dueDate = listForm->get<widgets::DBDateEdit>(u"JvDBDatePickerEdit3"_s);
-    m_clientName = listForm->get<widgets::DBEdit>(u"DBEdit1"_s);
-    m_pickClientButton = listForm->get<SpeedButton>(u"SpeedButton5"_s);
-    m_assignedEmployee = listForm->get<widgets::DBLookupComboBox>(u"DBLookupComboBox1"_s);
-    m_subject = listForm->get<widgets::DBEdit>(u"DBEdit2"_s);
-    m_status = listForm->get<widgets::DBComboBox>(u"DBComboBox1"_s);
-    m_indicator = listForm->get<widgets::Shape>(u"Shape1"_s);
-    m_addButton = listForm->get<SpeedButton>(u"SpeedButton1"_s);
-    m_editButton = listForm->get<SpeedButton>(u"SpeedButton2"_s);
-    m_cancelButton = listForm->get<SpeedButton>(u"SpeedButton3"_s);
-    m_confirmButton = listForm->get<SpeedButton>(u"SpeedButton4"_s);
-    m_printButton = listForm->get<SpeedButton>(u"SpeedButton9"_s);
-    m_keyLabel = listForm->get<widgets::DBText>(u"DBText1"_s);
-    m_employeeNumber = listForm->get<widgets::DBText>(u"DBText3"_s);
-    m_description = detailsForm->get<widgets::DBRichEdit>(u"DBRichEdit1"_s);
-    m_clearDescriptionButton = detailsForm->get<SpeedButton>(u"SpeedButton6"_s);
 
     m_searchBy->makeEditable();
     m_searchBy->addItems({u"Lp"_s, u"Klient"_s, u"Temat"_s});
@@ -166,7 +142,7 @@ OffersWindow::OffersWindow(QWidget* parent) : RecordWindow(u"Oferty"_s, {1000, 5
                                                                     .entry = m_clientName,
                                                                     .grid = m_offersGrid,
                                                                     .search = m_searchText,
-                                                                    .connection = &ADOConnection1},
+                                                                    .connection = &connection()},
                                                 ProtocolSteps{.add = ProtocolSteps::Add::GreenAppend,
                                                               .edit = ProtocolSteps::Edit::GreenEditFocus,
                                                               .refresh = ProtocolSteps::Refresh::Reopen});
@@ -216,15 +192,15 @@ OffersWindow::~OffersWindow()
     destroyControls();
 }
 
-void OffersWindow::FormShow()
+void OffersWindow::firstShow()
 {
     move(0, 0);
     m_pages->setCurrentIndex(0);
     m_bar->currentMonthAction();
     m_searchBy->setCurrentIndexQuietly(0);
-    ADOConnection1.close();
-    ADOConnection1.setConnectionString(session::current().storeConnection);
-    ADOConnection1.open();
+    connection().close();
+    connection().setConnectionString(session::current().storeConnection);
+    connection().open();
     m_offers.close();
     m_offers.setCommandText(u"select * from oferty"_s);
     m_offers.open();
@@ -234,7 +210,7 @@ void OffersWindow::FormShow()
     m_offersGrid->setFocus();
 }
 
-void OffersWindow::FormClose()
+void OffersWindow::closing()
 {
     session::registry::windowClosed(session::registry::kOffers);
 }

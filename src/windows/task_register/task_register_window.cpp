@@ -38,8 +38,8 @@ TaskRegisterWindow::TaskRegisterWindow(QWidget* parent)
 {
     setHistoryRecords(&m_tasks);
     setObjectName(u"To06"_s);
-    m_tasks.setConnection(&ADOConnection1);
-    m_employees.setConnection(&ADOConnection1);
+    m_tasks.setConnection(&connection());
+    m_employees.setConnection(&connection());
     m_employees.setCommandText(u"select * from Klienci"_s);
     m_tasksSource.setDataSet(&m_tasks);
     m_employeesSource.setDataSet(&m_employees);
@@ -50,64 +50,42 @@ TaskRegisterWindow::TaskRegisterWindow(QWidget* parent)
     // clang-format off
     form().build({
         {.name = u"Label1"_s, .kind = Kind::Label, .at = {2, 1, 40, 13}, .caption = u"Od"_s, .textColor = blue},
-        {.name = u"DateTimePicker1"_s, .kind = Kind::DatePicker, .at = {2, 15, 96, 21}},
+        {.name = u"DateTimePicker1"_s, .bind = &m_periodFrom, .kind = Kind::DatePicker, .at = {2, 15, 96, 21}},
         {.name = u"Label2"_s, .kind = Kind::Label, .at = {104, 1, 40, 13}, .caption = u"Do"_s, .textColor = blue},
-        {.name = u"DateTimePicker2"_s, .kind = Kind::DatePicker, .at = {104, 16, 96, 21}},
-        {.name = u"SpeedButton7"_s, .kind = Kind::SpeedButton, .at = {206, 14, 23, 22}, .caption = u"X"_s, .textColor = colors::red, .font = kX},
+        {.name = u"DateTimePicker2"_s, .bind = &m_periodTo, .kind = Kind::DatePicker, .at = {104, 16, 96, 21}},
+        {.name = u"SpeedButton7"_s, .bind = &m_currentMonthButton, .kind = Kind::SpeedButton, .at = {206, 14, 23, 22}, .caption = u"X"_s, .textColor = colors::red, .font = kX},
         {.name = u"Label3"_s, .kind = Kind::Label, .at = {235, 1, 145, 13}, .caption = u"Szukaj wg"_s, .textColor = blue},
-        {.name = u"ComboBox1"_s, .kind = Kind::FilterComboBox, .at = {235, 15, 145, 21}},
+        {.name = u"ComboBox1"_s, .bind = &m_searchBy, .kind = Kind::FilterComboBox, .at = {235, 15, 145, 21}},
         {.name = u"Label4"_s, .kind = Kind::Label, .at = {386, 1, 175, 13}, .caption = u"Szuakny ciąg znaków "_s, .textColor = blue},
-        {.name = u"Edit1"_s, .kind = Kind::SearchEdit, .at = {386, 15, 175, 21}},
-        {.name = u"SpeedButton8"_s, .kind = Kind::SpeedButton, .at = {567, 14, 23, 22}, .caption = u"X"_s, .textColor = colors::red, .font = kX},
-        {.name = u"DBGrid1"_s, .kind = Kind::DBGrid, .at = {2, 42, 999, 168}, .source = ds, .anchors = kAllSides},
+        {.name = u"Edit1"_s, .bind = &m_searchText, .kind = Kind::SearchEdit, .at = {386, 15, 175, 21}},
+        {.name = u"SpeedButton8"_s, .bind = &m_clearSearchButton, .kind = Kind::SpeedButton, .at = {567, 14, 23, 22}, .caption = u"X"_s, .textColor = colors::red, .font = kX},
+        {.name = u"DBGrid1"_s, .bind = &m_tasksGrid, .kind = Kind::DBGrid, .at = {2, 42, 999, 168}, .source = ds, .anchors = kAllSides},
 
         {.name = u"Label5"_s, .kind = Kind::Label, .at = {2, 217, 121, 14}, .caption = u"Data"_s, .color = tip, .textColor = blue, .anchors = kBottomLeft},
-        {.name = u"JvDBDatePickerEdit1"_s, .kind = Kind::DBDateEdit, .at = {2, 232, 121, 21}, .field = u"Dt"_s, .source = ds, .color = colors::yellow, .anchors = kBottomLeft, .readOnly = true},
+        {.name = u"JvDBDatePickerEdit1"_s, .bind = &m_registeredAt, .kind = Kind::DBDateEdit, .at = {2, 232, 121, 21}, .field = u"Dt"_s, .source = ds, .color = colors::yellow, .anchors = kBottomLeft, .readOnly = true},
         {.name = u"Label6"_s, .kind = Kind::Label, .at = {124, 217, 121, 14}, .caption = u"Z dnia"_s, .color = tip, .textColor = blue, .anchors = kBottomLeft},
-        {.name = u"JvDBDatePickerEdit2"_s, .kind = Kind::DBDateEdit, .at = {124, 232, 121, 21}, .field = u"z_dnia"_s, .source = ds, .color = colors::yellow, .tab = 4, .anchors = kBottomLeft},
+        {.name = u"JvDBDatePickerEdit2"_s, .bind = &m_orderDate, .kind = Kind::DBDateEdit, .at = {124, 232, 121, 21}, .field = u"z_dnia"_s, .source = ds, .color = colors::yellow, .tab = 4, .anchors = kBottomLeft},
         {.name = u"Label7"_s, .kind = Kind::Label, .at = {251, 217, 121, 14}, .caption = u"Termin"_s, .color = tip, .textColor = blue, .anchors = kBottomLeft},
-        {.name = u"JvDBDatePickerEdit3"_s, .kind = Kind::DBDateEdit, .at = {251, 232, 121, 21}, .field = u"na_dzien"_s, .source = ds, .color = colors::yellow, .tab = 5, .anchors = kBottomLeft},
+        {.name = u"JvDBDatePickerEdit3"_s, .bind = &m_dueDate, .kind = Kind::DBDateEdit, .at = {251, 232, 121, 21}, .field = u"na_dzien"_s, .source = ds, .color = colors::yellow, .tab = 5, .anchors = kBottomLeft},
         {.name = u"Label8"_s, .kind = Kind::Label, .at = {378, 217, 231, 14}, .caption = u"Odpowiedzialny"_s, .color = tip, .textColor = blue, .anchors = kBottomLeft},
-        {.name = u"DBComboBox1"_s, .kind = Kind::DBComboBox, .at = {378, 232, 231, 21}, .field = u"odpowiedzialny"_s, .source = ds, .tab = 0, .anchors = kBottomLeft},
+        {.name = u"DBComboBox1"_s, .bind = &m_responsible, .kind = Kind::DBComboBox, .at = {378, 232, 231, 21}, .field = u"odpowiedzialny"_s, .source = ds, .tab = 0, .anchors = kBottomLeft},
         {.name = u"Label9"_s, .kind = Kind::Label, .at = {700, 217, 289, 14}, .caption = u"Klient"_s, .color = tip, .textColor = blue, .anchors = kBottomLeft},
-        {.name = u"DBEdit4"_s, .kind = Kind::DBEdit, .at = {700, 232, 289, 21}, .field = u"nazwa_klienta"_s, .source = ds, .color = colors::lime, .anchors = kBottomLeft, .readOnly = true},
-        {.name = u"SpeedButton6"_s, .kind = Kind::SpeedButton, .at = {800, 254, 49, 22}, .caption = u"Klient"_s, .textColor = blue, .font = {u"Tahoma"_s, 10, true, true}, .anchors = kBottomLeft},
+        {.name = u"DBEdit4"_s, .bind = &m_clientName, .kind = Kind::DBEdit, .at = {700, 232, 289, 21}, .field = u"nazwa_klienta"_s, .source = ds, .color = colors::lime, .anchors = kBottomLeft, .readOnly = true},
+        {.name = u"SpeedButton6"_s, .bind = &m_pickClientButton, .kind = Kind::SpeedButton, .at = {800, 254, 49, 22}, .caption = u"Klient"_s, .textColor = blue, .font = {u"Tahoma"_s, 10, true, true}, .anchors = kBottomLeft},
         {.name = u"Label10"_s, .kind = Kind::Label, .at = {8, 258, 687, 14}, .caption = u"Temat"_s, .color = tip, .textColor = blue, .anchors = kBottomLeft},
-        {.name = u"DBEdit3"_s, .kind = Kind::DBEdit, .at = {8, 273, 687, 21}, .field = u"temat"_s, .source = ds, .tab = 1, .anchors = kBottomLeft},
+        {.name = u"DBEdit3"_s, .bind = &m_subject, .kind = Kind::DBEdit, .at = {8, 273, 687, 21}, .field = u"temat"_s, .source = ds, .tab = 1, .anchors = kBottomLeft},
         {.name = u"Label11"_s, .kind = Kind::Label, .at = {2, 298, 693, 14}, .caption = u"Opis zlecenia"_s, .color = tip, .textColor = blue, .anchors = kBottomLeft},
-        {.name = u"DBRichEdit1"_s, .kind = Kind::DBRichEdit, .at = {2, 313, 693, 120}, .field = u"notatka"_s, .source = ds, .font = {u"Tahoma"_s, 8}, .tab = 2, .anchors = kBottomLeft},
+        {.name = u"DBRichEdit1"_s, .bind = &m_description, .kind = Kind::DBRichEdit, .at = {2, 313, 693, 120}, .field = u"notatka"_s, .source = ds, .font = {u"Tahoma"_s, 8}, .tab = 2, .anchors = kBottomLeft},
 
-        {.name = u"Shape1"_s, .kind = Kind::Shape, .at = {3, 439, 22, 22}, .anchors = kBottomLeft},
-        {.name = u"SpeedButton1"_s, .kind = Kind::SpeedButton, .at = {28, 439, 77, 22}, .caption = u"Dodaj"_s, .textColor = colors::green, .font = kAction, .anchors = kBottomLeft},
-        {.name = u"SpeedButton2"_s, .kind = Kind::SpeedButton, .at = {111, 439, 77, 22}, .caption = u"Edycja"_s, .textColor = colors::green, .font = kAction, .anchors = kBottomLeft},
-        {.name = u"SpeedButton3"_s, .kind = Kind::SpeedButton, .at = {194, 439, 77, 22}, .caption = u"Anuluj"_s, .textColor = colors::olive, .font = kAction, .anchors = kBottomLeft},
-        {.name = u"SpeedButton4"_s, .kind = Kind::SpeedButton, .at = {277, 439, 77, 22}, .caption = u"Zatwierdź"_s, .textColor = colors::red, .font = kAction, .anchors = kBottomLeft},
-        {.name = u"SpeedButton9"_s, .kind = Kind::SpeedButton, .at = {373, 439, 89, 22}, .caption = u"Drukuj"_s, .textColor = colors::fuchsia, .font = {u"Tahoma"_s, 9, true}, .anchors = kBottomLeft},
-        {.name = u"DBText1"_s, .kind = Kind::DBText, .at = {470, 441, 60, 17}, .field = u"lp"_s, .source = ds, .anchors = kBottomLeft, .visible = false},
+        {.name = u"Shape1"_s, .bind = &m_indicator, .kind = Kind::Shape, .at = {3, 439, 22, 22}, .anchors = kBottomLeft},
+        {.name = u"SpeedButton1"_s, .bind = &m_addButton, .kind = Kind::SpeedButton, .at = {28, 439, 77, 22}, .caption = u"Dodaj"_s, .textColor = colors::green, .font = kAction, .anchors = kBottomLeft},
+        {.name = u"SpeedButton2"_s, .bind = &m_editButton, .kind = Kind::SpeedButton, .at = {111, 439, 77, 22}, .caption = u"Edycja"_s, .textColor = colors::green, .font = kAction, .anchors = kBottomLeft},
+        {.name = u"SpeedButton3"_s, .bind = &m_cancelButton, .kind = Kind::SpeedButton, .at = {194, 439, 77, 22}, .caption = u"Anuluj"_s, .textColor = colors::olive, .font = kAction, .anchors = kBottomLeft},
+        {.name = u"SpeedButton4"_s, .bind = &m_confirmButton, .kind = Kind::SpeedButton, .at = {277, 439, 77, 22}, .caption = u"Zatwierdź"_s, .textColor = colors::red, .font = kAction, .anchors = kBottomLeft},
+        {.name = u"SpeedButton9"_s, .bind = &m_printButton, .kind = Kind::SpeedButton, .at = {373, 439, 89, 22}, .caption = u"Drukuj"_s, .textColor = colors::fuchsia, .font = {u"Tahoma"_s, 9, true}, .anchors = kBottomLeft},
+        {.name = u"DBText1"_s, .bind = &m_keyLabel, .kind = Kind::DBText, .at = {470, 441, 60, 17}, .field = u"lp"_s, .source = ds, .anchors = kBottomLeft, .visible = false},
     });
     // clang-format on
-    m_periodFrom = form().get<DatePicker>(u"DateTimePicker1"_s);
-    m_periodTo = form().get<DatePicker>(u"DateTimePicker2"_s);
-    m_currentMonthButton = form().get<SpeedButton>(u"SpeedButton7"_s);
-    m_searchBy = form().get<FilterComboBox>(u"ComboBox1"_s);
-    m_searchText = form().get<SearchEdit>(u"Edit1"_s);
-    m_clearSearchButton = form().get<SpeedButton>(u"SpeedButton8"_s);
-    m_tasksGrid = form().get<widgets::DBGrid>(u"DBGrid1"_s);
-    m_registeredAt = form().get<widgets::DBDateEdit>(u"JvDBDatePickerEdit1"_s);
-    m_orderDate = form().get<widgets::DBDateEdit>(u"JvDBDatePickerEdit2"_s);
-    m_dueDate = form().get<widgets::DBDateEdit>(u"JvDBDatePickerEdit3"_s);
-    m_responsible = form().get<widgets::DBComboBox>(u"DBComboBox1"_s);
-    m_clientName = form().get<widgets::DBEdit>(u"DBEdit4"_s);
-    m_pickClientButton = form().get<SpeedButton>(u"SpeedButton6"_s);
-    m_subject = form().get<widgets::DBEdit>(u"DBEdit3"_s);
-    m_description = form().get<widgets::DBRichEdit>(u"DBRichEdit1"_s);
-    m_indicator = form().get<widgets::Shape>(u"Shape1"_s);
-    m_addButton = form().get<SpeedButton>(u"SpeedButton1"_s);
-    m_editButton = form().get<SpeedButton>(u"SpeedButton2"_s);
-    m_cancelButton = form().get<SpeedButton>(u"SpeedButton3"_s);
-    m_confirmButton = form().get<SpeedButton>(u"SpeedButton4"_s);
-    m_printButton = form().get<SpeedButton>(u"SpeedButton9"_s);
-    m_keyLabel = form().get<widgets::DBText>(u"DBText1"_s);
 
     m_searchBy->makeEditable();
     m_searchBy->addItems({u"Lp"_s, u"Klient"_s, u"Temat"_s});
@@ -140,7 +118,7 @@ TaskRegisterWindow::TaskRegisterWindow(QWidget* parent)
                                                                     .entry = m_responsible,
                                                                     .grid = m_tasksGrid,
                                                                     .search = m_searchText,
-                                                                    .connection = &ADOConnection1},
+                                                                    .connection = &connection()},
                                                 ProtocolSteps{.add = ProtocolSteps::Add::GreenFocusAppend,
                                                               .edit = ProtocolSteps::Edit::GreenFocusEdit,
                                                               .refresh = ProtocolSteps::Refresh::Reconnect});
@@ -183,14 +161,14 @@ TaskRegisterWindow::~TaskRegisterWindow()
     destroyControls();
 }
 
-void TaskRegisterWindow::FormShow()
+void TaskRegisterWindow::firstShow()
 {
     move(0, 0);
     m_bar->currentMonthAction();
     m_searchBy->setCurrentIndexQuietly(0);
-    ADOConnection1.close();
-    ADOConnection1.setConnectionString(session::current().storeConnection);
-    ADOConnection1.open();
+    connection().close();
+    connection().setConnectionString(session::current().storeConnection);
+    connection().open();
     m_tasks.close();
     m_tasks.setCommandText(u"select * from lista_zadan"_s);
     m_tasks.open();
@@ -206,7 +184,7 @@ void TaskRegisterWindow::FormShow()
     m_tasksGrid->setFocus();
 }
 
-void TaskRegisterWindow::FormClose()
+void TaskRegisterWindow::closing()
 {
     session::registry::windowClosed(session::registry::kTaskRegister);
 }

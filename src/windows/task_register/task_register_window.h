@@ -51,8 +51,8 @@ public:
     void receiveClient(const session::PickedClient& client) override;
 
 protected:
-    void FormShow() override;
-    void FormClose() override;
+    void firstShow() override;
+    void closing() override;
 
 private:
     void add();
