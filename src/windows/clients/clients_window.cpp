@@ -6,7 +6,6 @@
 #include "db_combo_box.h"
 #include "db_edit.h"
 #include "db_grid.h"
-#include "db_lookup_combo_box.h"
 #include "db_memo.h"
 #include "db_text.h"
 #include "filter_controls.h"
@@ -21,7 +20,6 @@
 #include <QAbstractButton>
 #include <QDateTime>
 #include <QKeyEvent>
-#include <QMdiArea>
 
 using namespace Qt::StringLiterals;
 

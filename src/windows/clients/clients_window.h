@@ -6,7 +6,6 @@
 #include "record_set.h"
 #include "record_window.h"
 
-#include <QPointer>
 #include <memory>
 
 class QKeyEvent;
