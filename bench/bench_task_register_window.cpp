@@ -15,23 +15,23 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-using tarn::windows::To06;
+using tarn::windows::TaskRegisterWindow;
 
 /// A window on the register of `rows` tasks, shown offscreen; its show sequence has run.
-std::unique_ptr<To06> openWindow(int rows)
+std::unique_ptr<TaskRegisterWindow> openWindow(int rows)
 {
     tarn::session::Session session;
     session.today = QDate(2024, 7, 8);
     session.storeConnection = tarn::bench::jetConnectionString(tarn::bench::taskStorePath(rows));
     tarn::session::setCurrent(session);
-    auto w = std::make_unique<To06>();
+    auto w = std::make_unique<TaskRegisterWindow>();
     w->resize(1100, 555);
     w->show();
     QApplication::processEvents();
     return w;
 }
 
-void paint(To06& w)
+void paint(TaskRegisterWindow& w)
 {
     static QPixmap canvas(1100, 555);
     QApplication::processEvents();
@@ -53,27 +53,29 @@ TARN_STORE_BENCHMARK(BM_TaskRegisterOpen);
 void BM_TaskRegisterPeriod(benchmark::State& state)
 {
     auto w = openWindow(int(state.range(0)));
+    auto* from = w->findChild<tarn::framework::DatePicker*>(u"DateTimePicker1"_s);
     bool second = false;
     for (auto _ : state) {
         // A day picked by the user runs the period statement.
         second = !second;
-        w->DateTimePicker1->setDate(QDate(2024, 7, second ? 2 : 1));
+        from->setDate(QDate(2024, 7, second ? 2 : 1));
         paint(*w);
     }
-    state.counters["rows"] = w->ADODataSet1.recordCount();
+    state.counters["rows"] = w->tasks().recordCount();
 }
 TARN_STORE_BENCHMARK(BM_TaskRegisterPeriod);
 
 void search(benchmark::State& state, const QString& by, const QString& text)
 {
     auto w = openWindow(int(state.range(0)));
-    w->ComboBox1->setCurrentIndexQuietly(w->ComboBox1->findText(by));
-    w->Edit1->setText(text);
+    auto* searchBy = w->findChild<tarn::framework::FilterComboBox*>(u"ComboBox1"_s);
+    searchBy->setCurrentIndexQuietly(searchBy->findText(by));
+    w->findChild<tarn::framework::SearchEdit*>(u"Edit1"_s)->setText(text);
     for (auto _ : state) {
-        w->filtr0601_();
+        w->applyFilter();
         paint(*w);
     }
-    state.counters["rows"] = w->ADODataSet1.recordCount();
+    state.counters["rows"] = w->tasks().recordCount();
 }
 
 void BM_SearchKlient3(benchmark::State& state)

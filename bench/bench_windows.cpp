@@ -176,13 +176,13 @@ TARN_STORE_BENCHMARK(BM_OpenRealisation);
 
 void BM_OpenOffers(benchmark::State& state)
 {
-    openWindow<tarn::windows::To03>(state, partiesStorePath(true));
+    openWindow<tarn::windows::OffersWindow>(state, partiesStorePath(true));
 }
 BENCHMARK(BM_OpenOffers)->Unit(benchmark::kMillisecond);
 
 void BM_OpenOffersAllRows(benchmark::State& state)
 {
-    openWindow<tarn::windows::To03>(state, partiesStorePath(true), kOffers);
+    openWindow<tarn::windows::OffersWindow>(state, partiesStorePath(true), kOffers);
 }
 BENCHMARK(BM_OpenOffersAllRows)->Unit(benchmark::kMillisecond);
 
@@ -196,13 +196,13 @@ BENCHMARK(BM_RawReadOffers)->Unit(benchmark::kMillisecond);
 
 void BM_OpenClients(benchmark::State& state)
 {
-    openWindow<tarn::windows::To04>(state, partiesStorePath(false));
+    openWindow<tarn::windows::ClientsWindow>(state, partiesStorePath(false));
 }
 BENCHMARK(BM_OpenClients)->Unit(benchmark::kMillisecond);
 
 void BM_OpenClientsAllRows(benchmark::State& state)
 {
-    openWindow<tarn::windows::To04>(state, partiesStorePath(false), kClients);
+    openWindow<tarn::windows::ClientsWindow>(state, partiesStorePath(false), kClients);
 }
 BENCHMARK(BM_OpenClientsAllRows)->Unit(benchmark::kMillisecond);
 
@@ -233,18 +233,18 @@ void BM_ClientsSearch(benchmark::State& state)
     useStore(partiesStorePath(false));
     BenchPrompt prompt;
     s::setPrompt(&prompt);
-    tarn::windows::To04 w;
+    tarn::windows::ClientsWindow w;
     w.show();
     QApplication::processEvents();
-    w.Edit1->setText(u"Hand"_s);
+    w.findChild<tarn::framework::SearchEdit*>(u"Edit1"_s)->setText(u"Hand"_s);
     for (auto _ : state) {
-        w.filtr0401_();
+        w.applyFilter();
         if (state.range(0) == 0)
-            benchmark::DoNotOptimize(readFirstScreen(w.ADODataSet1));
+            benchmark::DoNotOptimize(readFirstScreen(w.clients()));
         else
-            benchmark::DoNotOptimize(w.ADODataSet1.recordCount());
+            benchmark::DoNotOptimize(w.clients().recordCount());
     }
-    state.counters["rows"] = w.ADODataSet1.recordCount();
+    state.counters["rows"] = w.clients().recordCount();
     s::setPrompt(nullptr);
     if (!prompt.errors.isEmpty())
         state.SkipWithError(qPrintable(prompt.errors.first()));
@@ -259,24 +259,24 @@ void BM_OffersSearchKey(benchmark::State& state)
     useStore(partiesStorePath(true));
     BenchPrompt prompt;
     s::setPrompt(&prompt);
-    tarn::windows::To03 w;
+    tarn::windows::OffersWindow w;
     w.show();
     QApplication::processEvents();
-    w.ComboBox1->setCurrentIndexQuietly(1);
+    w.findChild<tarn::framework::FilterComboBox*>(u"ComboBox1"_s)->setCurrentIndexQuietly(1);
     // The period the window shows (the start month) or, with the argument 1, every offer's.
     if (state.range(0) == 1) {
-        w.zow1_ = u"2000-01-01"_s;
-        w.zow2_ = u"2100-12-31"_s;
+        w.findChild<tarn::framework::DatePicker*>(u"DateTimePicker1"_s)->setDate(QDate(2000, 1, 1));
+        w.findChild<tarn::framework::DatePicker*>(u"DateTimePicker2"_s)->setDate(QDate(2100, 12, 31));
     }
-    w.Edit1->setText(u"Hand"_s);
+    w.findChild<tarn::framework::SearchEdit*>(u"Edit1"_s)->setText(u"Hand"_s);
     for (auto _ : state) {
-        w.filtr0301_();
+        w.applyFilter();
         if (state.range(1) == 0)
-            benchmark::DoNotOptimize(readFirstScreen(w.ADODataSet1));
+            benchmark::DoNotOptimize(readFirstScreen(w.offers()));
         else
-            benchmark::DoNotOptimize(w.ADODataSet1.recordCount());
+            benchmark::DoNotOptimize(w.offers().recordCount());
     }
-    state.counters["rows"] = w.ADODataSet1.recordCount();
+    state.counters["rows"] = w.offers().recordCount();
     s::setPrompt(nullptr);
     if (!prompt.errors.isEmpty())
         state.SkipWithError(qPrintable(prompt.errors.first()));

@@ -16,10 +16,10 @@ namespace tarn::app {
 void registerWindowFactories()
 {
     s::registry::registerWindow(kDictionaries, [] { return new tarn::windows::DictionariesWindow(); });
-    s::registry::registerWindow(kOffers, [] { return new tarn::windows::To03(); });
-    s::registry::registerWindow(kClients, [] { return new tarn::windows::To04(); });
+    s::registry::registerWindow(kOffers, [] { return new tarn::windows::OffersWindow(); });
+    s::registry::registerWindow(kClients, [] { return new tarn::windows::ClientsWindow(); });
     s::registry::registerWindow(kEmployees, [] { return new tarn::windows::EmployeesWindow(); });
-    s::registry::registerWindow(kTaskRegister, [] { return new tarn::windows::To06(); });
+    s::registry::registerWindow(kTaskRegister, [] { return new tarn::windows::TaskRegisterWindow(); });
     s::registry::registerWindow(kRealisation, [] { return new tarn::windows::RealisationWindow(); });
     s::registry::registerWindow(kPlaceholder, [] { return new PlaceholderWindow(); });
     tarn::framework::RecordWindow::setHistoryOpener([](const QString& table, qint64 key) {

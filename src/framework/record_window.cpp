@@ -4,9 +4,11 @@
 #include "prompt.h"
 #include "record_set.h"
 #include "session.h"
+#include "window_registry.h"
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QMdiArea>
 
 using namespace Qt::StringLiterals;
 
@@ -65,6 +67,13 @@ QString RecordWindow::presetConnectionString()
 {
     const QString& store = session::current().storeConnection;
     return store.isEmpty() ? QString::fromLatin1(session::kStoreConnectionString) : store;
+}
+
+void RecordWindow::activateWith(QWidget* control)
+{
+    if (auto* area = session::registry::mdiArea())
+        area->setActiveSubWindow(this);
+    control->setFocus(Qt::OtherFocusReason);
 }
 
 void RecordWindow::destroyControls()

@@ -46,6 +46,9 @@ protected:
     virtual void closing() = 0;
 
     FormLayout& form() { return *m_form; }
+    /// Brings this window to the front and puts the focus on one of its controls, as when a value
+    /// another window handed over is to be worked on here.
+    void activateWith(QWidget* control);
     /// For the destructors of windows: frees the controls while the window's record sets, data sources
     /// and handlers still exist, so no control's last signal reaches a freed member.
     void destroyControls();

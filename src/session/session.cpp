@@ -36,9 +36,6 @@ QString Session::dayText() const
     return padded(today, day(), 2);
 }
 
-QString o3_klient;
-QString o6_klient;
-
 const Session& current()
 {
     return value();

@@ -35,10 +35,6 @@ const Session& current();
 /// Replaces the whole session. For start-up and sign-in, and for tests that stand in for them.
 void setCurrent(Session session);
 
-// Client-pick requests: "Tak" while the Offers (o3) or Task register (o6) window waits for a client.
-extern QString o3_klient;
-extern QString o6_klient;
-
 /// The connection string of the main store.
 inline constexpr auto kStoreConnectionString =
     "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=baza_access.mdb;Persist Security Info=False;";

@@ -59,6 +59,17 @@ QMdiSubWindow* subWindowOf(QWidget* window)
     return qobject_cast<QMdiSubWindow*>(window->parentWidget());
 }
 
+int numberOf(const QWidget* window)
+{
+    if (!window)
+        return 0;
+    for (auto it = entries().cbegin(); it != entries().cend(); ++it) {
+        if (it->window.data() == window)
+            return it.key();
+    }
+    return 0;
+}
+
 QWidget* openOrRaise(int number)
 {
     auto it = entries().find(number);

@@ -47,6 +47,8 @@ T* openWindow(int number)
 {
     return qobject_cast<T*>(openWindow(number));
 }
+/// The number `window` is open under, or 0 when it is not open.
+int numberOf(const QWidget* window);
 
 /// The MDI child holding a window's widget, or null.
 QMdiSubWindow* subWindowOf(QWidget* window);

@@ -16,8 +16,8 @@
 using namespace Qt::StringLiterals;
 namespace s = tarn::session;
 using namespace tarn::windows;
-using tarn::testsupport::findControl;
 using tarn::data::RecordSet;
+using tarn::testsupport::findControl;
 
 class TestChangeHistoryWindow : public QObject
 {
@@ -152,7 +152,8 @@ private slots:
 
         findControl<tarn::framework::SearchEdit>(history, u"loginEdit"_s)->clear();
         findControl<tarn::framework::DatePicker>(history, u"toDayPicker"_s)->setDate(QDate::currentDate().addDays(-1));
-        findControl<tarn::framework::DatePicker>(history, u"fromDayPicker"_s)->setDate(QDate::currentDate().addDays(-5));
+        findControl<tarn::framework::DatePicker>(history, u"fromDayPicker"_s)
+            ->setDate(QDate::currentDate().addDays(-5));
         history->applyFilter();
         QCOMPARE(history->entries().recordCount(), 0);
 

@@ -7,6 +7,7 @@
 #include "db_text.h"
 #include "filter_controls.h"
 #include "offers_window.h"
+#include "client_pick.h"
 #include "session.h"
 #include "task_register_window.h"
 #include "window_fixture.h"
@@ -29,9 +30,9 @@ class TestClientsWindow : public QObject
         f.store().insert(u"klienci"_s, {{u"Pelna_nazwa"_s, u"Beta sp. z o.o."_s}, {u"Nip"_s, u"777-12-34"_s}});
         f.store().insert(u"klienci"_s, {{u"Pelna_nazwa"_s, u"Gamma Kowalska"_s}, {u"Nip"_s, u"521-99-00"_s}});
     }
-    To04* openClients() { return qobject_cast<To04*>(f.open(tarn::app::kClients)); }
-    To06* openTasks() { return qobject_cast<To06*>(f.open(tarn::app::kTaskRegister)); }
-    To03* openOffers() { return qobject_cast<To03*>(f.open(tarn::app::kOffers)); }
+    ClientsWindow* openClients() { return qobject_cast<ClientsWindow*>(f.open(tarn::app::kClients)); }
+    TaskRegisterWindow* openTasks() { return qobject_cast<TaskRegisterWindow*>(f.open(tarn::app::kTaskRegister)); }
+    OffersWindow* openOffers() { return qobject_cast<OffersWindow*>(f.open(tarn::app::kOffers)); }
 
 private slots:
     void initTestCase_data() { WindowFixture::addEngineRows(); }
@@ -39,7 +40,7 @@ private slots:
     void init()
     {
         f.setUp();
-        s::o3_klient.clear();
+        s::clientPick::clear();
     }
     void cleanup() { f.tearDown(); }
 
@@ -56,6 +57,7 @@ private slots:
 
     void clientPick_data();
     void clientPick();
+    void requestKeptUntilALaterClose_data();
     void requestKeptUntilALaterClose();
     void requesterRowWhileThePickIsOpen_data();
     void requesterRowWhileThePickIsOpen();
@@ -64,36 +66,36 @@ private slots:
 void TestClientsWindow::showListsAllClients()
 {
     seedClients();
-    To04* w = openClients();
+    ClientsWindow* w = openClients();
     QCOMPARE(w->windowTitle(), u"Stałe (Klienci)"_s);
-    QCOMPARE(w->ComboBox1->currentText(), u"Pełna nazwa"_s);
-    QCOMPARE(w->ADODataSet1.recordCount(), 3);
-    QCOMPARE(w->DBText2->text(), u"1"_s);
-    QCOMPARE(f.focused(), w->DBGrid1);
+    QCOMPARE(control<tarn::framework::FilterComboBox>(w, u"ComboBox1"_s)->currentText(), u"Pełna nazwa"_s);
+    QCOMPARE(w->clients().recordCount(), 3);
+    QCOMPARE(control<tarn::widgets::DBText>(w, u"DBText2"_s)->text(), u"1"_s);
+    QCOMPARE(f.focused(), control<tarn::widgets::DBGrid>(w, u"DBGrid1"_s));
     QVERIFY(f.prompt().errors().isEmpty());
 }
 
 void TestClientsWindow::addPresetsAndConfirmReloads()
 {
     seedClients();
-    To04* w = openClients();
+    ClientsWindow* w = openClients();
     const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
     f.key(w, u"DBGrid1"_s, Qt::Key_Insert);
     QVERIFY(f.isGreen(w));
-    QCOMPARE(f.focused(), w->DBEdit1);
-    QCOMPARE(w->ADODataSet1.fieldText(u"Dostawca"_s), u"Nie"_s);
-    QCOMPARE(w->ADODataSet1.fieldText(u"Odbiorca"_s), u"Nie"_s);
-    QCOMPARE(w->ADODataSet1.fieldText(u"Rabat"_s), u"0"_s);
-    QCOMPARE(w->ADODataSet1.fieldText(u"Kara"_s), u"0"_s);
-    QVERIFY(w->ADODataSet1.fieldValue(u"dt"_s).toDateTime() >= before);
-    QCOMPARE(w->DBText2->text(), QString());
-    QTest::keyClicks(w->DBEdit1, u"Delta"_s);
+    QCOMPARE(f.focused(), control<tarn::widgets::DBEdit>(w, u"DBEdit1"_s));
+    QCOMPARE(w->clients().fieldText(u"Dostawca"_s), u"Nie"_s);
+    QCOMPARE(w->clients().fieldText(u"Odbiorca"_s), u"Nie"_s);
+    QCOMPARE(w->clients().fieldText(u"Rabat"_s), u"0"_s);
+    QCOMPARE(w->clients().fieldText(u"Kara"_s), u"0"_s);
+    QVERIFY(w->clients().fieldValue(u"dt"_s).toDateTime() >= before);
+    QCOMPARE(control<tarn::widgets::DBText>(w, u"DBText2"_s)->text(), QString());
+    QTest::keyClicks(control<tarn::widgets::DBEdit>(w, u"DBEdit1"_s), u"Delta"_s);
     QTest::keyClicks(w->findChild<tarn::widgets::DBEdit*>(u"DBEdit16"_s), u"Torun"_s);
     f.key(w, u"DBEdit1"_s, Qt::Key_Return);
     QVERIFY(!f.isGreen(w));
-    QCOMPARE(f.focused(), w->DBGrid1);
-    QCOMPARE(w->ADODataSet1.recNo(), 4);
-    QCOMPARE(w->DBText2->text(), u"4"_s); // read back by the reload
+    QCOMPARE(f.focused(), control<tarn::widgets::DBGrid>(w, u"DBGrid1"_s));
+    QCOMPARE(w->clients().recNo(), 4);
+    QCOMPARE(control<tarn::widgets::DBText>(w, u"DBText2"_s)->text(), u"4"_s); // read back by the reload
     QCOMPARE(f.store().value(u"klienci"_s, 4, u"Miejscowosc"_s).toString(), u"Torun"_s);
     QCOMPARE(f.store().value(u"klienci"_s, 4, u"Dostawca"_s).toString(), u"Nie"_s);
     QVERIFY(w->connection().isConnected());
@@ -103,14 +105,14 @@ void TestClientsWindow::addPresetsAndConfirmReloads()
 void TestClientsWindow::confirmWithEmptyNameSavesLikeAnyOther()
 {
     seedClients();
-    To04* w = openClients();
-    w->ADODataSet1.setRecNo(2);
+    ClientsWindow* w = openClients();
+    w->clients().setRecNo(2);
     f.click(w, u"StaticText2"_s);
-    w->DBEdit1->selectAll();
-    QTest::keyClick(w->DBEdit1, Qt::Key_Delete);
+    control<tarn::widgets::DBEdit>(w, u"DBEdit1"_s)->selectAll();
+    QTest::keyClick(control<tarn::widgets::DBEdit>(w, u"DBEdit1"_s), Qt::Key_Delete);
     f.click(w, u"StaticText4"_s);
     QVERIFY(!f.isGreen(w));
-    QCOMPARE(w->ADODataSet1.recNo(), 2);
+    QCOMPARE(w->clients().recNo(), 2);
     QCOMPARE(f.store().value(u"klienci"_s, 2, u"Pelna_nazwa"_s).toString(), QString());
     QVERIFY(f.prompt().errors().isEmpty());
 }
@@ -118,14 +120,14 @@ void TestClientsWindow::confirmWithEmptyNameSavesLikeAnyOther()
 void TestClientsWindow::enterInTheNotesMakesANewLine()
 {
     seedClients();
-    To04* w = openClients();
+    ClientsWindow* w = openClients();
     f.click(w, u"StaticText2"_s);
-    w->DBMemo1->setFocus();
-    QTest::keyClicks(w->DBMemo1, u"raz"_s);
-    QTest::keyClick(w->DBMemo1, Qt::Key_Return);
-    QTest::keyClicks(w->DBMemo1, u"dwa"_s);
+    control<tarn::widgets::DBMemo>(w, u"DBMemo1"_s)->setFocus();
+    QTest::keyClicks(control<tarn::widgets::DBMemo>(w, u"DBMemo1"_s), u"raz"_s);
+    QTest::keyClick(control<tarn::widgets::DBMemo>(w, u"DBMemo1"_s), Qt::Key_Return);
+    QTest::keyClicks(control<tarn::widgets::DBMemo>(w, u"DBMemo1"_s), u"dwa"_s);
     QVERIFY(f.isGreen(w));
-    QVERIFY(w->ADODataSet1.isEditing());
+    QVERIFY(w->clients().isEditing());
     f.click(w, u"StaticText4"_s);
     QCOMPARE(f.store().value(u"klienci"_s, 1, u"uwagi"_s).toString(), u"raz\ndwa"_s);
 }
@@ -151,35 +153,35 @@ void TestClientsWindow::search()
     QFETCH(QString, text);
     QFETCH(QStringList, found);
     seedClients();
-    To04* w = openClients();
-    w->ComboBox1->setCurrentIndexQuietly(w->ComboBox1->findText(by));
-    w->Edit1->setFocus();
-    QTest::keyClicks(w->Edit1, text);
-    QTest::keyClick(w->Edit1, Qt::Key_Return);
+    ClientsWindow* w = openClients();
+    control<tarn::framework::FilterComboBox>(w, u"ComboBox1"_s)->setCurrentIndexQuietly(control<tarn::framework::FilterComboBox>(w, u"ComboBox1"_s)->findText(by));
+    control<tarn::framework::SearchEdit>(w, u"Edit1"_s)->setFocus();
+    QTest::keyClicks(control<tarn::framework::SearchEdit>(w, u"Edit1"_s), text);
+    QTest::keyClick(control<tarn::framework::SearchEdit>(w, u"Edit1"_s), Qt::Key_Return);
     QVERIFY2(f.prompt().errors().isEmpty(), qPrintable(f.prompt().errors().join(u'\n')));
     QStringList got;
-    for (w->ADODataSet1.first(); !w->ADODataSet1.eof(); w->ADODataSet1.next())
-        got << w->ADODataSet1.fieldText(u"Pelna_nazwa"_s);
+    for (w->clients().first(); !w->clients().eof(); w->clients().next())
+        got << w->clients().fieldText(u"Pelna_nazwa"_s);
     got.sort();
     QCOMPARE(got, found);
     const bool toGrid = !text.isEmpty() && !found.isEmpty();
-    QCOMPARE(f.focused(), toGrid ? static_cast<QWidget*>(w->DBGrid1) : w->Edit1);
+    QCOMPARE(f.focused(), toGrid ? static_cast<QWidget*>(control<tarn::widgets::DBGrid>(w, u"DBGrid1"_s)) : control<tarn::framework::SearchEdit>(w, u"Edit1"_s));
 }
 
 void TestClientsWindow::choosingASearchByItemShowsAllClients()
 {
     seedClients();
-    To04* w = openClients();
-    w->Edit1->setFocus();
-    QTest::keyClicks(w->Edit1, u"Beta"_s);
-    QTest::keyClick(w->Edit1, Qt::Key_Return);
-    QCOMPARE(w->ADODataSet1.recordCount(), 1);
-    w->ComboBox1->setFocus();
-    w->ComboBox1->setCurrentIndex(1);
-    emit w->ComboBox1->activated(1); // the user's choice
-    QCOMPARE(w->Edit1->text(), QString());
-    QCOMPARE(f.focused(), w->Edit1); // leaving the list ran the filter with the empty text
-    QCOMPARE(w->ADODataSet1.recordCount(), 3);
+    ClientsWindow* w = openClients();
+    control<tarn::framework::SearchEdit>(w, u"Edit1"_s)->setFocus();
+    QTest::keyClicks(control<tarn::framework::SearchEdit>(w, u"Edit1"_s), u"Beta"_s);
+    QTest::keyClick(control<tarn::framework::SearchEdit>(w, u"Edit1"_s), Qt::Key_Return);
+    QCOMPARE(w->clients().recordCount(), 1);
+    control<tarn::framework::FilterComboBox>(w, u"ComboBox1"_s)->setFocus();
+    control<tarn::framework::FilterComboBox>(w, u"ComboBox1"_s)->setCurrentIndex(1);
+    emit control<tarn::framework::FilterComboBox>(w, u"ComboBox1"_s)->activated(1); // the user's choice
+    QCOMPARE(control<tarn::framework::SearchEdit>(w, u"Edit1"_s)->text(), QString());
+    QCOMPARE(f.focused(), control<tarn::framework::SearchEdit>(w, u"Edit1"_s)); // leaving the list ran the filter with the empty text
+    QCOMPARE(w->clients().recordCount(), 3);
     QVERIFY(f.prompt().errors().isEmpty());
 }
 
@@ -196,27 +198,27 @@ void TestClientsWindow::leavingTheDetailBlockCancels()
 {
     QFETCH(QString, event);
     seedClients();
-    To04* w = openClients();
+    ClientsWindow* w = openClients();
     f.click(w, u"StaticText1"_s);
-    QTest::keyClicks(w->DBEdit1, u"porzucony"_s);
+    QTest::keyClicks(control<tarn::widgets::DBEdit>(w, u"DBEdit1"_s), u"porzucony"_s);
     if (event == u"grid click"_s)
-        QTest::mouseClick(w->DBGrid1->viewport(), Qt::LeftButton, {},
-                          w->DBGrid1->visualRect(w->DBGrid1->model()->index(0, 1)).center());
+        QTest::mouseClick(control<tarn::widgets::DBGrid>(w, u"DBGrid1"_s)->viewport(), Qt::LeftButton, {},
+                          control<tarn::widgets::DBGrid>(w, u"DBGrid1"_s)->visualRect(control<tarn::widgets::DBGrid>(w, u"DBGrid1"_s)->model()->index(0, 1)).center());
     else if (event == u"typing a search"_s)
-        QTest::keyClicks(w->Edit1, u"x"_s);
+        QTest::keyClicks(control<tarn::framework::SearchEdit>(w, u"Edit1"_s), u"x"_s);
     else if (event == u"search-by click"_s)
-        QTest::mouseClick(w->ComboBox1, Qt::LeftButton);
+        QTest::mouseClick(control<tarn::framework::FilterComboBox>(w, u"ComboBox1"_s), Qt::LeftButton);
     else
         f.click(w, u"SpeedButton1"_s);
     QVERIFY(!f.isGreen(w));
-    QVERIFY(!w->ADODataSet1.isEditing());
+    QVERIFY(!w->clients().isEditing());
     QCOMPARE(f.store().count(u"klienci"_s), 3);
 }
 
 void TestClientsWindow::noDeletion()
 {
     seedClients();
-    To04* w = openClients();
+    ClientsWindow* w = openClients();
     f.prompt().scriptConfirm(true);
     f.key(w, u"DBGrid1"_s, Qt::Key_Delete, Qt::ControlModifier);
     QCOMPARE(f.store().count(u"klienci"_s), 3);
@@ -248,29 +250,29 @@ void TestClientsWindow::clientPick()
     QFETCH(QString, handed);
     if (meanwhile != u"no clients"_s)
         seedClients();
-    QPointer<To06> tasks;
-    QPointer<To03> offers;
+    QPointer<TaskRegisterWindow> tasks;
+    QPointer<OffersWindow> offers;
     if (fromTasks) {
         tasks = openTasks();
         f.click(tasks, u"SpeedButton1"_s);
-        QTest::keyClicks(tasks->DBEdit3, u"Naprawa"_s);
+        QTest::keyClicks(control<tarn::widgets::DBEdit>(tasks, u"DBEdit3"_s), u"Naprawa"_s);
         f.click(tasks, u"SpeedButton6"_s);
-        QCOMPARE(s::o6_klient, u"Tak"_s);
+        QVERIFY(s::clientPick::isRequested(tarn::app::kTaskRegister));
     }
     if (fromOffers) {
         offers = openOffers();
         f.click(offers, u"SpeedButton1"_s);
         f.click(offers, u"SpeedButton5"_s);
-        QCOMPARE(s::o3_klient, u"Tak"_s);
+        QVERIFY(s::clientPick::isRequested(tarn::app::kOffers));
     }
-    auto* clients = s::registry::openWindow<To04>(tarn::app::kClients);
+    auto* clients = s::registry::openWindow<ClientsWindow>(tarn::app::kClients);
     QVERIFY(clients);
     QCOMPARE(s::registry::isOpen(tarn::app::kClients), true);
     s::registry::openOrRaise(tarn::app::kClients); // the user brings it to the front
-    QTest::keyClick(clients->DBGrid1, Qt::Key_Down);
+    QTest::keyClick(control<tarn::widgets::DBGrid>(clients, u"DBGrid1"_s), Qt::Key_Down);
     if (meanwhile == u"new client"_s) {
         f.click(clients, u"StaticText1"_s);
-        QTest::keyClicks(clients->DBEdit1, u"Nowy"_s);
+        QTest::keyClicks(control<tarn::widgets::DBEdit>(clients, u"DBEdit1"_s), u"Nowy"_s);
     } else if (meanwhile == u"cancel requesters"_s) {
         f.click(tasks, u"SpeedButton3"_s);
         f.click(offers, u"SpeedButton3"_s);
@@ -284,23 +286,23 @@ void TestClientsWindow::clientPick()
     QCOMPARE(f.store().count(u"klienci"_s), meanwhile == u"no clients"_s ? 0 : 3);
     const bool delivered = !handed.isEmpty();
     if (fromTasks && tasks) {
-        QCOMPARE(s::o6_klient, delivered ? QString() : u"Tak"_s);
-        QCOMPARE(tasks->ADODataSet1.fieldText(u"nazwa_klienta"_s), handed);
-        QCOMPARE(tasks->DBEdit4->text(), handed);
+        QCOMPARE(s::clientPick::isRequested(tarn::app::kTaskRegister), !delivered);
+        QCOMPARE(tasks->tasks().fieldText(u"nazwa_klienta"_s), handed);
+        QCOMPARE(control<tarn::widgets::DBEdit>(tasks, u"DBEdit4"_s)->text(), handed);
     }
     if (fromTasks && !tasks)
-        QCOMPARE(s::o6_klient, u"Tak"_s);
+        QVERIFY(s::clientPick::isRequested(tarn::app::kTaskRegister));
     if (fromOffers) {
-        QCOMPARE(s::o3_klient, delivered ? QString() : u"Tak"_s);
-        QCOMPARE(offers->ADODataSet1.fieldText(u"nazwa_klienta"_s), handed);
+        QCOMPARE(s::clientPick::isRequested(tarn::app::kOffers), !delivered);
+        QCOMPARE(offers->offers().fieldText(u"nazwa_klienta"_s), handed);
     }
     if (!delivered)
         return;
     // The focus ends in the last window served; nothing is posted until the requester confirms.
     if (fromOffers)
-        QCOMPARE(f.focused(), offers->DBLookupComboBox1);
+        QCOMPARE(f.focused(), control<tarn::widgets::DBLookupComboBox>(offers, u"DBLookupComboBox1"_s));
     else
-        QCOMPARE(f.focused(), tasks->DBComboBox1);
+        QCOMPARE(f.focused(), control<tarn::widgets::DBComboBox>(tasks, u"DBComboBox1"_s));
     if (fromTasks) {
         QCOMPARE(f.store().count(u"lista_zadan"_s), 0);
         f.click(tasks, u"SpeedButton4"_s);
@@ -315,25 +317,40 @@ void TestClientsWindow::clientPick()
     QVERIFY(f.prompt().errors().isEmpty());
 }
 
+void TestClientsWindow::requestKeptUntilALaterClose_data()
+{
+    QTest::addColumn<bool>("reopen");
+    QTest::newRow("requester back in browse") << false;
+    // The request belongs to the kind of window, not to the one that was closed.
+    QTest::newRow("requester closed and opened again") << true;
+}
+
 void TestClientsWindow::requestKeptUntilALaterClose()
 {
+    QFETCH(bool, reopen);
     seedClients();
-    To06* tasks = openTasks();
+    TaskRegisterWindow* tasks = openTasks();
     f.click(tasks, u"SpeedButton1"_s);
     f.click(tasks, u"SpeedButton6"_s);
-    f.click(tasks, u"SpeedButton3"_s); // back to browse before the Clients window closes
+    if (reopen)
+        WindowFixture::close(tasks);
+    else
+        f.click(tasks, u"SpeedButton3"_s); // back to browse before the Clients window closes
     WindowFixture::close(s::registry::openWindow(tarn::app::kClients));
-    QCOMPARE(s::o6_klient, u"Tak"_s);
-    QCOMPARE(tasks->ADODataSet1.recordCount(), 0);
+    QVERIFY2(f.prompt().errors().isEmpty(), qPrintable(f.prompt().errors().join(u'\n')));
+    QVERIFY(s::clientPick::isRequested(tarn::app::kTaskRegister));
+    if (reopen)
+        tasks = openTasks();
+    QCOMPARE(tasks->tasks().recordCount(), 0);
 
     // Later, opened from the menu, its close serves the order then being added.
     f.click(tasks, u"SpeedButton1"_s);
-    auto* clients = qobject_cast<To04*>(f.open(tarn::app::kClients));
-    clients->ADODataSet1.setRecNo(3);
+    auto* clients = qobject_cast<ClientsWindow*>(f.open(tarn::app::kClients));
+    clients->clients().setRecNo(3);
     WindowFixture::close(clients);
-    QCOMPARE(s::o6_klient, QString());
-    QCOMPARE(tasks->ADODataSet1.fieldText(u"id_klienta"_s), u"3"_s);
-    QCOMPARE(tasks->ADODataSet1.fieldText(u"nazwa_klienta"_s), u"Gamma Kowalska"_s);
+    QVERIFY(!s::clientPick::isRequested(tarn::app::kTaskRegister));
+    QCOMPARE(tasks->tasks().fieldText(u"id_klienta"_s), u"3"_s);
+    QCOMPARE(tasks->tasks().fieldText(u"nazwa_klienta"_s), u"Gamma Kowalska"_s);
     QVERIFY(f.prompt().errors().isEmpty());
 }
 
@@ -353,26 +370,26 @@ void TestClientsWindow::requesterRowWhileThePickIsOpen()
     QFETCH(bool, handedBack);
     seedClients();
     f.store().insert(u"lista_zadan"_s, {{u"temat"_s, u"stare"_s}, {u"z_dnia"_s, QDate(2023, 7, 3)}});
-    To06* tasks = openTasks();
+    TaskRegisterWindow* tasks = openTasks();
     f.click(tasks, u"SpeedButton1"_s);
     f.click(tasks, u"SpeedButton6"_s);
     if (meanwhile == u"grid key"_s) {
-        QTest::keyClick(tasks->DBGrid1, Qt::Key_Up);
+        QTest::keyClick(control<tarn::widgets::DBGrid>(tasks, u"DBGrid1"_s), Qt::Key_Up);
         QVERIFY(f.isGreen(tasks));
-        QVERIFY(tasks->ADODataSet1.isEditing());
+        QVERIFY(tasks->tasks().isEditing());
     } else {
-        tasks->DateTimePicker1->setDate(QDate(2023, 7, 2));
+        control<tarn::framework::DatePicker>(tasks, u"DateTimePicker1"_s)->setDate(QDate(2023, 7, 2));
         QVERIFY(!f.isGreen(tasks));
-        QVERIFY(!tasks->ADODataSet1.isEditing());
+        QVERIFY(!tasks->tasks().isEditing());
     }
-    QPointer<To04> clients = s::registry::openWindow<To04>(tarn::app::kClients);
+    QPointer<ClientsWindow> clients = s::registry::openWindow<ClientsWindow>(tarn::app::kClients);
     WindowFixture::close(clients);
     QVERIFY2(f.prompt().errors().isEmpty(), qPrintable(f.prompt().errors().join(u'\n')));
     QVERIFY(!clients);
     QCOMPARE(s::registry::isOpen(tarn::app::kClients), false);
-    QCOMPARE(s::o6_klient, handedBack ? QString() : u"Tak"_s);
+    QCOMPARE(s::clientPick::isRequested(tarn::app::kTaskRegister), !handedBack);
     if (handedBack)
-        QCOMPARE(tasks->ADODataSet1.fieldText(u"nazwa_klienta"_s), u"Alfa Kowalski"_s);
+        QCOMPARE(tasks->tasks().fieldText(u"nazwa_klienta"_s), u"Alfa Kowalski"_s);
 }
 
 QTEST_MAIN(TestClientsWindow)

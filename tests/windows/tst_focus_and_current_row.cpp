@@ -8,6 +8,7 @@
 #include "filter_controls.h"
 #include "offers_window.h"
 #include "realisation_window.h"
+#include "client_pick.h"
 #include "session.h"
 #include "task_register_window.h"
 #include "find_control.h"
@@ -87,8 +88,8 @@ class TestFocusAndCurrentRow : public QObject
         for (const QString& name : {u"Alfa"_s, u"Beta"_s, u"Gamma"_s})
             f.store().insert(u"klienci"_s, {{u"Pelna_nazwa"_s, name}});
     }
-    To06* openTasks() { return qobject_cast<To06*>(f.open(tarn::app::kTaskRegister)); }
-    To03* openOffers() { return qobject_cast<To03*>(f.open(tarn::app::kOffers)); }
+    TaskRegisterWindow* openTasks() { return qobject_cast<TaskRegisterWindow*>(f.open(tarn::app::kTaskRegister)); }
+    OffersWindow* openOffers() { return qobject_cast<OffersWindow*>(f.open(tarn::app::kOffers)); }
     RealisationWindow* openRealisation() { return qobject_cast<RealisationWindow*>(f.open(tarn::app::kRealisation)); }
 
 private slots:
@@ -127,7 +128,7 @@ void TestFocusAndCurrentRow::focusRule()
     QFETCH(QString, action);
     QFETCH(bool, left);
     seedOffers(3);
-    To03* w = openOffers();
+    OffersWindow* w = openOffers();
     QPoint frame;
     if (action == u"frame"_s) {
         // The frame shows outside the form (its title bar) only while the window is not maximised.
@@ -137,86 +138,92 @@ void TestFocusAndCurrentRow::focusRule()
         if (w->widget()->geometry().top() <= 0)
             QSKIP("the window shows no frame here");
     }
-    QTest::mouseClick(w->ComboBox1->lineEdit(), Qt::LeftButton, {}, w->ComboBox1->lineEdit()->rect().center());
-    QCOMPARE(f.focused(), w->ComboBox1);
-    QSignalSpy exits(w->ComboBox1, &tarn::framework::FilterComboBox::exited);
-    QSignalSpy entries(w->ComboBox1, &tarn::framework::FilterComboBox::entered);
+    QTest::mouseClick(control<tarn::framework::FilterComboBox>(w, u"ComboBox1"_s)->lineEdit(), Qt::LeftButton, {},
+                      control<tarn::framework::FilterComboBox>(w, u"ComboBox1"_s)->lineEdit()->rect().center());
+    QCOMPARE(f.focused(), control<tarn::framework::FilterComboBox>(w, u"ComboBox1"_s));
+    QSignalSpy exits(control<tarn::framework::FilterComboBox>(w, u"ComboBox1"_s),
+                     &tarn::framework::FilterComboBox::exited);
+    QSignalSpy entries(control<tarn::framework::FilterComboBox>(w, u"ComboBox1"_s),
+                       &tarn::framework::FilterComboBox::entered);
 
     if (action == u"flat button"_s) {
         f.click(w, u"SpeedButton5"_s); // "?" does nothing while browsing
     } else if (action == u"label"_s) {
         f.click(w, u"Label3"_s);
     } else if (action == u"tab"_s) {
-        QTabBar* tabs = w->PageControl1->tabBar();
+        QTabBar* tabs = control<QTabWidget>(w, u"PageControl1"_s)->tabBar();
         QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
     } else if (action == u"blank"_s) {
         pressBlank(w);
     } else if (action == u"frame"_s) {
         QTest::mouseClick(w, Qt::LeftButton, {}, frame);
     } else if (action == u"Tab"_s) {
-        QTest::keyClick(w->ComboBox1, Qt::Key_Tab);
+        QTest::keyClick(control<tarn::framework::FilterComboBox>(w, u"ComboBox1"_s), Qt::Key_Tab);
     } else if (action == u"edit"_s) {
-        QTest::mouseClick(w->Edit1, Qt::LeftButton, {}, w->Edit1->rect().center());
+        QTest::mouseClick(control<tarn::framework::SearchEdit>(w, u"Edit1"_s), Qt::LeftButton, {},
+                          control<tarn::framework::SearchEdit>(w, u"Edit1"_s)->rect().center());
     } else if (action == u"window"_s) {
-        To06* tasks = openTasks();
-        QTest::mouseClick(tasks->Edit1, Qt::LeftButton, {}, tasks->Edit1->rect().center());
+        TaskRegisterWindow* tasks = openTasks();
+        QTest::mouseClick(control<tarn::framework::SearchEdit>(tasks, u"Edit1"_s), Qt::LeftButton, {},
+                          control<tarn::framework::SearchEdit>(tasks, u"Edit1"_s)->rect().center());
     }
     QCoreApplication::processEvents();
 
     QCOMPARE(exits.count(), left ? 1 : 0);
     QCOMPARE(entries.count(), 0);
     if (!left)
-        QCOMPARE(f.focused(), w->ComboBox1);
-    QCOMPARE(w->ADODataSet1.recNo(), 1);
+        QCOMPARE(f.focused(), control<tarn::framework::FilterComboBox>(w, u"ComboBox1"_s));
+    QCOMPARE(w->offers().recNo(), 1);
     QVERIFY(f.prompt().errors().isEmpty());
 }
 
 void TestFocusAndCurrentRow::editAfterVisitingTheSearchByListEditsTheRowShown()
 {
     seedTasks(5);
-    To06* w = openTasks();
-    clickRow(w->DBGrid1, 2);
-    QCOMPARE(w->DBText1->text(), u"3"_s);
-    focusSearchBy(w->ComboBox1);
+    TaskRegisterWindow* w = openTasks();
+    clickRow(control<tarn::widgets::DBGrid>(w, u"DBGrid1"_s), 2);
+    QCOMPARE(control<tarn::widgets::DBText>(w, u"DBText1"_s)->text(), u"3"_s);
+    focusSearchBy(control<tarn::framework::FilterComboBox>(w, u"ComboBox1"_s));
     f.click(w, u"SpeedButton2"_s); // "Edycja"
     QVERIFY(f.isGreen(w));
-    QCOMPARE(w->ADODataSet1.recNo(), 3);
-    QCOMPARE(w->DBText1->text(), u"3"_s);
-    QVERIFY(w->ADODataSet1.isEditing());
+    QCOMPARE(w->tasks().recNo(), 3);
+    QCOMPARE(control<tarn::widgets::DBText>(w, u"DBText1"_s)->text(), u"3"_s);
+    QVERIFY(w->tasks().isEditing());
     QVERIFY(f.prompt().errors().isEmpty());
 }
 
 void TestFocusAndCurrentRow::clientHandedBackIsTheOneShown()
 {
     seedClients();
-    To06* tasks = openTasks();
+    TaskRegisterWindow* tasks = openTasks();
     f.click(tasks, u"SpeedButton1"_s); // "Dodaj"
     f.click(tasks, u"SpeedButton6"_s); // "Klient"
-    auto* clients = s::registry::openWindow<To04>(tarn::app::kClients);
+    auto* clients = s::registry::openWindow<ClientsWindow>(tarn::app::kClients);
     QVERIFY(clients);
-    clickRow(clients->DBGrid1, 1);
-    QCOMPARE(clients->DBText2->text(), u"2"_s);
-    focusSearchBy(clients->ComboBox1);
+    clickRow(control<tarn::widgets::DBGrid>(clients, u"DBGrid1"_s), 1);
+    QCOMPARE(control<tarn::widgets::DBText>(clients, u"DBText2"_s)->text(), u"2"_s);
+    focusSearchBy(control<tarn::framework::FilterComboBox>(clients, u"ComboBox1"_s));
     pressBlank(clients);
-    QCOMPARE(clients->DBText2->text(), u"2"_s);
+    QCOMPARE(control<tarn::widgets::DBText>(clients, u"DBText2"_s)->text(), u"2"_s);
     WindowFixture::close(clients);
     QVERIFY2(f.prompt().errors().isEmpty(), qPrintable(f.prompt().errors().join(u'\n')));
-    QCOMPARE(tasks->ADODataSet1.fieldText(u"nazwa_klienta"_s), u"Beta"_s);
-    QCOMPARE(tasks->ADODataSet1.fieldText(u"id_klienta"_s), u"2"_s);
+    QCOMPARE(tasks->tasks().fieldText(u"nazwa_klienta"_s), u"Beta"_s);
+    QCOMPARE(tasks->tasks().fieldText(u"id_klienta"_s), u"2"_s);
 }
 
 void TestFocusAndCurrentRow::offersClientButtonAfterAddFromTheSearchByList()
 {
     seedOffers(2);
     seedClients();
-    To03* w = openOffers();
-    QTest::mouseClick(w->ComboBox1->lineEdit(), Qt::LeftButton, {}, w->ComboBox1->lineEdit()->rect().center());
+    OffersWindow* w = openOffers();
+    QTest::mouseClick(control<tarn::framework::FilterComboBox>(w, u"ComboBox1"_s)->lineEdit(), Qt::LeftButton, {},
+                      control<tarn::framework::FilterComboBox>(w, u"ComboBox1"_s)->lineEdit()->rect().center());
     f.click(w, u"SpeedButton1"_s); // "Dodaj": the focus stays in the list
     QVERIFY(f.isGreen(w));
     f.click(w, u"SpeedButton5"_s); // "?"
     QVERIFY(f.isGreen(w));
-    QVERIFY(w->ADODataSet1.isEditing());
-    QCOMPARE(s::o3_klient, u"Tak"_s);
+    QVERIFY(w->offers().isEditing());
+    QVERIFY(s::clientPick::isRequested(tarn::app::kOffers));
     QVERIFY(s::registry::isOpen(tarn::app::kClients));
     QVERIFY(f.prompt().errors().isEmpty());
 }
@@ -224,15 +231,16 @@ void TestFocusAndCurrentRow::offersClientButtonAfterAddFromTheSearchByList()
 void TestFocusAndCurrentRow::offersDetailsTabShowsTheRowShown()
 {
     seedOffers(4);
-    To03* w = openOffers();
-    clickRow(w->DBGrid1, 2);
-    QCOMPARE(w->ADODataSet1.recNo(), 3);
-    QTest::mouseClick(w->ComboBox1->lineEdit(), Qt::LeftButton, {}, w->ComboBox1->lineEdit()->rect().center());
-    QTabBar* tabs = w->PageControl1->tabBar();
+    OffersWindow* w = openOffers();
+    clickRow(control<tarn::widgets::DBGrid>(w, u"DBGrid1"_s), 2);
+    QCOMPARE(w->offers().recNo(), 3);
+    QTest::mouseClick(control<tarn::framework::FilterComboBox>(w, u"ComboBox1"_s)->lineEdit(), Qt::LeftButton, {},
+                      control<tarn::framework::FilterComboBox>(w, u"ComboBox1"_s)->lineEdit()->rect().center());
+    QTabBar* tabs = control<QTabWidget>(w, u"PageControl1"_s)->tabBar();
     QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
     QCoreApplication::processEvents();
-    QCOMPARE(w->PageControl1->currentIndex(), 1);
-    QCOMPARE(w->ADODataSet1.recNo(), 3);
+    QCOMPARE(control<QTabWidget>(w, u"PageControl1"_s)->currentIndex(), 1);
+    QCOMPARE(w->offers().recNo(), 3);
     QVERIFY(f.prompt().errors().isEmpty());
 }
 
@@ -248,7 +256,8 @@ void TestFocusAndCurrentRow::realisationActionsStayWithThePendingTask()
     QTest::keyClick(findControl<tarn::widgets::DBGrid>(w, u"DBGrid1"_s), Qt::Key_Down);
     clickRow(findControl<tarn::widgets::DBGrid>(w, u"DBGrid1"_s), 1);
     QCoreApplication::processEvents();
-    QCOMPARE(findControl<tarn::widgets::DBText>(w, u"DBText1"_s)->text(), u"1"_s); // the grid does not leave the pending record's task
+    QCOMPARE(findControl<tarn::widgets::DBText>(w, u"DBText1"_s)->text(),
+             u"1"_s); // the grid does not leave the pending record's task
     QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
     f.click(w, u"SpeedButton13"_s); // "Zakończone"
     f.click(w, u"SpeedButton7"_s);  // "Zatwierdź"
@@ -271,29 +280,29 @@ void TestFocusAndCurrentRow::gridStaysOnTheRowBeingChanged()
 {
     QFETCH(QString, move);
     seedTasks(5);
-    To06* w = openTasks();
-    clickRow(w->DBGrid1, 1);
+    TaskRegisterWindow* w = openTasks();
+    clickRow(control<tarn::widgets::DBGrid>(w, u"DBGrid1"_s), 1);
     f.click(w, u"SpeedButton2"_s); // "Edycja" on lp 2
-    QTest::keyClicks(w->DBEdit3, u"x"_s);
+    QTest::keyClicks(control<tarn::widgets::DBEdit>(w, u"DBEdit3"_s), u"x"_s);
     if (move == u"click"_s) {
-        clickRow(w->DBGrid1, 3);
+        clickRow(control<tarn::widgets::DBGrid>(w, u"DBGrid1"_s), 3);
     } else {
-        w->DBGrid1->setFocus();
-        QTest::keyClick(w->DBGrid1, Qt::Key_Down);
+        control<tarn::widgets::DBGrid>(w, u"DBGrid1"_s)->setFocus();
+        QTest::keyClick(control<tarn::widgets::DBGrid>(w, u"DBGrid1"_s), Qt::Key_Down);
     }
     QCoreApplication::processEvents();
-    QCOMPARE(w->ADODataSet1.recNo(), 2);
-    QCOMPARE(w->DBGrid1->currentIndex().row(), 1);
+    QCOMPARE(w->tasks().recNo(), 2);
+    QCOMPARE(control<tarn::widgets::DBGrid>(w, u"DBGrid1"_s)->currentIndex().row(), 1);
     QVERIFY(f.isGreen(w));
-    QVERIFY(w->ADODataSet1.isEditing());
+    QVERIFY(w->tasks().isEditing());
     QCOMPARE(f.store().value(u"lista_zadan"_s, 2, u"temat"_s).toString(), u"t2"_s); // not posted behind the user
     f.click(w, u"SpeedButton4"_s); // "Zatwierdź"
     QVERIFY2(f.prompt().errors().isEmpty(), qPrintable(f.prompt().errors().join(u'\n')));
     QVERIFY(!f.isGreen(w));
     QCOMPARE(f.store().value(u"lista_zadan"_s, 2, u"temat"_s).toString(), u"t2x"_s);
     // Once the change is confirmed the grid moves again.
-    clickRow(w->DBGrid1, 3);
-    QCOMPARE(w->ADODataSet1.recNo(), 4);
+    clickRow(control<tarn::widgets::DBGrid>(w, u"DBGrid1"_s), 3);
+    QCOMPARE(w->tasks().recNo(), 4);
 }
 
 QTEST_MAIN(TestFocusAndCurrentRow)

@@ -6,6 +6,7 @@
 #include "db_text.h"
 #include "filter_controls.h"
 #include "offers_window.h"
+#include "client_pick.h"
 #include "session.h"
 #include "window_fixture.h"
 #include "window_numbers.h"
@@ -42,7 +43,7 @@ class TestOffersWindow : public QObject
         f.store().insert(u"pracownicy"_s, {{u"pracownik"_s, u"Nowak Jan"_s}});
         f.store().insert(u"pracownicy"_s, {{u"pracownik"_s, u"Zieliński Piotr"_s}});
     }
-    To03* openOffers() { return qobject_cast<To03*>(f.open(tarn::app::kOffers)); }
+    OffersWindow* openOffers() { return qobject_cast<OffersWindow*>(f.open(tarn::app::kOffers)); }
 
 private slots:
     void initTestCase_data() { WindowFixture::addEngineRows(); }
@@ -50,7 +51,7 @@ private slots:
     void init()
     {
         f.setUp();
-        s::o3_klient.clear();
+        s::clientPick::clear();
         f.changeSession([](s::Session& session) {
             session.employeeName = u"Kowalski Adam"_s;
             session.employeeId = 7;
@@ -73,32 +74,32 @@ private slots:
 void TestOffersWindow::showListsEveryOfferInTheCurrentMonth()
 {
     seedOffers();
-    To03* w = openOffers();
+    OffersWindow* w = openOffers();
     QCOMPARE(w->windowTitle(), u"Oferty"_s);
-    QCOMPARE(w->PageControl1->currentIndex(), 0);
-    QCOMPARE(w->PageControl1->tabText(0), u"Lista ofert"_s);
-    QCOMPARE(w->PageControl1->tabText(1), u"Szczegóły"_s);
-    QCOMPARE(w->DateTimePicker1->date(), QDate(2023, 7, 1));
-    QCOMPARE(w->DateTimePicker2->date(), QDate(2023, 7, 31));
-    QCOMPARE(w->ComboBox1->currentText(), u"Lp"_s);
-    QCOMPARE(w->ADODataSet1.commandText(), u"select * from oferty"_s);
-    QCOMPARE(w->ADODataSet1.recordCount(), 3);
-    QCOMPARE(f.focused(), w->DBGrid1);
+    QCOMPARE(control<QTabWidget>(w, u"PageControl1"_s)->currentIndex(), 0);
+    QCOMPARE(control<QTabWidget>(w, u"PageControl1"_s)->tabText(0), u"Lista ofert"_s);
+    QCOMPARE(control<QTabWidget>(w, u"PageControl1"_s)->tabText(1), u"Szczegóły"_s);
+    QCOMPARE(control<tarn::framework::DatePicker>(w, u"DateTimePicker1"_s)->date(), QDate(2023, 7, 1));
+    QCOMPARE(control<tarn::framework::DatePicker>(w, u"DateTimePicker2"_s)->date(), QDate(2023, 7, 31));
+    QCOMPARE(control<tarn::framework::FilterComboBox>(w, u"ComboBox1"_s)->currentText(), u"Lp"_s);
+    QCOMPARE(w->offers().commandText(), u"select * from oferty"_s);
+    QCOMPARE(w->offers().recordCount(), 3);
+    QCOMPARE(f.focused(), control<tarn::widgets::DBGrid>(w, u"DBGrid1"_s));
     QVERIFY(f.prompt().errors().isEmpty());
 }
 
 void TestOffersWindow::addCarriesTheAuthor()
 {
     seedOffers();
-    To03* w = openOffers();
+    OffersWindow* w = openOffers();
     const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
     f.key(w, u"DBGrid1"_s, Qt::Key_Insert);
     QVERIFY(f.isGreen(w));
-    QCOMPARE(f.focused(), w->DBGrid1); // the focus does not move
-    QCOMPARE(w->ADODataSet1.fieldText(u"autor"_s), u"Kowalski Adam"_s);
-    QCOMPARE(w->ADODataSet1.fieldValue(u"id_autora"_s).toInt(), 7);
-    QVERIFY(w->ADODataSet1.fieldValue(u"dt"_s).toDateTime() >= before);
-    QVERIFY(w->ADODataSet1.fieldValue(u"status"_s).isNull());
+    QCOMPARE(f.focused(), control<tarn::widgets::DBGrid>(w, u"DBGrid1"_s)); // the focus does not move
+    QCOMPARE(w->offers().fieldText(u"autor"_s), u"Kowalski Adam"_s);
+    QCOMPARE(w->offers().fieldValue(u"id_autora"_s).toInt(), 7);
+    QVERIFY(w->offers().fieldValue(u"dt"_s).toDateTime() >= before);
+    QVERIFY(w->offers().fieldValue(u"status"_s).isNull());
     f.click(w, u"SpeedButton4"_s);
     QCOMPARE(f.store().value(u"oferty"_s, 4, u"autor"_s).toString(), u"Kowalski Adam"_s);
     QCOMPARE(f.store().value(u"oferty"_s, 4, u"id_autora"_s).toLongLong(), 7);
@@ -126,14 +127,14 @@ void TestOffersWindow::confirmCopiesTheEmployeeShown()
     QFETCH(QVariant, id);
     seedOffers();
     seedEmployees();
-    To03* w = openOffers();
-    w->ADODataSet1.setRecNo(offer);
+    OffersWindow* w = openOffers();
+    w->offers().setRecNo(offer);
     f.click(w, u"SpeedButton2"_s);
-    QCOMPARE(f.focused(), w->DBEdit1);
+    QCOMPARE(f.focused(), control<tarn::widgets::DBEdit>(w, u"DBEdit1"_s));
     if (!choose.isEmpty()) {
-        const int index = w->DBLookupComboBox1->findText(choose);
-        w->DBLookupComboBox1->setCurrentIndex(index);
-        emit w->DBLookupComboBox1->activated(index);
+        const int index = control<tarn::widgets::DBLookupComboBox>(w, u"DBLookupComboBox1"_s)->findText(choose);
+        control<tarn::widgets::DBLookupComboBox>(w, u"DBLookupComboBox1"_s)->setCurrentIndex(index);
+        emit control<tarn::widgets::DBLookupComboBox>(w, u"DBLookupComboBox1"_s)->activated(index);
     }
     f.key(w, u"DBEdit1"_s, Qt::Key_Return);
     QVERIFY(!f.isGreen(w));
@@ -145,29 +146,29 @@ void TestOffersWindow::confirmCopiesTheEmployeeShown()
 void TestOffersWindow::confirmReturnsToTheRowNumber()
 {
     seedOffers();
-    To03* w = openOffers();
-    w->ADODataSet1.setRecNo(2);
+    OffersWindow* w = openOffers();
+    w->offers().setRecNo(2);
     f.click(w, u"SpeedButton2"_s);
-    QTest::keyClicks(w->DBEdit2, u" i rynny"_s);
+    QTest::keyClicks(control<tarn::widgets::DBEdit>(w, u"DBEdit2"_s), u" i rynny"_s);
     f.click(w, u"SpeedButton4"_s);
     QVERIFY(!f.isGreen(w));
-    QCOMPARE(w->ADODataSet1.recNo(), 2);
-    QCOMPARE(w->DBText2->text(), u"2"_s);
+    QCOMPARE(w->offers().recNo(), 2);
+    QCOMPARE(control<tarn::widgets::DBText>(w, u"DBText2"_s)->text(), u"2"_s);
     QCOMPARE(f.store().value(u"oferty"_s, 2, u"temat_oferty"_s).toString(), u"Dach i rynny"_s);
-    QCOMPARE(f.focused(), w->DBGrid1);
+    QCOMPARE(f.focused(), control<tarn::widgets::DBGrid>(w, u"DBGrid1"_s));
 }
 
 void TestOffersWindow::confirmedOfferOutsideThePeriodDisappears()
 {
     seedOffers();
-    To03* w = openOffers();
-    QTest::keyClick(w->Edit1, Qt::Key_Return); // the period statement
-    QCOMPARE(w->ADODataSet1.recordCount(), 2);
+    OffersWindow* w = openOffers();
+    QTest::keyClick(control<tarn::framework::SearchEdit>(w, u"Edit1"_s), Qt::Key_Return); // the period statement
+    QCOMPARE(w->offers().recordCount(), 2);
     f.click(w, u"SpeedButton1"_s);
-    w->ADODataSet1.setFieldValue(u"z_dnia"_s, QDate(2023, 8, 1));
+    w->offers().setFieldValue(u"z_dnia"_s, QDate(2023, 8, 1));
     f.click(w, u"SpeedButton4"_s);
     QCOMPARE(f.store().count(u"oferty"_s), 4);
-    QCOMPARE(w->ADODataSet1.recordCount(), 2);
+    QCOMPARE(w->offers().recordCount(), 2);
     QVERIFY(!f.isGreen(w));
     QVERIFY(f.prompt().errors().isEmpty());
 }
@@ -175,59 +176,60 @@ void TestOffersWindow::confirmedOfferOutsideThePeriodDisappears()
 void TestOffersWindow::searchFollowsTheTextAfterEachKey()
 {
     seedOffers();
-    To03* w = openOffers();
-    w->ComboBox1->setCurrentIndexQuietly(1); // "Klient"
-    QSignalSpy runs(&w->ADODataSet1, &tarn::data::RecordSet::rowsChanged);
-    w->Edit1->setFocus();
-    QTest::keyClick(w->Edit1, Qt::Key_A);
-    QVERIFY(w->ADODataSet1.commandText().contains(u"'%a%'"_s));
-    QCOMPARE(w->ADODataSet1.recordCount(), 2); // "Abba" lies before the period
-    QTest::keyClick(w->Edit1, Qt::Key_L);
-    QVERIFY(w->ADODataSet1.commandText().contains(u"'%al%'"_s));
-    QCOMPARE(w->ADODataSet1.recordCount(), 1); // "Alfa", in the period
-    const QString statement = w->ADODataSet1.commandText();
+    OffersWindow* w = openOffers();
+    control<tarn::framework::FilterComboBox>(w, u"ComboBox1"_s)->setCurrentIndexQuietly(1); // "Klient"
+    QSignalSpy runs(&w->offers(), &tarn::data::RecordSet::rowsChanged);
+    control<tarn::framework::SearchEdit>(w, u"Edit1"_s)->setFocus();
+    QTest::keyClick(control<tarn::framework::SearchEdit>(w, u"Edit1"_s), Qt::Key_A);
+    QVERIFY(w->offers().commandText().contains(u"'%a%'"_s));
+    QCOMPARE(w->offers().recordCount(), 2); // "Abba" lies before the period
+    QTest::keyClick(control<tarn::framework::SearchEdit>(w, u"Edit1"_s), Qt::Key_L);
+    QVERIFY(w->offers().commandText().contains(u"'%al%'"_s));
+    QCOMPARE(w->offers().recordCount(), 1); // "Alfa", in the period
+    const QString statement = w->offers().commandText();
     runs.clear();
-    QTest::keyClick(w->Edit1, Qt::Key_Left); // the text stays as it was: nothing re-runs
+    QTest::keyClick(control<tarn::framework::SearchEdit>(w, u"Edit1"_s),
+                    Qt::Key_Left); // the text stays as it was: nothing re-runs
     QCOMPARE(runs.count(), 0);
-    QTest::keyClick(w->Edit1, Qt::Key_Return);
+    QTest::keyClick(control<tarn::framework::SearchEdit>(w, u"Edit1"_s), Qt::Key_Return);
     QVERIFY(runs.count() > 0);
-    QCOMPARE(w->ADODataSet1.commandText(), statement);
-    QCOMPARE(f.focused(), w->DBGrid1);
+    QCOMPARE(w->offers().commandText(), statement);
+    QCOMPARE(f.focused(), control<tarn::widgets::DBGrid>(w, u"DBGrid1"_s));
 
     // Esc clears the search and lists the whole period.
-    w->Edit1->setFocus();
-    QTest::keyClick(w->Edit1, Qt::Key_Escape);
-    QCOMPARE(w->Edit1->text(), QString());
-    QCOMPARE(w->ADODataSet1.recordCount(), 2);
+    control<tarn::framework::SearchEdit>(w, u"Edit1"_s)->setFocus();
+    QTest::keyClick(control<tarn::framework::SearchEdit>(w, u"Edit1"_s), Qt::Key_Escape);
+    QCOMPARE(control<tarn::framework::SearchEdit>(w, u"Edit1"_s)->text(), QString());
+    QCOMPARE(w->offers().recordCount(), 2);
     QVERIFY(f.prompt().errors().isEmpty());
 }
 
 void TestOffersWindow::searchByATypedTextKeepsTheList()
 {
     seedOffers();
-    To03* w = openOffers();
-    const QString before = w->ADODataSet1.commandText();
-    w->ComboBox1->setEditText(u"Numer"_s);
-    w->Edit1->setFocus();
-    QTest::keyClicks(w->Edit1, u"5"_s);
-    QTest::keyClick(w->Edit1, Qt::Key_Return);
-    QVERIFY(w->ADODataSet1.isActive());
-    QCOMPARE(w->ADODataSet1.commandText(), before);
-    QCOMPARE(w->ADODataSet1.recordCount(), 3);
+    OffersWindow* w = openOffers();
+    const QString before = w->offers().commandText();
+    control<tarn::framework::FilterComboBox>(w, u"ComboBox1"_s)->setEditText(u"Numer"_s);
+    control<tarn::framework::SearchEdit>(w, u"Edit1"_s)->setFocus();
+    QTest::keyClicks(control<tarn::framework::SearchEdit>(w, u"Edit1"_s), u"5"_s);
+    QTest::keyClick(control<tarn::framework::SearchEdit>(w, u"Edit1"_s), Qt::Key_Return);
+    QVERIFY(w->offers().isActive());
+    QCOMPARE(w->offers().commandText(), before);
+    QCOMPARE(w->offers().recordCount(), 3);
     f.click(w, u"SpeedButton1"_s); // Add works on the list
-    QVERIFY(w->ADODataSet1.isEditing());
+    QVERIFY(w->offers().isEditing());
     QVERIFY(f.prompt().errors().isEmpty());
 }
 
 void TestOffersWindow::clientButtonOnlyWhileEditing()
 {
-    To03* w = openOffers();
+    OffersWindow* w = openOffers();
     f.click(w, u"SpeedButton5"_s);
-    QCOMPARE(s::o3_klient, QString());
+    QVERIFY(!s::clientPick::isRequested(tarn::app::kOffers));
     QCOMPARE(s::registry::isOpen(tarn::app::kClients), false);
     f.click(w, u"SpeedButton1"_s);
     f.click(w, u"SpeedButton5"_s);
-    QCOMPARE(s::o3_klient, u"Tak"_s);
+    QVERIFY(s::clientPick::isRequested(tarn::app::kOffers));
     QCOMPARE(s::registry::isOpen(tarn::app::kClients), true);
     QVERIFY(f.isGreen(w));
 }
@@ -235,22 +237,22 @@ void TestOffersWindow::clientButtonOnlyWhileEditing()
 void TestOffersWindow::clearDescription()
 {
     f.store().insert(u"oferty"_s, {{u"temat_oferty"_s, u"Okna"_s}, {u"opis_oferty"_s, u"stary opis"_s}});
-    To03* w = openOffers();
-    w->PageControl1->setCurrentIndex(1);
+    OffersWindow* w = openOffers();
+    control<QTabWidget>(w, u"PageControl1"_s)->setCurrentIndex(1);
     f.click(w, u"SpeedButton6"_s); // browse: refused with the record set's message
     QCOMPARE(f.prompt().errors().size(), 1);
     QCOMPARE(f.store().value(u"oferty"_s, 1, u"opis_oferty"_s).toString(), u"stary opis"_s);
     f.prompt().clear();
 
     auto onTab = [&](int tab, const QString& button) {
-        w->PageControl1->setCurrentIndex(tab);
+        control<QTabWidget>(w, u"PageControl1"_s)->setCurrentIndex(tab);
         f.click(w, button);
     };
     onTab(0, u"SpeedButton2"_s);
     onTab(1, u"SpeedButton6"_s);
-    QCOMPARE(w->DBRichEdit1->toPlainText(), QString());
+    QCOMPARE(control<tarn::widgets::DBRichEdit>(w, u"DBRichEdit1"_s)->toPlainText(), QString());
     onTab(0, u"SpeedButton3"_s); // Anuluj brings it back
-    QCOMPARE(w->DBRichEdit1->toPlainText(), u"stary opis"_s);
+    QCOMPARE(control<tarn::widgets::DBRichEdit>(w, u"DBRichEdit1"_s)->toPlainText(), u"stary opis"_s);
     onTab(0, u"SpeedButton2"_s);
     onTab(1, u"SpeedButton6"_s);
     onTab(0, u"SpeedButton4"_s);

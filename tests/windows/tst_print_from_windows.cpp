@@ -36,13 +36,13 @@ QString pdfText(const QString& path)
 
 tarn::data::RecordSet& mainRecords(QWidget* w)
 {
-    if (auto* offers = qobject_cast<To03*>(w))
-        return offers->ADODataSet1;
-    if (auto* clients = qobject_cast<To04*>(w))
-        return clients->ADODataSet1;
+    if (auto* offers = qobject_cast<OffersWindow*>(w))
+        return offers->offers();
+    if (auto* clients = qobject_cast<ClientsWindow*>(w))
+        return clients->clients();
     if (auto* realisation = qobject_cast<RealisationWindow*>(w))
         return realisation->tasks();
-    return qobject_cast<To06*>(w)->ADODataSet1;
+    return qobject_cast<TaskRegisterWindow*>(w)->tasks();
 }
 
 /// A stand-in xdg-email first on PATH, which writes its arguments (each ended by a NUL) to a file

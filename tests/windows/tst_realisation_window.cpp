@@ -75,7 +75,9 @@ void TestRealisationWindow::showListsEveryTask()
     QCOMPARE(findControl<QTabWidget>(w, u"PageControl1"_s)->currentIndex(), 0);
     QCOMPARE(findControl<QTabWidget>(w, u"PageControl1"_s)->tabText(0), u"Oczekujące"_s);
     QCOMPARE(w->tasks().recordCount(), 3);
-    for (auto* worker : {findControl<tarn::widgets::DBComboBox>(w, u"DBComboBox1"_s), findControl<tarn::widgets::DBComboBox>(w, u"DBComboBox2"_s), findControl<tarn::widgets::DBComboBox>(w, u"DBComboBox3"_s)}) {
+    for (auto* worker : {findControl<tarn::widgets::DBComboBox>(w, u"DBComboBox1"_s),
+                         findControl<tarn::widgets::DBComboBox>(w, u"DBComboBox2"_s),
+                         findControl<tarn::widgets::DBComboBox>(w, u"DBComboBox3"_s)}) {
         QCOMPARE(worker->count(), 2);
         QCOMPARE(worker->itemText(0), u"Nowak Jan"_s);
         QCOMPARE(worker->itemText(1), QString());
@@ -144,7 +146,8 @@ void TestRealisationWindow::addCreatesTheRecordAndStoresTheStatusAtOnce()
     QVERIFY(w->realisations().fieldValue(u"dt_1_s"_s).isNull());
     QCOMPARE(f.focused(), findControl<tarn::widgets::DBComboBox>(w, u"DBComboBox1"_s));
 
-    QTest::keyClicks(findControl<tarn::widgets::DBComboBox>(w, u"DBComboBox1"_s), u"Kto Spoza"_s); // a name outside the list is accepted
+    QTest::keyClicks(findControl<tarn::widgets::DBComboBox>(w, u"DBComboBox1"_s),
+                     u"Kto Spoza"_s); // a name outside the list is accepted
     findControl<tarn::widgets::DBComboBox>(w, u"DBComboBox4"_s)->setFocus();
     QTest::keyClicks(findControl<tarn::widgets::DBComboBox>(w, u"DBComboBox4"_s), u"85"_s);
     findControl<tarn::widgets::DBRichEdit>(w, u"DBRichEdit2"_s)->setFocus();

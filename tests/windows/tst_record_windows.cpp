@@ -6,6 +6,7 @@
 #include "employees_window.h"
 #include "filter_controls.h"
 #include "find_control.h"
+#include "client_pick.h"
 #include "session.h"
 #include "task_register_window.h"
 #include "window_fixture.h"
@@ -84,7 +85,7 @@ class TestRecordWindows : public QObject
                : number == tarn::app::kEmployees  ? u"pracownicy"_s
                                                   : u"lista_zadan"_s;
     }
-    To06* openTasks() { return qobject_cast<To06*>(f.open(tarn::app::kTaskRegister)); }
+    TaskRegisterWindow* openTasks() { return qobject_cast<TaskRegisterWindow*>(f.open(tarn::app::kTaskRegister)); }
 
 private slots:
     void initTestCase_data() { WindowFixture::addEngineRows(); }
@@ -288,50 +289,50 @@ void TestRecordWindows::tasksShowListsEveryOrderInTheCurrentMonth()
     f.store().insert(u"lista_zadan"_s, {{u"temat"_s, u"czerwiec"_s}, {u"z_dnia"_s, QDate(2023, 6, 30)}});
     f.store().insert(u"lista_zadan"_s, {{u"temat"_s, u"lipiec"_s}, {u"z_dnia"_s, QDate(2023, 7, 31)}});
     f.store().insert(u"lista_zadan"_s, {{u"temat"_s, u"bez daty"_s}});
-    To06* w = openTasks();
+    TaskRegisterWindow* w = openTasks();
     QCOMPARE(w->windowTitle(), u"Rejestr zleceń"_s);
-    QCOMPARE(w->DateTimePicker1->date(), QDate(2023, 7, 1));
-    QCOMPARE(w->DateTimePicker2->date(), QDate(2023, 7, 31));
-    QCOMPARE(w->ComboBox1->currentText(), u"Lp"_s);
-    QCOMPARE(w->ADODataSet1.commandText(), u"select * from lista_zadan"_s);
-    QCOMPARE(w->ADODataSet1.recordCount(), 3);
-    QCOMPARE(f.focused(), w->DBGrid1);
+    QCOMPARE(control<tarn::framework::DatePicker>(w, u"DateTimePicker1"_s)->date(), QDate(2023, 7, 1));
+    QCOMPARE(control<tarn::framework::DatePicker>(w, u"DateTimePicker2"_s)->date(), QDate(2023, 7, 31));
+    QCOMPARE(control<tarn::framework::FilterComboBox>(w, u"ComboBox1"_s)->currentText(), u"Lp"_s);
+    QCOMPARE(w->tasks().commandText(), u"select * from lista_zadan"_s);
+    QCOMPARE(w->tasks().recordCount(), 3);
+    QCOMPARE(f.focused(), control<tarn::widgets::DBGrid>(w, u"DBGrid1"_s));
 
     // The first filter action narrows the list to the period.
-    QTest::keyClick(w->Edit1, Qt::Key_Return);
-    QCOMPARE(w->ADODataSet1.recordCount(), 1);
-    QCOMPARE(w->ADODataSet1.fieldText(u"temat"_s), u"lipiec"_s);
+    QTest::keyClick(control<tarn::framework::SearchEdit>(w, u"Edit1"_s), Qt::Key_Return);
+    QCOMPARE(w->tasks().recordCount(), 1);
+    QCOMPARE(w->tasks().fieldText(u"temat"_s), u"lipiec"_s);
     QVERIFY(f.prompt().errors().isEmpty());
 }
 
 void TestRecordWindows::tasksAddPresetsDateAndStatus()
 {
-    To06* w = openTasks();
+    TaskRegisterWindow* w = openTasks();
     const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
     f.click(w, u"SpeedButton1"_s);
-    QCOMPARE(w->ADODataSet1.fieldText(u"status"_s), u"Oczekujące"_s);
-    QVERIFY(w->ADODataSet1.fieldValue(u"Dt"_s).toDateTime() >= before);
-    QVERIFY(w->ADODataSet1.fieldValue(u"z_dnia"_s).isNull());
-    QVERIFY(w->ADODataSet1.fieldValue(u"odpowiedzialny"_s).isNull());
-    QCOMPARE(w->DBText1->text(), QString());
-    QCOMPARE(f.focused(), w->DBComboBox1);
+    QCOMPARE(w->tasks().fieldText(u"status"_s), u"Oczekujące"_s);
+    QVERIFY(w->tasks().fieldValue(u"Dt"_s).toDateTime() >= before);
+    QVERIFY(w->tasks().fieldValue(u"z_dnia"_s).isNull());
+    QVERIFY(w->tasks().fieldValue(u"odpowiedzialny"_s).isNull());
+    QCOMPARE(control<tarn::widgets::DBText>(w, u"DBText1"_s)->text(), QString());
+    QCOMPARE(f.focused(), control<tarn::widgets::DBComboBox>(w, u"DBComboBox1"_s));
     f.click(w, u"SpeedButton4"_s);
     QCOMPARE(f.store().value(u"lista_zadan"_s, 1, u"status"_s).toString(), u"Oczekujące"_s);
-    QCOMPARE(w->DBText1->text(), u"1"_s); // read back by the reload
+    QCOMPARE(control<tarn::widgets::DBText>(w, u"DBText1"_s)->text(), u"1"_s); // read back by the reload
 }
 
 void TestRecordWindows::tasksConfirmReturnsToTheSameRow()
 {
     seedRows(tarn::app::kTaskRegister, 8);
-    To06* w = openTasks();
-    w->ADODataSet1.setRecNo(5);
-    const QString lp = w->DBText1->text();
+    TaskRegisterWindow* w = openTasks();
+    w->tasks().setRecNo(5);
+    const QString lp = control<tarn::widgets::DBText>(w, u"DBText1"_s)->text();
     f.click(w, u"SpeedButton2"_s);
-    QTest::keyClicks(w->DBEdit3, u" zmieniony"_s);
+    QTest::keyClicks(control<tarn::widgets::DBEdit>(w, u"DBEdit3"_s), u" zmieniony"_s);
     f.click(w, u"SpeedButton4"_s);
     QVERIFY(!f.isGreen(w));
-    QCOMPARE(w->ADODataSet1.recNo(), 5);
-    QCOMPARE(w->DBText1->text(), lp);
+    QCOMPARE(w->tasks().recNo(), 5);
+    QCOMPARE(control<tarn::widgets::DBText>(w, u"DBText1"_s)->text(), lp);
     QCOMPARE(f.store().value(u"lista_zadan"_s, lp.toLongLong(), u"temat"_s).toString(), u"t5 zmieniony"_s);
     QVERIFY(w->connection().isConnected());
     QVERIFY(f.prompt().errors().isEmpty());
@@ -340,14 +341,14 @@ void TestRecordWindows::tasksConfirmReturnsToTheSameRow()
 void TestRecordWindows::tasksConfirmedOrderOutsideThePeriodDisappears()
 {
     seedRows(tarn::app::kTaskRegister, 3);
-    To06* w = openTasks();
-    QTest::keyClick(w->Edit1, Qt::Key_Return); // the period statement
-    QCOMPARE(w->ADODataSet1.recordCount(), 3);
+    TaskRegisterWindow* w = openTasks();
+    QTest::keyClick(control<tarn::framework::SearchEdit>(w, u"Edit1"_s), Qt::Key_Return); // the period statement
+    QCOMPARE(w->tasks().recordCount(), 3);
     f.click(w, u"SpeedButton1"_s);
-    w->ADODataSet1.setFieldValue(u"z_dnia"_s, QDate(2023, 8, 1));
+    w->tasks().setFieldValue(u"z_dnia"_s, QDate(2023, 8, 1));
     f.click(w, u"SpeedButton4"_s);
     QCOMPARE(f.store().count(u"lista_zadan"_s), 4);
-    QCOMPARE(w->ADODataSet1.recordCount(), 3);
+    QCOMPARE(w->tasks().recordCount(), 3);
     QVERIFY(!f.isGreen(w));
 }
 
@@ -374,64 +375,66 @@ void TestRecordWindows::tasksSearch()
     f.store().insert(u"lista_zadan"_s,
                      {{u"temat"_s, u"Dach"_s}, {u"nazwa_klienta"_s, u"Kowalski"_s}, {u"z_dnia"_s, QDate(2023, 7, 9)}});
     f.store().insert(u"lista_zadan"_s, {{u"temat"_s, u"Stare"_s}, {u"z_dnia"_s, QDate(2022, 7, 9)}});
-    To06* w = openTasks();
-    w->ComboBox1->setCurrentIndexQuietly(w->ComboBox1->findText(by));
-    w->Edit1->setFocus();
-    QTest::keyClicks(w->Edit1, text);
-    QTest::keyClick(w->Edit1, Qt::Key_Return);
+    TaskRegisterWindow* w = openTasks();
+    control<tarn::framework::FilterComboBox>(w, u"ComboBox1"_s)
+        ->setCurrentIndexQuietly(control<tarn::framework::FilterComboBox>(w, u"ComboBox1"_s)->findText(by));
+    control<tarn::framework::SearchEdit>(w, u"Edit1"_s)->setFocus();
+    QTest::keyClicks(control<tarn::framework::SearchEdit>(w, u"Edit1"_s), text);
+    QTest::keyClick(control<tarn::framework::SearchEdit>(w, u"Edit1"_s), Qt::Key_Return);
     QVERIFY2(f.prompt().errors().isEmpty(), qPrintable(f.prompt().errors().join(u'\n')));
     QStringList got;
-    for (w->ADODataSet1.first(); !w->ADODataSet1.eof(); w->ADODataSet1.next())
-        got << w->ADODataSet1.fieldText(u"temat"_s);
+    for (w->tasks().first(); !w->tasks().eof(); w->tasks().next())
+        got << w->tasks().fieldText(u"temat"_s);
     got.sort();
     QCOMPARE(got, found);
-    QCOMPARE(f.focused(), found.isEmpty() ? static_cast<QWidget*>(w->Edit1) : w->DBGrid1);
+    QCOMPARE(f.focused(), found.isEmpty() ? static_cast<QWidget*>(control<tarn::framework::SearchEdit>(w, u"Edit1"_s))
+                                          : control<tarn::widgets::DBGrid>(w, u"DBGrid1"_s));
 }
 
 void TestRecordWindows::tasksRefusedSearchKeepsTheList()
 {
     seedRows(tarn::app::kTaskRegister, 2);
-    To06* w = openTasks();
-    const QString before = w->ADODataSet1.commandText();
-    QTest::keyClicks(w->Edit1, u"1 or 1=1"_s);
-    QTest::keyClick(w->Edit1, Qt::Key_Return);
+    TaskRegisterWindow* w = openTasks();
+    const QString before = w->tasks().commandText();
+    QTest::keyClicks(control<tarn::framework::SearchEdit>(w, u"Edit1"_s), u"1 or 1=1"_s);
+    QTest::keyClick(control<tarn::framework::SearchEdit>(w, u"Edit1"_s), Qt::Key_Return);
     QCOMPARE(f.prompt().errors().size(), 1);
     QVERIFY(f.prompt().errors().first().contains(u"1 or 1=1"_s));
-    QVERIFY(w->ADODataSet1.isActive());
-    QCOMPARE(w->ADODataSet1.commandText(), before);
-    QCOMPARE(w->ADODataSet1.recordCount(), 2);
+    QVERIFY(w->tasks().isActive());
+    QCOMPARE(w->tasks().commandText(), before);
+    QCOMPARE(w->tasks().recordCount(), 2);
 
     // A typed search-by text that is no item re-runs the previous statement.
-    w->ComboBox1->setEditText(u"Numer"_s);
-    w->Edit1->setText(u"5"_s);
-    QTest::keyClick(w->Edit1, Qt::Key_Return);
-    QCOMPARE(w->ADODataSet1.commandText(), before);
-    QVERIFY(w->ADODataSet1.isActive());
+    control<tarn::framework::FilterComboBox>(w, u"ComboBox1"_s)->setEditText(u"Numer"_s);
+    control<tarn::framework::SearchEdit>(w, u"Edit1"_s)->setText(u"5"_s);
+    QTest::keyClick(control<tarn::framework::SearchEdit>(w, u"Edit1"_s), Qt::Key_Return);
+    QCOMPARE(w->tasks().commandText(), before);
+    QVERIFY(w->tasks().isActive());
 }
 
 void TestRecordWindows::tasksSearchEventsCancelOnlyWhileEditing()
 {
     seedRows(tarn::app::kTaskRegister, 2);
-    To06* w = openTasks();
+    TaskRegisterWindow* w = openTasks();
     const QString events[] = {u"click search"_s, u"type search"_s, u"click search-by"_s, u"clear search"_s};
     for (const QString& event : events) {
         f.click(w, u"SpeedButton1"_s); // after "click search-by" this leaves the list: the new row stays
         QVERIFY2(f.isGreen(w), qPrintable(event));
-        QVERIFY(w->ADODataSet1.isEditing());
+        QVERIFY(w->tasks().isEditing());
         if (event == u"click search"_s)
-            QTest::mouseClick(w->Edit1, Qt::LeftButton);
+            QTest::mouseClick(control<tarn::framework::SearchEdit>(w, u"Edit1"_s), Qt::LeftButton);
         else if (event == u"type search"_s)
-            w->Edit1->setText(u"x"_s);
+            control<tarn::framework::SearchEdit>(w, u"Edit1"_s)->setText(u"x"_s);
         else if (event == u"click search-by"_s)
-            QTest::mouseClick(w->ComboBox1->lineEdit(), Qt::LeftButton);
+            QTest::mouseClick(control<tarn::framework::FilterComboBox>(w, u"ComboBox1"_s)->lineEdit(), Qt::LeftButton);
         else
             f.click(w, u"SpeedButton8"_s);
         QVERIFY2(!f.isGreen(w), qPrintable(event));
-        QVERIFY2(!w->ADODataSet1.isEditing(), qPrintable(event));
-        w->Edit1->clear();
+        QVERIFY2(!w->tasks().isEditing(), qPrintable(event));
+        control<tarn::framework::SearchEdit>(w, u"Edit1"_s)->clear();
     }
     // Browse: the same events change nothing but the focus.
-    QTest::mouseClick(w->Edit1, Qt::LeftButton);
+    QTest::mouseClick(control<tarn::framework::SearchEdit>(w, u"Edit1"_s), Qt::LeftButton);
     QVERIFY(!f.isGreen(w));
     QVERIFY(f.prompt().errors().isEmpty());
 }
@@ -439,18 +442,18 @@ void TestRecordWindows::tasksSearchEventsCancelOnlyWhileEditing()
 void TestRecordWindows::tasksRerunWhilePendingTurnsRed()
 {
     seedRows(tarn::app::kTaskRegister, 2);
-    To06* w = openTasks();
+    TaskRegisterWindow* w = openTasks();
     f.click(w, u"SpeedButton1"_s);
-    w->DateTimePicker1->setDate(QDate(2023, 7, 2)); // as the user does
+    control<tarn::framework::DatePicker>(w, u"DateTimePicker1"_s)->setDate(QDate(2023, 7, 2)); // as the user does
     QVERIFY(!f.isGreen(w));
-    QVERIFY(!w->ADODataSet1.isEditing());
-    QCOMPARE(w->ADODataSet1.recordCount(), 1);
-    QCOMPARE(f.focused(), w->DBGrid1);
+    QVERIFY(!w->tasks().isEditing());
+    QCOMPARE(w->tasks().recordCount(), 1);
+    QCOMPARE(f.focused(), control<tarn::widgets::DBGrid>(w, u"DBGrid1"_s));
 
     f.click(w, u"SpeedButton2"_s);
     f.click(w, u"SpeedButton7"_s); // the current month
     QVERIFY(!f.isGreen(w));
-    QCOMPARE(w->ADODataSet1.recordCount(), 2);
+    QCOMPARE(w->tasks().recordCount(), 2);
     f.click(w, u"SpeedButton4"_s); // nothing pending: nothing to fail
     QVERIFY(f.prompt().errors().isEmpty());
 }
@@ -459,15 +462,17 @@ void TestRecordWindows::tasksPeriodPickersKeepStartBeforeEnd()
 {
     f.store().insert(u"lista_zadan"_s, {{u"temat"_s, u"a"_s}, {u"z_dnia"_s, QDate(2023, 7, 10)}});
     f.store().insert(u"lista_zadan"_s, {{u"temat"_s, u"b"_s}, {u"z_dnia"_s, QDate(2023, 7, 12)}});
-    To06* w = openTasks();
-    w->DateTimePicker1->setDate(QDate(2023, 8, 12)); // after the end: the end follows
-    QCOMPARE(w->DateTimePicker2->date(), QDate(2023, 8, 12));
-    QCOMPARE(w->ADODataSet1.recordCount(), 0);
-    w->DateTimePicker2->setDate(QDate(2023, 7, 12)); // before the start: the start follows
-    QCOMPARE(w->DateTimePicker1->date(), QDate(2023, 7, 12));
-    QCOMPARE(w->ADODataSet1.recordCount(), 1);
-    QCOMPARE(w->ADODataSet1.fieldText(u"temat"_s), u"b"_s);
-    QCOMPARE(w->zow1_, u"2023-07-12"_s);
+    TaskRegisterWindow* w = openTasks();
+    control<tarn::framework::DatePicker>(w, u"DateTimePicker1"_s)
+        ->setDate(QDate(2023, 8, 12)); // after the end: the end follows
+    QCOMPARE(control<tarn::framework::DatePicker>(w, u"DateTimePicker2"_s)->date(), QDate(2023, 8, 12));
+    QCOMPARE(w->tasks().recordCount(), 0);
+    control<tarn::framework::DatePicker>(w, u"DateTimePicker2"_s)
+        ->setDate(QDate(2023, 7, 12)); // before the start: the start follows
+    QCOMPARE(control<tarn::framework::DatePicker>(w, u"DateTimePicker1"_s)->date(), QDate(2023, 7, 12));
+    QCOMPARE(w->tasks().recordCount(), 1);
+    QCOMPARE(w->tasks().fieldText(u"temat"_s), u"b"_s);
+    QCOMPARE(w->periodFromText(), u"2023-07-12"_s);
 }
 
 void TestRecordWindows::tasksResponsibleListKeepsEmptyNames()
@@ -475,33 +480,33 @@ void TestRecordWindows::tasksResponsibleListKeepsEmptyNames()
     f.store().insert(u"pracownicy"_s, {{u"pracownik"_s, u"Nowak Jan"_s}});
     f.store().insert(u"pracownicy"_s, {{u"nazwisko"_s, u"Bez"_s}});
     f.store().insert(u"pracownicy"_s, {{u"pracownik"_s, u"Nowak Jan"_s}});
-    To06* w = openTasks();
+    TaskRegisterWindow* w = openTasks();
     QStringList items;
-    for (int i = 0; i < w->DBComboBox1->count(); ++i)
-        items << w->DBComboBox1->itemText(i);
+    for (int i = 0; i < control<tarn::widgets::DBComboBox>(w, u"DBComboBox1"_s)->count(); ++i)
+        items << control<tarn::widgets::DBComboBox>(w, u"DBComboBox1"_s)->itemText(i);
     QCOMPARE(items, (QStringList{u"Nowak Jan"_s, QString(), u"Nowak Jan"_s}));
-    QCOMPARE(f.focused(), w->DBGrid1);
+    QCOMPARE(f.focused(), control<tarn::widgets::DBGrid>(w, u"DBGrid1"_s));
     QVERIFY(f.prompt().errors().isEmpty());
 }
 
 void TestRecordWindows::tasksClientButton()
 {
-    To06* w = openTasks();
+    TaskRegisterWindow* w = openTasks();
     f.click(w, u"SpeedButton6"_s);
-    QCOMPARE(s::o6_klient, QString());
+    QVERIFY(!s::clientPick::isRequested(tarn::app::kTaskRegister));
     QCOMPARE(s::registry::isOpen(tarn::app::kClients), false);
     f.click(w, u"SpeedButton1"_s);
     f.click(w, u"SpeedButton6"_s);
-    QCOMPARE(s::o6_klient, u"Tak"_s);
+    QVERIFY(s::clientPick::isRequested(tarn::app::kTaskRegister));
     QCOMPARE(s::registry::isOpen(tarn::app::kClients), true);
     QVERIFY(f.isGreen(w)); // the order waits for the client
 }
 
 void TestRecordWindows::tasksCloseDiscardsThePendingOrder()
 {
-    To06* w = openTasks();
+    TaskRegisterWindow* w = openTasks();
     f.click(w, u"SpeedButton1"_s);
-    QTest::keyClicks(w->DBEdit3, u"niezapisane"_s);
+    QTest::keyClicks(control<tarn::widgets::DBEdit>(w, u"DBEdit3"_s), u"niezapisane"_s);
     WindowFixture::close(w);
     QCOMPARE(s::registry::isOpen(tarn::app::kTaskRegister), false);
     QCOMPARE(f.store().count(u"lista_zadan"_s), 0);
@@ -541,7 +546,7 @@ void TestRecordWindows::ctrlDelete()
 void TestRecordWindows::ctrlDeleteWhileAddingDropsOnlyTheNewRow()
 {
     seedRows(tarn::app::kTaskRegister, 2);
-    To06* w = openTasks();
+    TaskRegisterWindow* w = openTasks();
     f.click(w, u"SpeedButton1"_s);
     f.prompt().scriptConfirm(true);
     f.key(w, u"DBGrid1"_s, Qt::Key_Delete, Qt::ControlModifier);
@@ -594,7 +599,8 @@ void TestRecordWindows::employeeUnitListFromDictionary()
     QCOMPARE(items, (QStringList{u"Serwis"_s, u"Biuro"_s}));
     f.click(w, u"SpeedButton6"_s);
     findControl<tarn::widgets::DBComboBox>(w, u"DBComboBox1"_s)->setFocus();
-    QTest::keyClicks(findControl<tarn::widgets::DBComboBox>(w, u"DBComboBox1"_s), u"Magazyn"_s); // a typed unit is accepted
+    QTest::keyClicks(findControl<tarn::widgets::DBComboBox>(w, u"DBComboBox1"_s),
+                     u"Magazyn"_s); // a typed unit is accepted
     f.click(w, u"SpeedButton9"_s);
     QCOMPARE(f.store().value(u"pracownicy"_s, 1, u"komorka"_s).toString(), u"Magazyn"_s);
 }
@@ -670,7 +676,8 @@ void TestRecordWindows::dictionaryGroupKeyUpWhilePendingTurnsRed()
     f.store().insert(u"Slowniki"_s, {{u"grupa"_s, u"Komórka zakładowa"_s}, {u"nazwa"_s, u"Dzial"_s}});
     auto* w = qobject_cast<DictionariesWindow*>(f.open(tarn::app::kDictionaries));
     f.click(w, u"StaticText2"_s);
-    QTest::keyClick(findControl<FilterComboBox>(w, u"ComboBox1"_s), Qt::Key_Down); // the key's release re-runs the group statement
+    QTest::keyClick(findControl<FilterComboBox>(w, u"ComboBox1"_s),
+                    Qt::Key_Down); // the key's release re-runs the group statement
     QVERIFY(!f.isGreen(w));
     QCOMPARE(findControl<FilterComboBox>(w, u"ComboBox1"_s)->currentText(), u"Komórka zakładowa"_s);
     QCOMPARE(w->entries().fieldText(u"nazwa"_s), u"Dzial"_s);

@@ -5,6 +5,7 @@
 #include "edit_protocol.h"
 #include "employees_window.h"
 #include "rtf.h"
+#include "client_pick.h"
 #include "session.h"
 #include "shape.h"
 #include "task_register_window.h"
@@ -67,15 +68,15 @@ void WindowFixture::setUp()
                       u"historia_zmian RESTART IDENTITY"_s);
         m_store.reset();
         // The server engine takes the store from the settings; the text only has to be well formed.
-        changeSession([](s::Session& session) { session.storeConnection = QString::fromLatin1(s::kStoreConnectionString); });
+        changeSession(
+            [](s::Session& session) { session.storeConnection = QString::fromLatin1(s::kStoreConnectionString); });
     } else {
         m_store = std::make_unique<tarn::testsupport::TempStore>();
         changeSession([this](s::Session& session) { session.storeConnection = m_store->connectionString(); });
     }
     m_rows = std::make_unique<FixtureStore>(m_store.get());
     m_prompt = std::make_unique<tarn::testsupport::PromptDouble>();
-    s::o6_klient.clear();
-    s::o3_klient.clear();
+    s::clientPick::clear();
 }
 
 qint64 FixtureStore::insert(const QString& table, const QVariantMap& values) const
@@ -122,7 +123,7 @@ tarn::data::RecordSet& WindowFixture::records(QWidget* window)
         return w->entries();
     if (auto* w = qobject_cast<EmployeesWindow*>(window))
         return w->employees();
-    return qobject_cast<To06*>(window)->ADODataSet1;
+    return qobject_cast<TaskRegisterWindow*>(window)->tasks();
 }
 
 QColor WindowFixture::indicator(QWidget* window)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "find_control.h"
 #include "pg_test_server.h"
 #include "prompt_double.h"
 #include "record_set.h"
@@ -76,3 +77,10 @@ private:
     std::unique_ptr<FixtureStore> m_rows;
     std::unique_ptr<tarn::testsupport::PromptDouble> m_prompt;
 };
+
+/// A window's control by the object name its layout table gives it. A missing one fails the test.
+template <typename T = QWidget>
+T* control(QWidget* window, const QString& name)
+{
+    return tarn::testsupport::findControl<T>(window, name);
+}

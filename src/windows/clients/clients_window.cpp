@@ -1,28 +1,25 @@
 #include "clients_window.h"
 
 #include "action_controls.h"
+#include "client_pick.h"
 #include "colors.h"
 #include "db_combo_box.h"
 #include "db_edit.h"
 #include "db_grid.h"
-#include "db_lookup_combo_box.h"
 #include "db_memo.h"
 #include "db_text.h"
 #include "filter_controls.h"
 #include "focus_moves.h"
 #include "guard.h"
-#include "offers_window.h"
 #include "print_actions.h"
 #include "session.h"
 #include "shape.h"
 #include "statements.h"
-#include "task_register_window.h"
 #include "window_registry.h"
 
 #include <QAbstractButton>
 #include <QDateTime>
 #include <QKeyEvent>
-#include <QMdiArea>
 
 using namespace Qt::StringLiterals;
 
@@ -46,50 +43,38 @@ struct Detail
     QRect at;
     QColor color;
     int tab;
+    Binding bind{};
 };
-
-bool isGreen(const widgets::Shape* indicator)
-{
-    return indicator->brushColor() == EditProtocol::kEdit;
-}
-
-/// Puts the focus on a control of another record window, bringing that window to the front.
-void focusIn(RecordWindow* window, QWidget* control)
-{
-    if (auto* area = session::registry::mdiArea())
-        area->setActiveSubWindow(window);
-    control->setFocus(Qt::OtherFocusReason);
-}
 
 } // namespace
 
-To04::To04(QWidget* parent) : RecordWindow(u"Stałe (Klienci)"_s, {1000, 550}, QFont(u"MS Sans Serif"_s, 8), parent)
+ClientsWindow::ClientsWindow(QWidget* parent) : RecordWindow(u"Stałe (Klienci)"_s, {1000, 550}, QFont(u"MS Sans Serif"_s, 8), parent)
 {
-    setHistoryRecords(&ADODataSet1);
+    setHistoryRecords(&m_clients);
     setObjectName(u"To04"_s);
-    ADODataSet1.setConnection(&connection());
-    ADODataSet1.setCommandText(u"select * from klienci"_s);
-    DataSource1.setDataSet(&ADODataSet1);
-    auto* ds = &DataSource1;
+    m_clients.setConnection(&connection());
+    m_clients.setCommandText(u"select * from klienci"_s);
+    m_clientsSource.setDataSet(&m_clients);
+    auto* ds = &m_clientsSource;
     const QColor blue = colors::blue;
     const QColor tip = colors::infoBackground();
 
     // clang-format off
     QList<Control> table{
         {.name = u"Label1"_s, .kind = Kind::Label, .at = {2, 1, 138, 13}, .caption = u"Szukaj wg"_s, .textColor = blue},
-        {.name = u"ComboBox1"_s, .kind = Kind::FilterComboBox, .at = {2, 15, 138, 21}, .color = colors::lime},
+        {.name = u"ComboBox1"_s, .bind = &m_searchBy, .kind = Kind::FilterComboBox, .at = {2, 15, 138, 21}, .color = colors::lime},
         {.name = u"Label2"_s, .kind = Kind::Label, .at = {146, 1, 145, 13}, .caption = u"Szukany ciąg znaków"_s, .textColor = blue},
-        {.name = u"Edit1"_s, .kind = Kind::SearchEdit, .at = {146, 15, 145, 21}, .color = colors::lime},
-        {.name = u"SpeedButton1"_s, .kind = Kind::SpeedButton, .at = {297, 14, 23, 22}, .caption = u"X"_s, .textColor = colors::red, .font = kX},
-        {.name = u"DBGrid1"_s, .kind = Kind::DBGrid, .at = {2, 42, 996, 170}, .source = ds, .color = colors::buttonFace(), .anchors = kAllSides, .readOnly = true},
+        {.name = u"Edit1"_s, .bind = &m_searchText, .kind = Kind::SearchEdit, .at = {146, 15, 145, 21}, .color = colors::lime},
+        {.name = u"SpeedButton1"_s, .bind = &m_clearSearchButton, .kind = Kind::SpeedButton, .at = {297, 14, 23, 22}, .caption = u"X"_s, .textColor = colors::red, .font = kX},
+        {.name = u"DBGrid1"_s, .bind = &m_clientsGrid, .kind = Kind::DBGrid, .at = {2, 42, 996, 170}, .source = ds, .color = colors::buttonFace(), .anchors = kAllSides, .readOnly = true},
     };
     const Detail details[] = {
-        {u"DBEdit1"_s, u"Pełna nazwa Klienta"_s, u"Pelna_nazwa"_s, {2, 230, 381, 21}, colors::lime, 0},
-        {u"DBEdit2"_s, u"Skrócona nazwa"_s, u"Skrocona_nazwa"_s, {389, 230, 200, 21}, colors::lime, 1},
-        {u"DBEdit3"_s, u"NIP"_s, u"Nip"_s, {595, 230, 110, 21}, tip, 2},
-        {u"DBEdit4"_s, u"Regon"_s, u"Regon"_s, {711, 230, 110, 21}, tip, 3},
-        {u"DBComboBox1"_s, u"Dostawca"_s, u"Dostawca"_s, {827, 230, 80, 21}, tip, 4},
-        {u"DBComboBox2"_s, u"Odbiorca"_s, u"Odbiorca"_s, {913, 230, 80, 21}, tip, 5},
+        {u"DBEdit1"_s, u"Pełna nazwa Klienta"_s, u"Pelna_nazwa"_s, {2, 230, 381, 21}, colors::lime, 0, &m_fullName},
+        {u"DBEdit2"_s, u"Skrócona nazwa"_s, u"Skrocona_nazwa"_s, {389, 230, 200, 21}, colors::lime, 1, &m_shortName},
+        {u"DBEdit3"_s, u"NIP"_s, u"Nip"_s, {595, 230, 110, 21}, tip, 2, &m_taxNumber},
+        {u"DBEdit4"_s, u"Regon"_s, u"Regon"_s, {711, 230, 110, 21}, tip, 3, &m_regon},
+        {u"DBComboBox1"_s, u"Dostawca"_s, u"Dostawca"_s, {827, 230, 80, 21}, tip, 4, &m_supplier},
+        {u"DBComboBox2"_s, u"Odbiorca"_s, u"Odbiorca"_s, {913, 230, 80, 21}, tip, 5, &m_recipient},
         {u"DBEdit11"_s, u"Państwo"_s, u"Panstwo"_s, {2, 268, 200, 21}, tip, 7},
         {u"DBEdit12"_s, u"Województwo"_s, u"Wojewodztwo"_s, {208, 268, 200, 21}, tip, 8},
         {u"DBEdit13"_s, u"Powiat"_s, u"Powiat"_s, {414, 268, 200, 21}, tip, 18},
@@ -117,6 +102,7 @@ To04::To04(QWidget* parent) : RecordWindow(u"Stałe (Klienci)"_s, {1000, 550}, Q
                       .textColor = blue,
                       .anchors = kBottomLeft});
         table.append({.name = d.name,
+                      .bind = d.bind,
                       .kind = list ? Kind::DBComboBox : Kind::DBEdit,
                       .at = d.at,
                       .field = d.field,
@@ -129,43 +115,24 @@ To04::To04(QWidget* parent) : RecordWindow(u"Stałe (Klienci)"_s, {1000, 550}, Q
     table.append({
         {.name = u"Label3"_s, .kind = Kind::Label, .at = {562, 306, 10, 21}, .caption = u"/"_s, .font = {u"MS Sans Serif"_s, 10, true}, .anchors = kBottomLeft},
         {.name = u"Label4"_s, .kind = Kind::Label, .at = {2, 406, 100, 13}, .caption = u"Uwagi:"_s, .textColor = blue, .anchors = kBottomLeft},
-        {.name = u"DBMemo1"_s, .kind = Kind::DBMemo, .at = {2, 420, 773, 91}, .field = u"uwagi"_s, .source = ds, .tab = 22, .anchors = kBottomLeft},
-        {.name = u"Shape1"_s, .kind = Kind::Shape, .at = {3, 523, 20, 20}, .anchors = kBottomLeft},
-        {.name = u"StaticText1"_s, .kind = Kind::StaticText, .at = {28, 522, 77, 22}, .caption = u"Dodaj"_s, .textColor = colors::green, .font = kAction, .anchors = kBottomLeft},
-        {.name = u"StaticText2"_s, .kind = Kind::StaticText, .at = {111, 522, 77, 22}, .caption = u"Edycja"_s, .textColor = colors::green, .font = kAction, .anchors = kBottomLeft},
-        {.name = u"StaticText3"_s, .kind = Kind::StaticText, .at = {194, 522, 77, 22}, .caption = u"Cofnij"_s, .textColor = colors::olive, .font = kAction, .anchors = kBottomLeft},
-        {.name = u"StaticText4"_s, .kind = Kind::StaticText, .at = {277, 522, 77, 22}, .caption = u"Zatwierdź"_s, .textColor = colors::red, .font = kAction, .anchors = kBottomLeft},
-        {.name = u"SpeedButton9"_s, .kind = Kind::SpeedButton, .at = {373, 522, 89, 22}, .caption = u"Drukuj"_s, .textColor = colors::fuchsia, .font = {u"Tahoma"_s, 9, true}, .anchors = kBottomLeft},
-        {.name = u"DBText2"_s, .kind = Kind::DBText, .at = {470, 524, 60, 17}, .field = u"LP"_s, .source = ds, .anchors = kBottomLeft, .visible = false},
+        {.name = u"DBMemo1"_s, .bind = &m_notes, .kind = Kind::DBMemo, .at = {2, 420, 773, 91}, .field = u"uwagi"_s, .source = ds, .tab = 22, .anchors = kBottomLeft},
+        {.name = u"Shape1"_s, .bind = &m_indicator, .kind = Kind::Shape, .at = {3, 523, 20, 20}, .anchors = kBottomLeft},
+        {.name = u"StaticText1"_s, .bind = &m_addAction, .kind = Kind::StaticText, .at = {28, 522, 77, 22}, .caption = u"Dodaj"_s, .textColor = colors::green, .font = kAction, .anchors = kBottomLeft},
+        {.name = u"StaticText2"_s, .bind = &m_editAction, .kind = Kind::StaticText, .at = {111, 522, 77, 22}, .caption = u"Edycja"_s, .textColor = colors::green, .font = kAction, .anchors = kBottomLeft},
+        {.name = u"StaticText3"_s, .bind = &m_cancelAction, .kind = Kind::StaticText, .at = {194, 522, 77, 22}, .caption = u"Cofnij"_s, .textColor = colors::olive, .font = kAction, .anchors = kBottomLeft},
+        {.name = u"StaticText4"_s, .bind = &m_confirmAction, .kind = Kind::StaticText, .at = {277, 522, 77, 22}, .caption = u"Zatwierdź"_s, .textColor = colors::red, .font = kAction, .anchors = kBottomLeft},
+        {.name = u"SpeedButton9"_s, .bind = &m_printButton, .kind = Kind::SpeedButton, .at = {373, 522, 89, 22}, .caption = u"Drukuj"_s, .textColor = colors::fuchsia, .font = {u"Tahoma"_s, 9, true}, .anchors = kBottomLeft},
+        {.name = u"DBText2"_s, .bind = &m_keyLabel, .kind = Kind::DBText, .at = {470, 524, 60, 17}, .field = u"LP"_s, .source = ds, .anchors = kBottomLeft, .visible = false},
     });
     // clang-format on
     form().build(table);
 
-    ComboBox1 = form().get<FilterComboBox>(u"ComboBox1"_s);
-    Edit1 = form().get<SearchEdit>(u"Edit1"_s);
-    SpeedButton1 = form().get<SpeedButton>(u"SpeedButton1"_s);
-    DBGrid1 = form().get<widgets::DBGrid>(u"DBGrid1"_s);
-    DBEdit1 = form().get<widgets::DBEdit>(u"DBEdit1"_s);
-    DBEdit2 = form().get<widgets::DBEdit>(u"DBEdit2"_s);
-    DBEdit3 = form().get<widgets::DBEdit>(u"DBEdit3"_s);
-    DBEdit4 = form().get<widgets::DBEdit>(u"DBEdit4"_s);
-    DBComboBox1 = form().get<widgets::DBComboBox>(u"DBComboBox1"_s);
-    DBComboBox2 = form().get<widgets::DBComboBox>(u"DBComboBox2"_s);
-    DBMemo1 = form().get<widgets::DBMemo>(u"DBMemo1"_s);
-    DBText2 = form().get<widgets::DBText>(u"DBText2"_s);
-    Shape1 = form().get<widgets::Shape>(u"Shape1"_s);
-    StaticText1 = form().get<StaticText>(u"StaticText1"_s);
-    StaticText2 = form().get<StaticText>(u"StaticText2"_s);
-    StaticText3 = form().get<StaticText>(u"StaticText3"_s);
-    StaticText4 = form().get<StaticText>(u"StaticText4"_s);
-    SpeedButton9 = form().get<SpeedButton>(u"SpeedButton9"_s);
-
-    ComboBox1->addItems({u"Pełna nazwa"_s, u"NIP"_s, u"Lp"_s});
-    DBComboBox1->addItems({u"Tak"_s, u"Nie"_s});
-    DBComboBox2->addItems({u"Nie"_s, u"Tak"_s});
-    DBComboBox1->setFixedList(true);
-    DBComboBox2->setFixedList(true);
-    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_searchBy->addItems({u"Pełna nazwa"_s, u"NIP"_s, u"Lp"_s});
+    m_supplier->addItems({u"Tak"_s, u"Nie"_s});
+    m_recipient->addItems({u"Nie"_s, u"Tak"_s});
+    m_supplier->setFixedList(true);
+    m_recipient->setFixedList(true);
+    m_clientsGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
 
     const GridColumn base{.titleColor = blue, .titleAlignment = Qt::AlignCenter};
     auto column = [&](const QString& field, const QString& title, int width, const QColor& color,
@@ -181,7 +148,7 @@ To04::To04(QWidget* parent) : RecordWindow(u"Stałe (Klienci)"_s, {1000, 550}, Q
     GridColumn lp = column(u"LP"_s, {}, 40, colors::white, Qt::AlignRight | Qt::AlignVCenter);
     lp.titleBackground = colors::fuchsia;
     const QColor tipCells = colors::infoBackground();
-    DBGrid1->setColumns({lp, column(u"Pelna_nazwa"_s, u"Pełna nazwa firmy"_s, 301, colors::lime),
+    m_clientsGrid->setColumns({lp, column(u"Pelna_nazwa"_s, u"Pełna nazwa firmy"_s, 301, colors::lime),
                          column(u"Skrocona_nazwa"_s, u"Skrócona nazwa"_s, 186, colors::lime),
                          column(u"Kod"_s, {}, -1, tipCells), column(u"Miejscowosc"_s, u"Miejscowość"_s, 165, tipCells),
                          column(u"Ulica"_s, {}, 179, tipCells),
@@ -189,128 +156,129 @@ To04::To04(QWidget* parent) : RecordWindow(u"Stałe (Klienci)"_s, {1000, 550}, Q
                          column(u"lokal"_s, {}, -1, tipCells, Qt::AlignRight | Qt::AlignVCenter),
                          column(u"Tel_1"_s, u"Tel. 1"_s, 145, tipCells)});
 
-    m_protocol = std::make_unique<EditProtocol>(EditProtocol::Parts{.indicator = Shape1,
-                                                                    .records = &ADODataSet1,
-                                                                    .keyLabel = DBText2,
-                                                                    .entry = DBEdit1,
-                                                                    .grid = DBGrid1,
-                                                                    .search = Edit1,
+    m_protocol = std::make_unique<EditProtocol>(EditProtocol::Parts{.indicator = m_indicator,
+                                                                    .records = &m_clients,
+                                                                    .keyLabel = m_keyLabel,
+                                                                    .entry = m_fullName,
+                                                                    .grid = m_clientsGrid,
+                                                                    .search = m_searchText,
                                                                     .connection = &connection()},
                                                 ProtocolSteps{.add = ProtocolSteps::Add::GreenFocusAppend,
                                                               .edit = ProtocolSteps::Edit::GreenFocusEdit,
                                                               .refresh = ProtocolSteps::Refresh::Reconnect,
                                                               .applyBatch = true,
                                                               .redAfterRefresh = true});
-    m_protocol->cancel = [this] { C_(); };
+    m_protocol->cancel = [this] { cancelPending(); };
     m_protocol->initialValues = [this] {
-        ADODataSet1.setFieldValue(u"dt"_s, QDateTime::currentDateTime());
-        ADODataSet1.setFieldValue(u"Dostawca"_s, u"Nie"_s);
-        ADODataSet1.setFieldValue(u"Odbiorca"_s, u"Nie"_s);
-        ADODataSet1.setFieldValue(u"Rabat"_s, u"0"_s);
-        ADODataSet1.setFieldValue(u"Kara"_s, u"0"_s);
+        m_clients.setFieldValue(u"dt"_s, QDateTime::currentDateTime());
+        m_clients.setFieldValue(u"Dostawca"_s, u"Nie"_s);
+        m_clients.setFieldValue(u"Odbiorca"_s, u"Nie"_s);
+        m_clients.setFieldValue(u"Rabat"_s, u"0"_s);
+        m_clients.setFieldValue(u"Kara"_s, u"0"_s);
     };
 
     m_bar = std::make_unique<FilterBar>(
         FilterBar::Parts{
-            .searchBy = ComboBox1, .search = Edit1, .clearSearch = SpeedButton1, .grid = DBGrid1, .keyLabel = DBText2},
+            .searchBy = m_searchBy, .search = m_searchText, .clearSearch = m_clearSearchButton, .grid = m_clientsGrid, .keyLabel = m_keyLabel},
         *m_protocol, FilterBar::SearchKeys::OnEnter);
-    m_bar->filterRun = [this] { filtr0401_(); };
+    m_bar->filterRun = [this] { applyFilter(); };
 
-    connect(StaticText1, &StaticText::clicked, this, guarded([this] { StaticText1Click(); }));
-    connect(StaticText2, &StaticText::clicked, this, guarded([this] { StaticText2Click(); }));
-    connect(StaticText3, &StaticText::clicked, this, guarded([this] { StaticText3Click(); }));
-    connect(StaticText4, &StaticText::clicked, this, guarded([this] { StaticText4Click(); }));
-    connect(SpeedButton9, &QAbstractButton::clicked, this, guarded([this] { SpeedButton9Click(); }));
-    connect(DBGrid1, &widgets::DBGrid::keyDown, this, &To04::DBGrid1KeyDown);
+    connect(m_addAction, &StaticText::clicked, this, guarded([this] { add(); }));
+    connect(m_editAction, &StaticText::clicked, this, guarded([this] { edit(); }));
+    connect(m_cancelAction, &StaticText::clicked, this, guarded([this] { cancel(); }));
+    connect(m_confirmAction, &StaticText::clicked, this, guarded([this] { confirm(); }));
+    connect(m_printButton, &QAbstractButton::clicked, this, guarded([this] { print(); }));
+    connect(m_clientsGrid, &widgets::DBGrid::keyDown, this, &ClientsWindow::keyDown);
     for (const Detail& d : details) {
         if (auto* edit = form().get<widgets::DBEdit>(d.name))
-            connect(edit, &widgets::DBEdit::keyDown, this, &To04::DBGrid1KeyDown);
+            connect(edit, &widgets::DBEdit::keyDown, this, &ClientsWindow::keyDown);
     }
-    for (auto* list : {DBComboBox1, DBComboBox2})
-        connect(list, &widgets::DBComboBox::keyDown, this, &To04::DBGrid1KeyDown);
+    for (auto* list : {m_supplier, m_recipient})
+        connect(list, &widgets::DBComboBox::keyDown, this, &ClientsWindow::keyDown);
     // Leaving the detail block for the grid gives up the pending change.
     auto cancelIfEditing = guarded([this] { m_protocol->cancelIfEditing(); });
-    connect(FocusMoves::watch(DBGrid1), &FocusMoves::entered, this, cancelIfEditing);
-    connect(DBGrid1, &widgets::DBGrid::columnEntered, this, cancelIfEditing);
-    connect(DBGrid1, &widgets::DBGrid::cellClicked, this, cancelIfEditing);
+    connect(FocusMoves::watch(m_clientsGrid), &FocusMoves::entered, this, cancelIfEditing);
+    connect(m_clientsGrid, &widgets::DBGrid::columnEntered, this, cancelIfEditing);
+    connect(m_clientsGrid, &widgets::DBGrid::cellClicked, this, cancelIfEditing);
 }
 
-To04::~To04()
+ClientsWindow::~ClientsWindow()
 {
     destroyControls();
 }
 
-void To04::firstShow()
+void ClientsWindow::firstShow()
 {
     move(0, 0);
-    ComboBox1->setCurrentIndexQuietly(0);
+    m_searchBy->setCurrentIndexQuietly(0);
     connection().close();
     connection().setConnectionString(session::current().storeConnection);
-    ADODataSet1.open();
-    DBGrid1->setFocus();
+    m_clients.open();
+    m_clientsGrid->setFocus();
 }
 
-void To04::closing()
+void ClientsWindow::closing()
 {
-    C_();
-    const QString lp = DBText2->text();
-    auto* tasks = session::registry::openWindow<To06>(session::registry::kTaskRegister);
-    if (session::o6_klient == u"Tak"_s && tasks && isGreen(tasks->Shape1) && !lp.isEmpty()) {
-        tasks->ADODataSet1.setFieldValue(u"id_klienta"_s, lp);
-        tasks->ADODataSet1.setFieldValue(u"nazwa_klienta"_s, ADODataSet1.fieldValue(u"Pelna_nazwa"_s));
-        session::o6_klient.clear();
-        focusIn(tasks, tasks->DBComboBox1);
-    }
-    auto* offers = session::registry::openWindow<To03>(session::registry::kOffers);
-    if (session::o3_klient == u"Tak"_s && offers && isGreen(offers->Shape1) && !lp.isEmpty()) {
-        offers->ADODataSet1.setFieldValue(u"id_klienta"_s, lp);
-        offers->ADODataSet1.setFieldValue(u"nazwa_klienta"_s, ADODataSet1.fieldValue(u"Pelna_nazwa"_s));
-        session::o3_klient.clear();
-        focusIn(offers, offers->DBLookupComboBox1);
-    }
+    cancelPending();
+    handBackClient();
     session::registry::windowClosed(session::registry::kClients);
 }
 
-void To04::filtr0401_()
+void ClientsWindow::handBackClient()
+{
+    namespace pick = session::clientPick;
+    // The row that became current after the cancel; empty when there is none to hand back.
+    const QString number = m_keyLabel->text();
+    // The Task register is served first, so when both asked the focus ends in the Offers window.
+    for (const int asking : {session::registry::kTaskRegister, session::registry::kOffers}) {
+        // Asked, still open, and still adding or editing its row: only then is the name read.
+        auto* receiver = pick::waitingReceiver(asking);
+        if (!receiver || !receiver->canReceiveClient() || number.isEmpty())
+            continue;
+        pick::answer(asking, *receiver, {number, m_clients.fieldValue(u"Pelna_nazwa"_s)});
+    }
+}
+
+void ClientsWindow::applyFilter()
 {
     // Compose first: a refused search text leaves the list as it was.
-    const auto statement = clientsStatement(ComboBox1->currentText(), Edit1->text());
+    const auto statement = clientsStatement(m_searchBy->currentText(), m_searchText->text());
     m_protocol->rerun(statement);
 }
 
-void To04::C_()
+void ClientsWindow::cancelPending()
 {
-    ADODataSet1.cancel();
-    ADODataSet1.cancelUpdates();
+    m_clients.cancel();
+    m_clients.cancelUpdates();
     m_protocol->setGreen(false);
 }
 
-void To04::StaticText1Click()
+void ClientsWindow::add()
 {
     m_protocol->add();
 }
 
-void To04::StaticText2Click()
+void ClientsWindow::edit()
 {
     m_protocol->edit();
 }
 
-void To04::StaticText3Click()
+void ClientsWindow::cancel()
 {
     m_protocol->cancelControl();
 }
 
-void To04::StaticText4Click()
+void ClientsWindow::confirm()
 {
     m_protocol->confirm();
 }
 
-void To04::SpeedButton9Click()
+void ClientsWindow::print()
 {
-    reports::printClients(ADODataSet1);
+    reports::printClients(m_clients);
 }
 
-void To04::DBGrid1KeyDown(QKeyEvent* event)
+void ClientsWindow::keyDown(QKeyEvent* event)
 {
     m_protocol->keyDown(event);
 }

@@ -6,7 +6,6 @@
 #include "record_set.h"
 #include "record_window.h"
 
-#include <QPointer>
 #include <memory>
 
 class QKeyEvent;
@@ -30,51 +29,56 @@ class StaticText;
 namespace tarn::windows {
 
 /// The Clients window "Stałe (Klienci)": the firms of `klienci`, searched by name, tax number or
-/// number. Closing it hands the current client to the Task register or Offers window that asked for one.
-class To04 : public framework::RecordWindow
+/// number. Closing it hands the current client to the windows that asked for one (the client pick).
+class ClientsWindow : public framework::RecordWindow
 {
     Q_OBJECT
 public:
-    explicit To04(QWidget* parent = nullptr);
-    ~To04() override;
+    explicit ClientsWindow(QWidget* parent = nullptr);
+    ~ClientsWindow() override;
 
-    data::RecordSet ADODataSet1; ///< the clients
-    data::DataSource DataSource1;
-
-    framework::FilterComboBox* ComboBox1;
-    framework::SearchEdit* Edit1;
-    framework::SpeedButton* SpeedButton1;
-    widgets::DBGrid* DBGrid1;
-    widgets::DBEdit* DBEdit1; ///< full name, the entry edit
-    widgets::DBEdit* DBEdit2;
-    widgets::DBEdit* DBEdit3;
-    widgets::DBEdit* DBEdit4;
-    widgets::DBComboBox* DBComboBox1;
-    widgets::DBComboBox* DBComboBox2;
-    widgets::DBMemo* DBMemo1;
-    widgets::DBText* DBText2; ///< the current client's number; empty for none or an unsaved row
-    widgets::Shape* Shape1;
-    framework::StaticText* StaticText1;
-    framework::StaticText* StaticText2;
-    framework::StaticText* StaticText3;
-    framework::StaticText* StaticText4;
-    framework::SpeedButton* SpeedButton9;
-
-    void StaticText1Click();
-    void StaticText2Click();
-    void StaticText3Click();
-    void StaticText4Click();
-    void SpeedButton9Click();
-    void DBGrid1KeyDown(QKeyEvent* event);
-
-    void filtr0401_();
-    void C_();
+    /// The clients listed; the report prints them, the current search included.
+    data::RecordSet& clients() { return m_clients; }
+    /// Runs the list's statement for the search-by item and the search text shown.
+    void applyFilter();
 
 protected:
     void firstShow() override;
     void closing() override;
 
 private:
+    void add();
+    void edit();
+    void cancel();
+    void confirm();
+    void print();
+    void keyDown(QKeyEvent* event);
+    void cancelPending();
+    /// Hands the current client to each window waiting for one.
+    void handBackClient();
+
+    data::RecordSet m_clients;
+    data::DataSource m_clientsSource;
+
+    framework::FilterComboBox* m_searchBy;
+    framework::SearchEdit* m_searchText;
+    framework::SpeedButton* m_clearSearchButton;
+    widgets::DBGrid* m_clientsGrid;
+    widgets::DBEdit* m_fullName; ///< the entry edit
+    widgets::DBEdit* m_shortName;
+    widgets::DBEdit* m_taxNumber;
+    widgets::DBEdit* m_regon;
+    widgets::DBComboBox* m_supplier;
+    widgets::DBComboBox* m_recipient;
+    widgets::DBMemo* m_notes;
+    widgets::DBText* m_keyLabel; ///< the current client's number; empty for none or an unsaved row
+    widgets::Shape* m_indicator;
+    framework::StaticText* m_addAction;
+    framework::StaticText* m_editAction;
+    framework::StaticText* m_cancelAction;
+    framework::StaticText* m_confirmAction;
+    framework::SpeedButton* m_printButton;
+
     std::unique_ptr<framework::EditProtocol> m_protocol;
     std::unique_ptr<framework::FilterBar> m_bar;
 };

@@ -37,21 +37,23 @@ const Font kSmall{u"Tahoma"_s, 8};
 const QSize kPage{989, 376};
 } // namespace
 
-To03::To03(QWidget* parent) : RecordWindow(u"Oferty"_s, {1000, 500}, QFont(u"Tahoma"_s, 10), parent)
+OffersWindow::OffersWindow(QWidget* parent) : RecordWindow(u"Oferty"_s, {1000, 500}, QFont(u"Tahoma"_s, 10), parent)
 {
-    setHistoryRecords(&ADODataSet1);
+    setHistoryRecords(&m_offers);
     setObjectName(u"To03"_s);
-    ADODataSet1.setConnection(&connection());
-    ADODataSet2.setConnection(&connection());
-    DataSource1.setDataSet(&ADODataSet1);
-    DataSource2.setDataSet(&ADODataSet2);
-    auto* ds = &DataSource1;
+    m_offers.setConnection(&connection());
+    m_employees.setConnection(&connection());
+    m_offersSource.setDataSet(&m_offers);
+    m_employeesSource.setDataSet(&m_employees);
+    auto* ds = &m_offersSource;
     const QColor blue = colors::blue;
     const QColor tip = colors::infoBackground();
 
-    form().build(
-        {{.name = u"PageControl1"_s, .kind = Kind::PageControl, .at = {0, 0, 997, 407}, .anchors = kAllSides}});
-    PageControl1 = form().get<QTabWidget>(u"PageControl1"_s);
+    form().build({{.name = u"PageControl1"_s,
+                   .bind = &m_pages,
+                   .kind = Kind::PageControl,
+                   .at = {0, 0, 997, 407},
+                   .anchors = kAllSides}});
     auto* list = new QWidget;
     list->setObjectName(u"TabSheet1"_s);
     auto* details = new QWidget;
@@ -62,83 +64,57 @@ To03::To03(QWidget* parent) : RecordWindow(u"Oferty"_s, {1000, 500}, QFont(u"Tah
     // clang-format off
     listForm->build({
         {.name = u"Label1"_s, .kind = Kind::Label, .at = {3, 3, 40, 14}, .caption = u"Od"_s, .textColor = blue, .font = kSmall},
-        {.name = u"DateTimePicker1"_s, .kind = Kind::DatePicker, .at = {3, 18, 96, 21}},
+        {.name = u"DateTimePicker1"_s, .bind = &m_periodFrom, .kind = Kind::DatePicker, .at = {3, 18, 96, 21}},
         {.name = u"Label2"_s, .kind = Kind::Label, .at = {104, 1, 40, 14}, .caption = u"Do"_s, .textColor = blue, .font = kSmall},
-        {.name = u"DateTimePicker2"_s, .kind = Kind::DatePicker, .at = {104, 15, 96, 21}},
-        {.name = u"SpeedButton7"_s, .kind = Kind::SpeedButton, .at = {206, 14, 23, 22}, .caption = u"X"_s, .textColor = colors::red, .font = kX},
+        {.name = u"DateTimePicker2"_s, .bind = &m_periodTo, .kind = Kind::DatePicker, .at = {104, 15, 96, 21}},
+        {.name = u"SpeedButton7"_s, .bind = &m_currentMonthButton, .kind = Kind::SpeedButton, .at = {206, 14, 23, 22}, .caption = u"X"_s, .textColor = colors::red, .font = kX},
         {.name = u"Label3"_s, .kind = Kind::Label, .at = {235, 1, 145, 14}, .caption = u"Szukaj wg"_s, .textColor = blue, .font = kSmall},
-        {.name = u"ComboBox1"_s, .kind = Kind::FilterComboBox, .at = {235, 15, 145, 21}},
+        {.name = u"ComboBox1"_s, .bind = &m_searchBy, .kind = Kind::FilterComboBox, .at = {235, 15, 145, 21}},
         {.name = u"Label4"_s, .kind = Kind::Label, .at = {386, 1, 175, 14}, .caption = u"Szuakny ciąg znaków "_s, .textColor = blue, .font = kSmall},
-        {.name = u"Edit1"_s, .kind = Kind::SearchEdit, .at = {386, 15, 175, 21}},
-        {.name = u"SpeedButton8"_s, .kind = Kind::SpeedButton, .at = {567, 14, 23, 22}, .caption = u"X"_s, .textColor = colors::red, .font = kX},
-        {.name = u"DBGrid1"_s, .kind = Kind::DBGrid, .at = {2, 42, 989, 207}, .source = ds, .anchors = kAllSides},
+        {.name = u"Edit1"_s, .bind = &m_searchText, .kind = Kind::SearchEdit, .at = {386, 15, 175, 21}},
+        {.name = u"SpeedButton8"_s, .bind = &m_clearSearchButton, .kind = Kind::SpeedButton, .at = {567, 14, 23, 22}, .caption = u"X"_s, .textColor = colors::red, .font = kX},
+        {.name = u"DBGrid1"_s, .bind = &m_offersGrid, .kind = Kind::DBGrid, .at = {2, 42, 989, 207}, .source = ds, .anchors = kAllSides},
 
         {.name = u"Label5"_s, .kind = Kind::Label, .at = {2, 259, 38, 17}, .caption = u"Lp"_s, .textColor = blue, .anchors = kBottomLeft},
-        {.name = u"DBText2"_s, .kind = Kind::DBText, .at = {2, 277, 38, 17}, .field = u"lp"_s, .source = ds, .color = tip, .anchors = kBottomLeft},
+        {.name = u"DBText2"_s, .bind = &m_number, .kind = Kind::DBText, .at = {2, 277, 38, 17}, .field = u"lp"_s, .source = ds, .color = tip, .anchors = kBottomLeft},
         {.name = u"Label6"_s, .kind = Kind::Label, .at = {43, 262, 121, 14}, .caption = u"Z dnia"_s, .color = tip, .textColor = blue, .font = kSmall, .anchors = kBottomLeft},
-        {.name = u"JvDBDatePickerEdit2"_s, .kind = Kind::DBDateEdit, .at = {43, 277, 121, 24}, .field = u"z_dnia"_s, .source = ds, .color = colors::yellow, .tab = 1, .anchors = kBottomLeft},
+        {.name = u"JvDBDatePickerEdit2"_s, .bind = &m_offerDate, .kind = Kind::DBDateEdit, .at = {43, 277, 121, 24}, .field = u"z_dnia"_s, .source = ds, .color = colors::yellow, .tab = 1, .anchors = kBottomLeft},
         {.name = u"Label7"_s, .kind = Kind::Label, .at = {174, 262, 120, 14}, .caption = u"Termin"_s, .color = tip, .textColor = blue, .font = kSmall, .anchors = kBottomLeft},
-        {.name = u"JvDBDatePickerEdit3"_s, .kind = Kind::DBDateEdit, .at = {174, 277, 120, 24}, .field = u"na_dzien"_s, .source = ds, .color = colors::yellow, .tab = 2, .anchors = kBottomLeft},
+        {.name = u"JvDBDatePickerEdit3"_s, .bind = &m_dueDate, .kind = Kind::DBDateEdit, .at = {174, 277, 120, 24}, .field = u"na_dzien"_s, .source = ds, .color = colors::yellow, .tab = 2, .anchors = kBottomLeft},
         {.name = u"Label8"_s, .kind = Kind::Label, .at = {307, 259, 402, 17}, .caption = u"Klient"_s, .textColor = blue, .anchors = kBottomLeft},
-        {.name = u"DBEdit1"_s, .kind = Kind::DBEdit, .at = {307, 277, 402, 24}, .field = u"nazwa_klienta"_s, .source = ds, .color = colors::lime, .tab = 3, .anchors = kBottomLeft},
-        {.name = u"SpeedButton5"_s, .kind = Kind::SpeedButton, .at = {715, 277, 23, 22}, .caption = u"?"_s, .textColor = colors::green, .font = {u"Times New Roman"_s, 12, true}, .anchors = kBottomLeft},
+        {.name = u"DBEdit1"_s, .bind = &m_clientName, .kind = Kind::DBEdit, .at = {307, 277, 402, 24}, .field = u"nazwa_klienta"_s, .source = ds, .color = colors::lime, .tab = 3, .anchors = kBottomLeft},
+        {.name = u"SpeedButton5"_s, .bind = &m_pickClientButton, .kind = Kind::SpeedButton, .at = {715, 277, 23, 22}, .caption = u"?"_s, .textColor = colors::green, .font = {u"Times New Roman"_s, 12, true}, .anchors = kBottomLeft},
         {.name = u"Label9"_s, .kind = Kind::Label, .at = {744, 259, 237, 17}, .caption = u"Przydzielony pracownik"_s, .textColor = blue, .anchors = kBottomLeft},
-        {.name = u"DBLookupComboBox1"_s, .kind = Kind::DBLookup, .at = {744, 277, 237, 24}, .field = u"pracownik"_s, .source = ds, .color = colors::skyBlue, .tab = 4, .anchors = kBottomLeft},
+        {.name = u"DBLookupComboBox1"_s, .bind = &m_assignedEmployee, .kind = Kind::DBLookup, .at = {744, 277, 237, 24}, .field = u"pracownik"_s, .source = ds, .color = colors::skyBlue, .tab = 4, .anchors = kBottomLeft},
         {.name = u"Label10"_s, .kind = Kind::Label, .at = {3, 303, 741, 17}, .caption = u"Temat Oferty"_s, .textColor = blue, .anchors = kBottomLeft},
-        {.name = u"DBEdit2"_s, .kind = Kind::DBEdit, .at = {3, 321, 741, 24}, .field = u"temat_oferty"_s, .source = ds, .color = tip, .tab = 5, .anchors = kBottomLeft},
+        {.name = u"DBEdit2"_s, .bind = &m_subject, .kind = Kind::DBEdit, .at = {3, 321, 741, 24}, .field = u"temat_oferty"_s, .source = ds, .color = tip, .tab = 5, .anchors = kBottomLeft},
         {.name = u"Label11"_s, .kind = Kind::Label, .at = {756, 303, 145, 17}, .caption = u"Status"_s, .textColor = blue, .anchors = kBottomLeft},
-        {.name = u"DBComboBox1"_s, .kind = Kind::DBComboBox, .at = {756, 321, 145, 24}, .field = u"status"_s, .source = ds, .color = colors::moneyGreen, .tab = 6, .anchors = kBottomLeft},
+        {.name = u"DBComboBox1"_s, .bind = &m_status, .kind = Kind::DBComboBox, .at = {756, 321, 145, 24}, .field = u"status"_s, .source = ds, .color = colors::moneyGreen, .tab = 6, .anchors = kBottomLeft},
 
-        {.name = u"Shape1"_s, .kind = Kind::Shape, .at = {3, 351, 22, 22}, .anchors = kBottomLeft},
-        {.name = u"SpeedButton1"_s, .kind = Kind::SpeedButton, .at = {31, 351, 77, 22}, .caption = u"Dodaj"_s, .textColor = colors::green, .font = kAction, .anchors = kBottomLeft},
-        {.name = u"SpeedButton2"_s, .kind = Kind::SpeedButton, .at = {111, 351, 77, 22}, .caption = u"Edycja"_s, .textColor = colors::green, .font = kAction, .anchors = kBottomLeft},
-        {.name = u"SpeedButton3"_s, .kind = Kind::SpeedButton, .at = {194, 351, 77, 22}, .caption = u"Anuluj"_s, .textColor = colors::olive, .font = kAction, .anchors = kBottomLeft},
-        {.name = u"SpeedButton4"_s, .kind = Kind::SpeedButton, .at = {277, 351, 77, 22}, .caption = u"Zatwierdź"_s, .textColor = colors::red, .font = kAction, .anchors = kBottomLeft},
-        {.name = u"SpeedButton9"_s, .kind = Kind::SpeedButton, .at = {373, 351, 89, 22}, .caption = u"Drukuj"_s, .textColor = colors::fuchsia, .font = {u"Tahoma"_s, 9, true}, .anchors = kBottomLeft},
-        {.name = u"DBText1"_s, .kind = Kind::DBText, .at = {470, 353, 60, 17}, .field = u"lp"_s, .source = ds, .anchors = kBottomLeft, .visible = false},
-        {.name = u"DBText3"_s, .kind = Kind::DBText, .at = {540, 353, 60, 17}, .field = u"lp"_s, .source = &DataSource2, .anchors = kBottomLeft, .visible = false},
+        {.name = u"Shape1"_s, .bind = &m_indicator, .kind = Kind::Shape, .at = {3, 351, 22, 22}, .anchors = kBottomLeft},
+        {.name = u"SpeedButton1"_s, .bind = &m_addButton, .kind = Kind::SpeedButton, .at = {31, 351, 77, 22}, .caption = u"Dodaj"_s, .textColor = colors::green, .font = kAction, .anchors = kBottomLeft},
+        {.name = u"SpeedButton2"_s, .bind = &m_editButton, .kind = Kind::SpeedButton, .at = {111, 351, 77, 22}, .caption = u"Edycja"_s, .textColor = colors::green, .font = kAction, .anchors = kBottomLeft},
+        {.name = u"SpeedButton3"_s, .bind = &m_cancelButton, .kind = Kind::SpeedButton, .at = {194, 351, 77, 22}, .caption = u"Anuluj"_s, .textColor = colors::olive, .font = kAction, .anchors = kBottomLeft},
+        {.name = u"SpeedButton4"_s, .bind = &m_confirmButton, .kind = Kind::SpeedButton, .at = {277, 351, 77, 22}, .caption = u"Zatwierdź"_s, .textColor = colors::red, .font = kAction, .anchors = kBottomLeft},
+        {.name = u"SpeedButton9"_s, .bind = &m_printButton, .kind = Kind::SpeedButton, .at = {373, 351, 89, 22}, .caption = u"Drukuj"_s, .textColor = colors::fuchsia, .font = {u"Tahoma"_s, 9, true}, .anchors = kBottomLeft},
+        {.name = u"DBText1"_s, .bind = &m_keyLabel, .kind = Kind::DBText, .at = {470, 353, 60, 17}, .field = u"lp"_s, .source = ds, .anchors = kBottomLeft, .visible = false},
+        {.name = u"DBText3"_s, .bind = &m_employeeNumber, .kind = Kind::DBText, .at = {540, 353, 60, 17}, .field = u"lp"_s, .source = &m_employeesSource, .anchors = kBottomLeft, .visible = false},
     });
     detailsForm->build({
-        {.name = u"DBRichEdit1"_s, .kind = Kind::DBRichEdit, .at = {0, 0, 989, 342}, .field = u"opis_oferty"_s, .source = ds, .color = tip, .tab = 0, .anchors = kAllSides},
-        {.name = u"SpeedButton6"_s, .kind = Kind::SpeedButton, .at = {448, 348, 81, 22}, .caption = u"Wyczysść"_s, .textColor = colors::red, .font = kX, .anchors = kBottomLeft},
+        {.name = u"DBRichEdit1"_s, .bind = &m_description, .kind = Kind::DBRichEdit, .at = {0, 0, 989, 342}, .field = u"opis_oferty"_s, .source = ds, .color = tip, .tab = 0, .anchors = kAllSides},
+        {.name = u"SpeedButton6"_s, .bind = &m_clearDescriptionButton, .kind = Kind::SpeedButton, .at = {448, 348, 81, 22}, .caption = u"Wyczysść"_s, .textColor = colors::red, .font = kX, .anchors = kBottomLeft},
     });
     // clang-format on
-    PageControl1->addTab(list, u"Lista ofert"_s);
-    PageControl1->addTab(details, u"Szczegóły"_s);
+    m_pages->addTab(list, u"Lista ofert"_s);
+    m_pages->addTab(details, u"Szczegóły"_s);
 
-    DateTimePicker1 = listForm->get<DatePicker>(u"DateTimePicker1"_s);
-    DateTimePicker2 = listForm->get<DatePicker>(u"DateTimePicker2"_s);
-    SpeedButton7 = listForm->get<SpeedButton>(u"SpeedButton7"_s);
-    ComboBox1 = listForm->get<FilterComboBox>(u"ComboBox1"_s);
-    Edit1 = listForm->get<SearchEdit>(u"Edit1"_s);
-    SpeedButton8 = listForm->get<SpeedButton>(u"SpeedButton8"_s);
-    DBGrid1 = listForm->get<widgets::DBGrid>(u"DBGrid1"_s);
-    DBText2 = listForm->get<widgets::DBText>(u"DBText2"_s);
-    JvDBDatePickerEdit2 = listForm->get<widgets::DBDateEdit>(u"JvDBDatePickerEdit2"_s);
-    JvDBDatePickerEdit3 = listForm->get<widgets::DBDateEdit>(u"JvDBDatePickerEdit3"_s);
-    DBEdit1 = listForm->get<widgets::DBEdit>(u"DBEdit1"_s);
-    SpeedButton5 = listForm->get<SpeedButton>(u"SpeedButton5"_s);
-    DBLookupComboBox1 = listForm->get<widgets::DBLookupComboBox>(u"DBLookupComboBox1"_s);
-    DBEdit2 = listForm->get<widgets::DBEdit>(u"DBEdit2"_s);
-    DBComboBox1 = listForm->get<widgets::DBComboBox>(u"DBComboBox1"_s);
-    Shape1 = listForm->get<widgets::Shape>(u"Shape1"_s);
-    SpeedButton1 = listForm->get<SpeedButton>(u"SpeedButton1"_s);
-    SpeedButton2 = listForm->get<SpeedButton>(u"SpeedButton2"_s);
-    SpeedButton3 = listForm->get<SpeedButton>(u"SpeedButton3"_s);
-    SpeedButton4 = listForm->get<SpeedButton>(u"SpeedButton4"_s);
-    SpeedButton9 = listForm->get<SpeedButton>(u"SpeedButton9"_s);
-    DBText1 = listForm->get<widgets::DBText>(u"DBText1"_s);
-    DBText3 = listForm->get<widgets::DBText>(u"DBText3"_s);
-    DBRichEdit1 = detailsForm->get<widgets::DBRichEdit>(u"DBRichEdit1"_s);
-    SpeedButton6 = detailsForm->get<SpeedButton>(u"SpeedButton6"_s);
-
-    ComboBox1->makeEditable();
-    ComboBox1->addItems({u"Lp"_s, u"Klient"_s, u"Temat"_s});
-    DBComboBox1->addItems({u"Oczekujące"_s, u"Przydzielone"_s, u"W realizacji"_s, u"Zakończone"_s});
-    DBLookupComboBox1->setListSource(&DataSource2);
-    DBLookupComboBox1->setKeyField(u"pracownik"_s);
-    DBLookupComboBox1->setListField(u"pracownik"_s);
-    DBText2->setAlignment(Qt::AlignCenter);
+    m_searchBy->makeEditable();
+    m_searchBy->addItems({u"Lp"_s, u"Klient"_s, u"Temat"_s});
+    m_status->addItems({u"Oczekujące"_s, u"Przydzielone"_s, u"W realizacji"_s, u"Zakończone"_s});
+    m_assignedEmployee->setListSource(&m_employeesSource);
+    m_assignedEmployee->setKeyField(u"pracownik"_s);
+    m_assignedEmployee->setListField(u"pracownik"_s);
+    m_number->setAlignment(Qt::AlignCenter);
 
     const GridColumn base{.titleColor = blue, .titleAlignment = Qt::AlignCenter};
     auto column = [&](const QString& field, const QString& title, int width, const QColor& color, bool visible = true) {
@@ -150,8 +126,8 @@ To03::To03(QWidget* parent) : RecordWindow(u"Oferty"_s, {1000, 500}, QFont(u"Tah
         c.visible = visible;
         return c;
     };
-    DBGrid1->setTitleFont(u"Times New Roman"_s, 10);
-    DBGrid1->setColumns(
+    m_offersGrid->setTitleFont(u"Times New Roman"_s, 10);
+    m_offersGrid->setColumns(
         {column(u"lp"_s, u"Lp"_s, 45, tip), column(u"dt"_s, {}, -1, {}, false),
          column(u"z_dnia"_s, u"Z dnia"_s, 77, colors::yellow), column(u"na_dzien"_s, u"Na dzien"_s, 77, colors::yellow),
          column(u"id_autora"_s, {}, -1, {}, false), column(u"autor"_s, u"Wprowadził"_s, 121, colors::lime),
@@ -160,155 +136,169 @@ To03::To03(QWidget* parent) : RecordWindow(u"Oferty"_s, {1000, 500}, QFont(u"Tah
          column(u"nazwa_klienta"_s, u"Klient"_s, 401, colors::lime),
          column(u"status"_s, u"Status"_s, 77, colors::moneyGreen)});
 
-    m_protocol = std::make_unique<EditProtocol>(EditProtocol::Parts{.indicator = Shape1,
-                                                                    .records = &ADODataSet1,
-                                                                    .keyLabel = DBText1,
-                                                                    .entry = DBEdit1,
-                                                                    .grid = DBGrid1,
-                                                                    .search = Edit1,
+    m_protocol = std::make_unique<EditProtocol>(EditProtocol::Parts{.indicator = m_indicator,
+                                                                    .records = &m_offers,
+                                                                    .keyLabel = m_keyLabel,
+                                                                    .entry = m_clientName,
+                                                                    .grid = m_offersGrid,
+                                                                    .search = m_searchText,
                                                                     .connection = &connection()},
                                                 ProtocolSteps{.add = ProtocolSteps::Add::GreenAppend,
                                                               .edit = ProtocolSteps::Edit::GreenEditFocus,
                                                               .refresh = ProtocolSteps::Refresh::Reopen});
-    m_protocol->cancel = [this] { C_(); };
+    m_protocol->cancel = [this] { cancelPending(); };
     m_protocol->initialValues = [this] {
-        ADODataSet1.setFieldValue(u"dt"_s, QDateTime::currentDateTime());
-        ADODataSet1.setFieldValue(u"autor"_s, session::current().employeeName);
-        ADODataSet1.setFieldValue(u"id_autora"_s, session::current().employeeId);
+        m_offers.setFieldValue(u"dt"_s, QDateTime::currentDateTime());
+        m_offers.setFieldValue(u"autor"_s, session::current().employeeName);
+        m_offers.setFieldValue(u"id_autora"_s, session::current().employeeId);
     };
     m_protocol->beforePost = [this] {
         copyAssignedEmployee();
         return true;
     };
 
-    m_bar = std::make_unique<FilterBar>(FilterBar::Parts{.from = DateTimePicker1,
-                                                         .to = DateTimePicker2,
-                                                         .currentMonth = SpeedButton7,
-                                                         .searchBy = ComboBox1,
-                                                         .search = Edit1,
-                                                         .clearSearch = SpeedButton8,
-                                                         .grid = DBGrid1,
-                                                         .keyLabel = DBText1},
+    m_bar = std::make_unique<FilterBar>(FilterBar::Parts{.from = m_periodFrom,
+                                                         .to = m_periodTo,
+                                                         .currentMonth = m_currentMonthButton,
+                                                         .searchBy = m_searchBy,
+                                                         .search = m_searchText,
+                                                         .clearSearch = m_clearSearchButton,
+                                                         .grid = m_offersGrid,
+                                                         .keyLabel = m_keyLabel},
                                         *m_protocol, FilterBar::SearchKeys::EveryKey);
-    m_bar->periodTexts = [this] { data_(); };
-    m_bar->filterRun = [this] { filtr0301_(); };
+    m_bar->periodTexts = [this] { updatePeriodTexts(); };
+    m_bar->filterRun = [this] { applyFilter(); };
 
-    connect(SpeedButton1, &QAbstractButton::clicked, this, guarded([this] { SpeedButton1Click(); }));
-    connect(SpeedButton2, &QAbstractButton::clicked, this, guarded([this] { SpeedButton2Click(); }));
-    connect(SpeedButton3, &QAbstractButton::clicked, this, guarded([this] { SpeedButton3Click(); }));
-    connect(SpeedButton4, &QAbstractButton::clicked, this, guarded([this] { SpeedButton4Click(); }));
-    connect(SpeedButton5, &QAbstractButton::clicked, this, guarded([this] { SpeedButton5Click(); }));
-    connect(SpeedButton6, &QAbstractButton::clicked, this, guarded([this] { SpeedButton6Click(); }));
-    connect(SpeedButton9, &QAbstractButton::clicked, this, guarded([this] { SpeedButton9Click(); }));
-    connect(DBGrid1, &widgets::DBGrid::keyDown, this, &To03::DBGrid1KeyDown);
-    for (auto* routed : {JvDBDatePickerEdit2, JvDBDatePickerEdit3})
-        connect(routed, &widgets::DBEdit::keyDown, this, &To03::DBGrid1KeyDown);
-    for (auto* routed : {DBEdit1, DBEdit2})
-        connect(routed, &widgets::DBEdit::keyDown, this, &To03::DBGrid1KeyDown);
-    connect(DBLookupComboBox1, &widgets::DBLookupComboBox::keyDown, this, &To03::DBGrid1KeyDown);
-    connect(DBComboBox1, &widgets::DBComboBox::keyDown, this, &To03::DBGrid1KeyDown);
+    connect(m_addButton, &QAbstractButton::clicked, this, guarded([this] { add(); }));
+    connect(m_editButton, &QAbstractButton::clicked, this, guarded([this] { edit(); }));
+    connect(m_cancelButton, &QAbstractButton::clicked, this, guarded([this] { cancel(); }));
+    connect(m_confirmButton, &QAbstractButton::clicked, this, guarded([this] { confirm(); }));
+    connect(m_pickClientButton, &QAbstractButton::clicked, this, guarded([this] { pickClient(); }));
+    connect(m_clearDescriptionButton, &QAbstractButton::clicked, this, guarded([this] { clearDescription(); }));
+    connect(m_printButton, &QAbstractButton::clicked, this, guarded([this] { print(); }));
+    connect(m_offersGrid, &widgets::DBGrid::keyDown, this, &OffersWindow::keyDown);
+    for (auto* routed : {m_offerDate, m_dueDate})
+        connect(routed, &widgets::DBEdit::keyDown, this, &OffersWindow::keyDown);
+    for (auto* routed : {m_clientName, m_subject})
+        connect(routed, &widgets::DBEdit::keyDown, this, &OffersWindow::keyDown);
+    connect(m_assignedEmployee, &widgets::DBLookupComboBox::keyDown, this, &OffersWindow::keyDown);
+    connect(m_status, &widgets::DBComboBox::keyDown, this, &OffersWindow::keyDown);
     // Deleting drops a pending row; the indicator must say so.
-    connect(DBGrid1, &widgets::DBGrid::recordDeleted, this, guarded([this] { m_protocol->cancelIfEditing(); }));
+    connect(m_offersGrid, &widgets::DBGrid::recordDeleted, this, guarded([this] { m_protocol->cancelIfEditing(); }));
 }
 
-To03::~To03()
+OffersWindow::~OffersWindow()
 {
     destroyControls();
 }
 
-void To03::firstShow()
+void OffersWindow::firstShow()
 {
     move(0, 0);
-    PageControl1->setCurrentIndex(0);
+    m_pages->setCurrentIndex(0);
     m_bar->currentMonthAction();
-    ComboBox1->setCurrentIndexQuietly(0);
+    m_searchBy->setCurrentIndexQuietly(0);
     connection().close();
     connection().setConnectionString(session::current().storeConnection);
     connection().open();
-    ADODataSet1.close();
-    ADODataSet1.setCommandText(u"select * from oferty"_s);
-    ADODataSet1.open();
-    ADODataSet2.close();
-    ADODataSet2.setCommandText(u"select * from pracownicy"_s);
-    ADODataSet2.open();
-    DBGrid1->setFocus();
+    m_offers.close();
+    m_offers.setCommandText(u"select * from oferty"_s);
+    m_offers.open();
+    m_employees.close();
+    m_employees.setCommandText(u"select * from pracownicy"_s);
+    m_employees.open();
+    m_offersGrid->setFocus();
 }
 
-void To03::closing()
+void OffersWindow::closing()
 {
     session::registry::windowClosed(session::registry::kOffers);
 }
 
-void To03::data_()
+void OffersWindow::updatePeriodTexts()
 {
-    zow1_ = periodText(DateTimePicker1->date());
-    zow2_ = periodText(DateTimePicker2->date());
+    m_periodFromText = periodText(m_periodFrom->date());
+    m_periodToText = periodText(m_periodTo->date());
 }
 
-void To03::filtr0301_()
+void OffersWindow::applyFilter()
 {
     // Compose first: a refused search text leaves the list as it was. A search-by text that is none
     // of the items keeps the statement in force, so the list is never left closed.
-    const auto statement = offersStatement(ComboBox1->currentText(), Edit1->text(), zow1_, zow2_);
+    const auto statement =
+        offersStatement(m_searchBy->currentText(), m_searchText->text(), m_periodFromText, m_periodToText);
     m_protocol->rerun(statement);
 }
 
-void To03::C_()
+void OffersWindow::cancelPending()
 {
     m_protocol->cancelRoutine();
-    DBGrid1->setFocus();
+    m_offersGrid->setFocus();
 }
 
-void To03::copyAssignedEmployee()
+void OffersWindow::copyAssignedEmployee()
 {
     // The employee the lookup list shows for this offer; with none shown the offer keeps its own.
-    const int shown = DBLookupComboBox1->currentIndex();
-    if (shown < 0 || !ADODataSet2.isActive())
+    const int shown = m_assignedEmployee->currentIndex();
+    if (shown < 0 || !m_employees.isActive())
         return;
-    ADODataSet2.setRecNo(shown + 1);
-    ADODataSet1.setFieldValue(u"pracownik"_s, ADODataSet2.fieldValue(u"pracownik"_s));
-    ADODataSet1.setFieldValue(u"id_pracownika"_s, DBText3->text());
+    m_employees.setRecNo(shown + 1);
+    m_offers.setFieldValue(u"pracownik"_s, m_employees.fieldValue(u"pracownik"_s));
+    m_offers.setFieldValue(u"id_pracownika"_s, m_employeeNumber->text());
 }
 
-void To03::SpeedButton1Click()
+void OffersWindow::add()
 {
     m_protocol->add();
 }
 
-void To03::SpeedButton2Click()
+void OffersWindow::edit()
 {
     m_protocol->edit();
 }
 
-void To03::SpeedButton3Click()
+void OffersWindow::cancel()
 {
     m_protocol->cancelControl();
 }
 
-void To03::SpeedButton4Click()
+void OffersWindow::confirm()
 {
     m_protocol->confirm();
 }
 
-void To03::SpeedButton5Click()
+void OffersWindow::pickClient()
 {
     if (!m_protocol->isGreen())
         return;
-    session::o3_klient = u"Tak"_s;
+    session::clientPick::request(*this);
     session::registry::openOrRaise(session::registry::kClients);
 }
 
-void To03::SpeedButton6Click()
+void OffersWindow::clearDescription()
 {
-    DBRichEdit1->clearField();
+    m_description->clearField();
 }
 
-void To03::SpeedButton9Click()
+void OffersWindow::print()
 {
-    reports::printOffers(ADODataSet1);
+    reports::printOffers(m_offers);
 }
 
-void To03::DBGrid1KeyDown(QKeyEvent* event)
+bool OffersWindow::canReceiveClient() const
+{
+    return m_protocol->isGreen();
+}
+
+void OffersWindow::receiveClient(const session::PickedClient& client)
+{
+    // Only into the pending row: the user confirms or cancels it here.
+    m_offers.setFieldValue(u"id_klienta"_s, client.number);
+    m_offers.setFieldValue(u"nazwa_klienta"_s, client.fullName);
+    activateWith(m_assignedEmployee);
+}
+
+void OffersWindow::keyDown(QKeyEvent* event)
 {
     m_protocol->keyDown(event);
 }

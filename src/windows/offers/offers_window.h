@@ -1,12 +1,12 @@
 #pragma once
 
+#include "client_pick.h"
 #include "data_source.h"
 #include "edit_protocol.h"
 #include "filter_bar.h"
 #include "record_set.h"
 #include "record_window.h"
 
-#include <QPointer>
 #include <memory>
 
 class QKeyEvent;
@@ -34,68 +34,72 @@ namespace tarn::windows {
 
 /// The Offers window "Oferty": the offers of `oferty` with their author, dates, client, assigned
 /// employee, status and description, narrowed by a period and a search.
-class To03 : public framework::RecordWindow
+class OffersWindow : public framework::RecordWindow, public session::ClientPickReceiver
 {
     Q_OBJECT
 public:
-    explicit To03(QWidget* parent = nullptr);
-    ~To03() override;
+    explicit OffersWindow(QWidget* parent = nullptr);
+    ~OffersWindow() override;
 
-    data::RecordSet ADODataSet1; ///< the offers
-    data::RecordSet ADODataSet2; ///< the employees of the lookup list
-    data::DataSource DataSource1;
-    data::DataSource DataSource2;
+    /// The offers shown and edited; the report prints them.
+    data::RecordSet& offers() { return m_offers; }
+    /// Runs the list's statement for the period, the search-by item and the search text shown.
+    void applyFilter();
 
-    QTabWidget* PageControl1;
-    framework::DatePicker* DateTimePicker1;
-    framework::DatePicker* DateTimePicker2;
-    framework::SpeedButton* SpeedButton7;
-    framework::FilterComboBox* ComboBox1;
-    framework::SearchEdit* Edit1;
-    framework::SpeedButton* SpeedButton8;
-    widgets::DBGrid* DBGrid1;
-    widgets::DBText* DBText2; ///< the offer's number, shown
-    widgets::DBDateEdit* JvDBDatePickerEdit2;
-    widgets::DBDateEdit* JvDBDatePickerEdit3;
-    widgets::DBEdit* DBEdit1; ///< client name
-    framework::SpeedButton* SpeedButton5;
-    widgets::DBLookupComboBox* DBLookupComboBox1;
-    widgets::DBEdit* DBEdit2;         ///< subject
-    widgets::DBComboBox* DBComboBox1; ///< status
-    widgets::Shape* Shape1;
-    framework::SpeedButton* SpeedButton1;
-    framework::SpeedButton* SpeedButton2;
-    framework::SpeedButton* SpeedButton3;
-    framework::SpeedButton* SpeedButton4;
-    framework::SpeedButton* SpeedButton9;
-    widgets::DBRichEdit* DBRichEdit1;
-    framework::SpeedButton* SpeedButton6;
-    widgets::DBText* DBText1; ///< key label of the offers
-    widgets::DBText* DBText3; ///< number of the employee row the lookup list stands on
-
-    /// Period texts of the filter.
-    QString zow1_;
-    QString zow2_;
-
-    void SpeedButton1Click();
-    void SpeedButton2Click();
-    void SpeedButton3Click();
-    void SpeedButton4Click();
-    void SpeedButton5Click();
-    void SpeedButton6Click();
-    void SpeedButton9Click();
-    void DBGrid1KeyDown(QKeyEvent* event);
-
-    void data_();
-    void filtr0301_();
-    void C_();
+    bool canReceiveClient() const override;
+    void receiveClient(const session::PickedClient& client) override;
 
 protected:
     void firstShow() override;
     void closing() override;
 
 private:
+    void add();
+    void edit();
+    void cancel();
+    void confirm();
+    void pickClient();
+    void clearDescription();
+    void print();
+    void keyDown(QKeyEvent* event);
+    void updatePeriodTexts();
+    void cancelPending();
     void copyAssignedEmployee();
+
+    data::RecordSet m_offers;
+    data::RecordSet m_employees; ///< the assigned-employee list, and the name and number copied on confirming
+    data::DataSource m_offersSource;
+    data::DataSource m_employeesSource;
+
+    QTabWidget* m_pages;
+    framework::DatePicker* m_periodFrom;
+    framework::DatePicker* m_periodTo;
+    framework::SpeedButton* m_currentMonthButton;
+    framework::FilterComboBox* m_searchBy;
+    framework::SearchEdit* m_searchText;
+    framework::SpeedButton* m_clearSearchButton;
+    widgets::DBGrid* m_offersGrid;
+    widgets::DBText* m_number; ///< the offer's number, shown
+    widgets::DBDateEdit* m_offerDate;
+    widgets::DBDateEdit* m_dueDate;
+    widgets::DBEdit* m_clientName;
+    framework::SpeedButton* m_pickClientButton;
+    widgets::DBLookupComboBox* m_assignedEmployee;
+    widgets::DBEdit* m_subject;
+    widgets::DBComboBox* m_status;
+    widgets::Shape* m_indicator;
+    framework::SpeedButton* m_addButton;
+    framework::SpeedButton* m_editButton;
+    framework::SpeedButton* m_cancelButton;
+    framework::SpeedButton* m_confirmButton;
+    framework::SpeedButton* m_printButton;
+    widgets::DBRichEdit* m_description;
+    framework::SpeedButton* m_clearDescriptionButton;
+    widgets::DBText* m_keyLabel;       ///< the offer's number; empty for none or an unsaved row
+    widgets::DBText* m_employeeNumber; ///< number of the employee row the assigned-employee list stands on
+
+    QString m_periodFromText;
+    QString m_periodToText;
 
     std::unique_ptr<framework::EditProtocol> m_protocol;
     std::unique_ptr<framework::FilterBar> m_bar;

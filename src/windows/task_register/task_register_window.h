@@ -1,12 +1,12 @@
 #pragma once
 
+#include "client_pick.h"
 #include "data_source.h"
 #include "edit_protocol.h"
 #include "filter_bar.h"
 #include "record_set.h"
 #include "record_window.h"
 
-#include <QPointer>
 #include <memory>
 
 class QKeyEvent;
@@ -32,62 +32,69 @@ namespace tarn::windows {
 
 /// The Task register window "Rejestr zleceń": the orders of `lista_zadan`, narrowed by a period and
 /// a search, each with its client picked in the Clients window.
-class To06 : public framework::RecordWindow
+class TaskRegisterWindow : public framework::RecordWindow, public session::ClientPickReceiver
 {
     Q_OBJECT
 public:
-    explicit To06(QWidget* parent = nullptr);
-    ~To06() override;
+    explicit TaskRegisterWindow(QWidget* parent = nullptr);
+    ~TaskRegisterWindow() override;
 
-    data::RecordSet ADODataSet1; ///< the orders
-    data::RecordSet ADODataSet2; ///< the employees, read once for the responsible-person list
-    data::DataSource DataSource1;
-    data::DataSource DataSource2;
+    /// The orders shown, added and edited; the report prints them.
+    data::RecordSet& tasks() { return m_tasks; }
+    /// The period's first day as the filter statements take it.
+    const QString& periodFromText() const { return m_periodFromText; }
+    /// Runs the list's statement for the period, the search-by item and the search text shown.
+    void applyFilter();
 
-    framework::DatePicker* DateTimePicker1;
-    framework::DatePicker* DateTimePicker2;
-    framework::SpeedButton* SpeedButton7;
-    framework::FilterComboBox* ComboBox1;
-    framework::SearchEdit* Edit1;
-    framework::SpeedButton* SpeedButton8;
-    widgets::DBGrid* DBGrid1;
-    widgets::DBDateEdit* JvDBDatePickerEdit1;
-    widgets::DBDateEdit* JvDBDatePickerEdit2;
-    widgets::DBDateEdit* JvDBDatePickerEdit3;
-    widgets::DBComboBox* DBComboBox1;
-    widgets::DBEdit* DBEdit4;
-    framework::SpeedButton* SpeedButton6;
-    widgets::DBEdit* DBEdit3;
-    widgets::DBRichEdit* DBRichEdit1;
-    widgets::Shape* Shape1;
-    framework::SpeedButton* SpeedButton1;
-    framework::SpeedButton* SpeedButton2;
-    framework::SpeedButton* SpeedButton3;
-    framework::SpeedButton* SpeedButton4;
-    framework::SpeedButton* SpeedButton9;
-    widgets::DBText* DBText1;
-
-    /// Period texts of the filter.
-    QString zow1_;
-    QString zow2_;
-
-    void SpeedButton1Click();
-    void SpeedButton2Click();
-    void SpeedButton3Click();
-    void SpeedButton4Click();
-    void SpeedButton6Click();
-    void SpeedButton9Click();
-    void DBGrid1KeyDown(QKeyEvent* event);
-
-    void data_();
-    void filtr0601_();
-    void c_();
+    bool canReceiveClient() const override;
+    void receiveClient(const session::PickedClient& client) override;
 
 protected:
     void firstShow() override;
     void closing() override;
 
 private:
+    void add();
+    void edit();
+    void cancel();
+    void confirm();
+    void pickClient();
+    void print();
+    void keyDown(QKeyEvent* event);
+    void updatePeriodTexts();
+    void cancelPending();
+
+    data::RecordSet m_tasks;
+    data::RecordSet m_employees; ///< read once for the responsible-person list
+    data::DataSource m_tasksSource;
+    data::DataSource m_employeesSource;
+
+    framework::DatePicker* m_periodFrom;
+    framework::DatePicker* m_periodTo;
+    framework::SpeedButton* m_currentMonthButton;
+    framework::FilterComboBox* m_searchBy;
+    framework::SearchEdit* m_searchText;
+    framework::SpeedButton* m_clearSearchButton;
+    widgets::DBGrid* m_tasksGrid;
+    widgets::DBDateEdit* m_registeredAt;
+    widgets::DBDateEdit* m_orderDate;
+    widgets::DBDateEdit* m_dueDate;
+    widgets::DBComboBox* m_responsible;
+    widgets::DBEdit* m_clientName;
+    framework::SpeedButton* m_pickClientButton;
+    widgets::DBEdit* m_subject;
+    widgets::DBRichEdit* m_description;
+    widgets::Shape* m_indicator;
+    framework::SpeedButton* m_addButton;
+    framework::SpeedButton* m_editButton;
+    framework::SpeedButton* m_cancelButton;
+    framework::SpeedButton* m_confirmButton;
+    framework::SpeedButton* m_printButton;
+    widgets::DBText* m_keyLabel; ///< the order's number; empty for none or an unsaved row
+
+    QString m_periodFromText;
+    QString m_periodToText;
+
     std::unique_ptr<framework::EditProtocol> m_protocol;
     std::unique_ptr<framework::FilterBar> m_bar;
 };
