@@ -1,11 +1,11 @@
 #include "window_fixture.h"
 
 #include "change_history.h"
+#include "client_pick.h"
 #include "dictionaries_window.h"
 #include "edit_protocol.h"
 #include "employees_window.h"
 #include "rtf.h"
-#include "client_pick.h"
 #include "session.h"
 #include "shape.h"
 #include "task_register_window.h"
