@@ -128,6 +128,19 @@ void BM_SaveReload(benchmark::State& state)
 }
 TARN_STORE_BENCHMARK(BM_SaveReload);
 
+// The same Confirm with its change-history entry written in the same transaction.
+void BM_SaveReloadWithHistory(benchmark::State& state)
+{
+    const tarn::bench::RecordingHistory history;
+    OpenRegister reg(rowsOf(state), kRegister);
+    reg.records.setRecNo(rowsOf(state) - 10);
+    int round = 0;
+    for (auto _ : state) {
+        tarn::bench::confirmAndReload(reg.connection, reg.records, ++round);
+    }
+}
+TARN_STORE_BENCHMARK(BM_SaveReloadWithHistory);
+
 void BM_Period(benchmark::State& state)
 {
     const QString connectionString = tarn::bench::jetConnectionString(tarn::bench::taskStorePath(rowsOf(state)));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "change_history.h"
 #include "connection.h"
 #include "record_set.h"
 
@@ -32,5 +33,15 @@ inline void confirmAndReload(data::Connection& connection, data::RecordSet& reco
     records.setRecNo(recNo);
     benchmark::DoNotOptimize(records.fieldValue(QStringLiteral("temat")));
 }
+
+/// For its lifetime every post is recorded in the change history, as it is for a signed-in user.
+class RecordingHistory
+{
+public:
+    RecordingHistory() { data::setChangeAuthor({QStringLiteral("bench"), QStringLiteral("Pomiar Czasu")}); }
+    ~RecordingHistory() { data::clearChangeAuthor(); }
+    RecordingHistory(const RecordingHistory&) = delete;
+    RecordingHistory& operator=(const RecordingHistory&) = delete;
+};
 
 } // namespace tarn::bench

@@ -286,6 +286,12 @@ void serverSaveReload(benchmark::State& state)
     });
 }
 
+void serverSaveReloadWithHistory(benchmark::State& state)
+{
+    const tarn::bench::RecordingHistory history;
+    serverSaveReload(state);
+}
+
 void serverPeriod(benchmark::State& state)
 {
     guarded(state, [&] {
@@ -337,6 +343,7 @@ bool registerServerBenchmarks()
     const std::pair<const char*, void (*)(benchmark::State&)> cases[] = {
         {"BM_Open/postgresql", serverOpen},         {"BM_Last/postgresql", serverLast},
         {"BM_Locate/postgresql", serverLocate},     {"BM_SaveReload/postgresql", serverSaveReload},
+        {"BM_SaveReloadWithHistory/postgresql", serverSaveReloadWithHistory},
         {"BM_Period/postgresql", serverPeriod},     {"BM_RawFullRead/postgresql", serverRawFullRead},
     };
     // Last and Locate time a few milliseconds after an untimed open of about a second at a
