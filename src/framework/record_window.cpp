@@ -63,6 +63,20 @@ void RecordWindow::showHistory()
     historyOpener()(m_historyRecords->tableName(), key.toLongLong());
 }
 
+void RecordWindow::reconnectToSessionStore()
+{
+    m_connection.close();
+    m_connection.setConnectionString(session::current().storeConnection);
+    m_connection.open();
+}
+
+void RecordWindow::reopen(data::RecordSet& records, const QString& statement)
+{
+    records.close();
+    records.setCommandText(statement);
+    records.open();
+}
+
 QString RecordWindow::presetConnectionString()
 {
     const QString& store = session::current().storeConnection;

@@ -46,6 +46,10 @@ protected:
     virtual void closing() = 0;
 
     FormLayout& form() { return *m_form; }
+    /// Closes the window's connection and opens it again on the session's store.
+    void reconnectToSessionStore();
+    /// Closes `records`, gives it `statement` and opens it again.
+    static void reopen(data::RecordSet& records, const QString& statement);
     /// Brings this window to the front and puts the focus on one of its controls, as when a value
     /// another window handed over is to be worked on here.
     void activateWith(QWidget* control);

@@ -128,9 +128,7 @@ void ChangeHistoryWindow::applyFilter()
         session::prompt().error(u"Początek okresu („Od”) jest późniejszy niż jego koniec („Do”)."_s);
         return;
     }
-    m_entries.close();
-    m_entries.setCommandText(statement());
-    m_entries.open();
+    reopen(m_entries, statement());
 }
 
 void ChangeHistoryWindow::firstShow()

@@ -127,12 +127,8 @@ void DictionariesWindow::firstShow()
 {
     move(0, 0);
     m_group->setCurrentIndexQuietly(0);
-    connection().close();
-    connection().setConnectionString(session::current().storeConnection);
-    connection().open();
-    m_entries.close();
-    m_entries.setCommandText(dictionaryStatement(m_group->currentText()));
-    m_entries.open();
+    reconnectToSessionStore();
+    reopen(m_entries, dictionaryStatement(m_group->currentText()));
     m_entriesGrid->setFocus();
 }
 
@@ -185,9 +181,7 @@ void DictionariesWindow::keyDown(QKeyEvent* event)
 bool DictionariesWindow::nameIsFree()
 {
     const QString name = m_name->text();
-    m_nameCheck.close();
-    m_nameCheck.setCommandText(dictionaryStatement(m_group->currentText()));
-    m_nameCheck.open();
+    reopen(m_nameCheck, dictionaryStatement(m_group->currentText()));
     m_nameCheck.first();
     while (!m_nameCheck.eof()) {
         const QVariant stored = m_nameCheck.fieldValue(u"Nazwa"_s);

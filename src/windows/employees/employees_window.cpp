@@ -111,20 +111,14 @@ EmployeesWindow::~EmployeesWindow()
 void EmployeesWindow::firstShow()
 {
     move(0, 0);
-    m_units.close();
-    m_units.setCommandText(u"select * from Slowniki where grupa='Komórka zakładowa' "_s);
-    m_units.open();
+    reopen(m_units, u"select * from Slowniki where grupa='Komórka zakładowa' "_s);
     m_units.first();
     while (!m_units.eof()) {
         m_unit->addItem(m_units.fieldText(u"nazwa"_s));
         m_units.next();
     }
-    connection().close();
-    connection().setConnectionString(session::current().storeConnection);
-    connection().open();
-    m_employees.close();
-    m_employees.setCommandText(u"select * from pracownicy"_s);
-    m_employees.open();
+    reconnectToSessionStore();
+    reopen(m_employees, u"select * from pracownicy"_s);
     m_employeesGrid->setFocus();
 }
 

@@ -198,15 +198,9 @@ void OffersWindow::firstShow()
     m_pages->setCurrentIndex(0);
     m_bar->currentMonthAction();
     m_searchBy->setCurrentIndexQuietly(0);
-    connection().close();
-    connection().setConnectionString(session::current().storeConnection);
-    connection().open();
-    m_offers.close();
-    m_offers.setCommandText(u"select * from oferty"_s);
-    m_offers.open();
-    m_employees.close();
-    m_employees.setCommandText(u"select * from pracownicy"_s);
-    m_employees.open();
+    reconnectToSessionStore();
+    reopen(m_offers, u"select * from oferty"_s);
+    reopen(m_employees, u"select * from pracownicy"_s);
     m_offersGrid->setFocus();
 }
 

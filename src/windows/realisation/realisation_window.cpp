@@ -158,18 +158,10 @@ void RealisationWindow::firstShow()
 {
     move(0, 0);
     m_pages->setCurrentIndex(0);
-    connection().close();
-    connection().setConnectionString(session::current().storeConnection);
-    connection().open();
-    m_tasks.close();
-    m_tasks.setCommandText(u"select * from lista_zadan"_s);
-    m_tasks.open();
-    m_realisations.close();
-    m_realisations.setCommandText(u"select * from realizacje"_s);
-    m_realisations.open();
-    m_employees.close();
-    m_employees.setCommandText(u"select * from pracownicy"_s);
-    m_employees.open();
+    reconnectToSessionStore();
+    reopen(m_tasks, u"select * from lista_zadan"_s);
+    reopen(m_realisations, u"select * from realizacje"_s);
+    reopen(m_employees, u"select * from pracownicy"_s);
     m_employees.first();
     while (!m_employees.eof()) {
         const QString name = m_employees.fieldText(u"pracownik"_s);
@@ -192,9 +184,7 @@ void RealisationWindow::loadRealisation()
         return;
     // Without a task nothing of another task may show: the statement then finds no record.
     const QString lp = m_taskKey->text().isEmpty() ? u"0"_s : m_taskKey->text();
-    m_realisations.close();
-    m_realisations.setCommandText(u"select * from realizacje where (id_zlec ="_s + lp + u") "_s);
-    m_realisations.open();
+    reopen(m_realisations, u"select * from realizacje where (id_zlec ="_s + lp + u") "_s);
 }
 
 void RealisationWindow::pageChanged()

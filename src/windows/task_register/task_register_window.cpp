@@ -166,15 +166,9 @@ void TaskRegisterWindow::firstShow()
     move(0, 0);
     m_bar->currentMonthAction();
     m_searchBy->setCurrentIndexQuietly(0);
-    connection().close();
-    connection().setConnectionString(session::current().storeConnection);
-    connection().open();
-    m_tasks.close();
-    m_tasks.setCommandText(u"select * from lista_zadan"_s);
-    m_tasks.open();
-    m_employees.close();
-    m_employees.setCommandText(u"select * from pracownicy"_s);
-    m_employees.open();
+    reconnectToSessionStore();
+    reopen(m_tasks, u"select * from lista_zadan"_s);
+    reopen(m_employees, u"select * from pracownicy"_s);
     m_employees.first();
     while (!m_employees.eof()) {
         // An employee without a display name is listed as an empty line, not an error.
