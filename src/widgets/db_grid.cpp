@@ -171,6 +171,11 @@ void DBGrid::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
+    if (event->key() == Qt::Key_End && (event->modifiers() & Qt::ControlModifier)) {
+        // The view holds only the rows read so far; the list ends after its last key.
+        if (auto* rs = recordSet())
+            session::guard([rs] { rs->recordCount(); });
+    }
     QTableView::keyPressEvent(event);
 }
 

@@ -127,6 +127,26 @@ void GridTest::choosingRowMovesRecordSet()
     QCOMPARE(grid.currentIndex().row(), 1);
 }
 
+void GridTest::ctrlEndReachesLastRowOfLongList()
+{
+    // Pressed before the rest of a long list is read: the last row of the list, not of the part read.
+    StoreFixture f;
+    f.store.exec(u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                 u"INSERT INTO oferty (temat_oferty) SELECT printf('T%04d', i) FROM n"_s);
+    DBGrid grid;
+    grid.setDataSource(&f.offersSource);
+    grid.resize(600, 300);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    f.reopenOffers(u"select lp, temat_oferty from oferty order by temat_oferty"_s);
+    QVERIFY(f.offers.rowsRead() < 3003);
+
+    QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(f.offers.recNo(), 3003);
+    QCOMPARE(f.offers.fieldText(u"temat_oferty"_s), u"T3000"_s);
+    QCOMPARE(grid.currentIndex().row(), 3002);
+}
+
 void GridTest::choosingRowDropsUnchangedNewRow()
 {
     StoreFixture f;

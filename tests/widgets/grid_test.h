@@ -12,6 +12,7 @@ private slots:
     void columnListSurvivesReopen();
     void currentRowFollowsRecordSet();
     void choosingRowMovesRecordSet();
+    void ctrlEndReachesLastRowOfLongList();
     void choosingRowDropsUnchangedNewRow();
     void escCancelsPendingRow();
     void ctrlDelete_data();
