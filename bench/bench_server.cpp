@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -52,19 +53,26 @@ public:
     /// The service of the database holding a register of `rows` tasks; made and filled when missing.
     QString serviceFor(int rows)
     {
-        const QString database = u"tarn_bench_%1"_s.arg(rows);
+        return serviceForFile(u"tarn_bench_%1"_s.arg(rows), taskStorePath(rows), u"lista_zadan"_s, rows);
+    }
+
+    /// The service of a database holding a copy of the file store at `path`; made and filled when
+    /// missing or when its `countedTable` does not hold `rows` rows.
+    QString serviceForFile(const QString& database, const QString& path, const QString& countedTable, qint64 rows)
+    {
         if (m_ready.contains(database))
             return database;
+        addService(database);
         PostgresConnection maintenance(u"tarn_bench_maintenance"_s);
         const bool exists =
             maintenance.exec(u"SELECT 1 FROM pg_database WHERE datname = $1"_s, {database}).rows() > 0;
-        if (exists && registerRows(database) != rows) {
+        const bool filled = exists && tableRows(database, countedTable) == rows;
+        if (exists && !filled)
             maintenance.exec(u"DROP DATABASE \"%1\" WITH (FORCE)"_s.arg(database));
-        }
-        if (!exists || registerRows(database) != rows) {
+        if (!filled) {
             maintenance.exec(u"CREATE DATABASE \"%1\" TEMPLATE template0 ENCODING 'UTF8' LOCALE_PROVIDER icu "
                              u"ICU_LOCALE 'pl-PL' LOCALE 'C'"_s.arg(database));
-            fill(database, rows);
+            fill(database, path);
         }
         m_ready << database;
         return database;
@@ -90,24 +98,37 @@ private:
             common += u"port=%1\n"_s.arg(port);
         if (!user.isEmpty())
             common += u"user=%1\n"_s.arg(user);
-        QString entries = u"[tarn_bench_maintenance]\n%1dbname=postgres\n"_s.arg(common);
-        for (const int rows : {10000, 100000, 1000000})
-            entries += u"[tarn_bench_%1]\n%2dbname=tarn_bench_%1\n"_s.arg(rows).arg(common);
+        m_common = common;
+        m_entries = u"[tarn_bench_maintenance]\n%1dbname=postgres\n"_s.arg(common);
+        writeServiceFile();
+    }
+
+    void addService(const QString& database)
+    {
+        const QString entry = u"[%1]\n%2dbname=%1\n"_s.arg(database, m_common);
+        if (m_entries.contains(entry))
+            return;
+        m_entries += entry;
+        writeServiceFile();
+    }
+
+    void writeServiceFile()
+    {
         const QString path = QDir(m_dir.path()).filePath(u"pg_service.conf"_s);
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly))
             throw DataError(u"Nie można zapisać %1."_s.arg(path));
-        file.write(entries.toUtf8());
+        file.write(m_entries.toUtf8());
         file.close();
         qputenv("PGSERVICEFILE", QFile::encodeName(path));
     }
 
-    // Tasks in the database's register; -1 when it has none.
-    static qint64 registerRows(const QString& database)
+    // Rows of the database's table; -1 when it has none.
+    static qint64 tableRows(const QString& database, const QString& table)
     {
         try {
             PostgresConnection c(database);
-            return c.exec(u"SELECT count(*) FROM lista_zadan"_s).value(0, 0).toLongLong();
+            return c.exec(u"SELECT count(*) FROM \"%1\""_s.arg(table)).value(0, 0).toLongLong();
         } catch (const DataError&) {
             return -1;
         }
@@ -134,18 +155,18 @@ private:
         }
     }
 
-    // The file register of the same size, copied table by table in one transaction.
-    static void fill(const QString& database, int rows)
+    // The file store's tables that the windows read, copied table by table in one transaction.
+    static void fill(const QString& database, const QString& path)
     {
         QTextStream err(stderr);
-        err << u"Kopiowanie rejestru %1 zadań na serwer (%2)…"_s.arg(rows).arg(database) << Qt::flush;
+        err << u"Kopiowanie %1 na serwer (%2)…"_s.arg(QFileInfo(path).fileName(), database) << Qt::flush;
         QElapsedTimer timer;
         timer.start();
         PostgresConnection server(database);
         data::createServerSchema(server);
-        data::SqliteDatabase file(taskStorePath(rows), data::SqliteDatabase::Mode::Existing);
+        data::SqliteDatabase file(path, data::SqliteDatabase::Mode::Existing);
         PostgresConnection::Transaction transaction(server);
-        for (const QString& table : {u"pracownicy"_s, u"klienci"_s, u"lista_zadan"_s}) {
+        for (const QString& table : {u"pracownicy"_s, u"klienci"_s, u"lista_zadan"_s, u"oferty"_s}) {
             data::SqliteStatement select(file, u"SELECT * FROM \"%1\""_s.arg(table));
             QStringList columns;
             for (int c = 0; c < select.columnCount(); ++c)
@@ -182,6 +203,8 @@ private:
     }
 
     QTemporaryDir m_dir;
+    QString m_common;  ///< host, port and user lines every entry shares
+    QString m_entries; ///< the service file's text
     QStringList m_ready;
 };
 
@@ -316,20 +339,7 @@ void serverRawFullRead(benchmark::State& state)
     guarded(state, [&] {
         const QString service = BenchServer::instance().serviceFor(rowsOf(state));
         for (auto _ : state) {
-            PostgresConnection c(service);
-            PQclear(PQexec(c.handle(), "COPY (SELECT * FROM lista_zadan) TO STDOUT"));
-            qint64 rows = 0, bytes = 0;
-            char* line = nullptr;
-            int length;
-            while ((length = PQgetCopyData(c.handle(), &line, 0)) > 0) {
-                ++rows;
-                bytes += length;
-                PQfreemem(line);
-            }
-            while (PGresult* r = PQgetResult(c.handle()))
-                PQclear(r);
-            benchmark::DoNotOptimize(bytes);
-            if (rows != rowsOf(state))
+            if (serverRawRead(service, u"lista_zadan"_s) != rowsOf(state))
                 state.SkipWithError("wrong row count");
         }
     });
@@ -337,8 +347,7 @@ void serverRawFullRead(benchmark::State& state)
 
 bool registerServerBenchmarks()
 {
-    if (!qEnvironmentVariableIsSet("TARN_BENCH_PG_SERVICE") && !qEnvironmentVariableIsSet("PGHOST") &&
-        !qEnvironmentVariableIsSet("PGPORT"))
+    if (!serverConfigured())
         return false;
     const std::pair<const char*, void (*)(benchmark::State&)> cases[] = {
         {"BM_Open/postgresql", serverOpen},         {"BM_Last/postgresql", serverLast},
@@ -359,6 +368,36 @@ bool registerServerBenchmarks()
 [[maybe_unused]] const bool registered = registerServerBenchmarks();
 
 } // namespace
+
+bool serverConfigured()
+{
+    return qEnvironmentVariableIsSet("TARN_BENCH_PG_SERVICE") || qEnvironmentVariableIsSet("PGHOST") ||
+           qEnvironmentVariableIsSet("PGPORT");
+}
+
+QString serverCopyOf(const QString& database, const QString& path, const QString& countedTable, qint64 rows)
+{
+    return BenchServer::instance().serviceForFile(database, path, countedTable, rows);
+}
+
+qint64 serverRawRead(const QString& service, const QString& table)
+{
+    PostgresConnection c(service);
+    const QByteArray copy = u"COPY (SELECT * FROM \"%1\") TO STDOUT"_s.arg(table).toUtf8();
+    PQclear(PQexec(c.handle(), copy.constData()));
+    qint64 rows = 0, bytes = 0;
+    char* line = nullptr;
+    int length;
+    while ((length = PQgetCopyData(c.handle(), &line, 0)) > 0) {
+        ++rows;
+        bytes += length;
+        PQfreemem(line);
+    }
+    while (PGresult* r = PQgetResult(c.handle()))
+        PQclear(r);
+    benchmark::DoNotOptimize(bytes);
+    return rows;
+}
 
 int reportServerPeakMemory(int rows)
 {

@@ -21,6 +21,15 @@ void prepareStores(const std::string& filter);
 /// The register of this many tasks; built first when missing.
 QString taskStorePath(int rows);
 
+constexpr int kOffers = 1'000'000;
+constexpr int kClients = 100'000;
+
+/// A store of kOffers offers, or of kClients clients, built once beside the task registers.
+QString partiesStorePath(bool offers);
+
+/// Reads every row and column of the statement straight through SQLite; returns the bytes read.
+qint64 fileRawRead(const QString& path, const QString& statement);
+
 /// The connection string the program uses, with the file's absolute path as Data Source.
 QString jetConnectionString(const QString& path);
 

@@ -3,6 +3,8 @@
 #include "bench_stores.h"
 
 #include "clients_window.h"
+#include "data_source.h"
+#include "db_grid.h"
 #include "demo_parties.h"
 #include "dice.h"
 #include "filter_controls.h"
@@ -27,8 +29,9 @@ namespace s = tarn::session;
 
 namespace {
 
-constexpr int kOffers = 1'000'000;
-constexpr int kClients = 100'000;
+using tarn::bench::kClients;
+using tarn::bench::kOffers;
+using tarn::bench::partiesStorePath;
 
 /// Errors end the case instead of waiting for a box nobody answers.
 class BenchPrompt final : public s::Prompt
@@ -41,86 +44,12 @@ public:
     QStringList errors;
 };
 
-QString storeBesideTasks(const QString& name)
-{
-    return QFileInfo(tarn::bench::taskStorePath(10000)).dir().filePath(name);
-}
-
-/// A store of `count` offers, or of `count` clients, built once beside the task registers.
-QString partiesStorePath(bool offers)
-{
-    const QString path = storeBesideTasks(offers ? u"offers-%1.mdb"_s.arg(kOffers) : u"clients-%1.mdb"_s.arg(kClients));
-    if (QFile::exists(path))
-        return path;
-    const QString building = path + u".building"_s;
-    QFile::remove(building);
-    tarn::storetool::createStore(building);
-    {
-        tarn::data::SqliteDatabase file(building, tarn::data::SqliteDatabase::Mode::Existing);
-        file.exec(u"PRAGMA synchronous=OFF; PRAGMA journal_mode=OFF"_s);
-        tarn::storetool::Dice dice(20230708u);
-        file.exec(u"BEGIN"_s);
-        const auto staff = tarn::storetool::insertStaff(file);
-        // The demo's clients are unique names from short lists: enough for the offers, not for the register.
-        const auto clients = tarn::storetool::insertClients(file, dice, 200, QDate(2018, 1, 2), QDate(2018, 12, 28));
-        if (!offers) {
-            tarn::storetool::RowWriter writer(file, u"klienci"_s,
-                                              {u"Pelna_nazwa"_s, u"Skrocona_nazwa"_s, u"Nip"_s, u"Miejscowosc"_s,
-                                               u"Ulica"_s, u"dom"_s, u"Dostawca"_s, u"Odbiorca"_s});
-            for (int i = 200; i < kClients; ++i) {
-                const auto& model = dice.pick(clients);
-                writer.insert({u"%1 %2"_s.arg(model.name).arg(i), u"K%1"_s.arg(i),
-                               u"%1-%2"_s.arg(500 + i % 400).arg(i, 6, 10, QChar(u'0')), u"Miasto %1"_s.arg(i % 97),
-                               u"Ulica %1"_s.arg(i % 53), QString::number(i % 120), u"Nie"_s, u"Tak"_s});
-            }
-        }
-        if (offers) {
-            tarn::storetool::RowWriter writer(file, u"oferty"_s,
-                                              {u"dt"_s, u"z_dnia"_s, u"na_dzien"_s, u"autor"_s, u"id_autora"_s,
-                                               u"temat_oferty"_s, u"pracownik"_s, u"id_pracownika"_s, u"id_klienta"_s,
-                                               u"nazwa_klienta"_s, u"status"_s});
-            const QDate first(2019, 1, 1);
-            for (int i = 0; i < kOffers; ++i) {
-                const QDate day = first.addDays(i % 2500);
-                const auto& owner = dice.pick(staff);
-                const auto& client = dice.pick(clients);
-                writer.insert({QDateTime(day, QTime(9, 0)), day, day.addDays(14), owner.name, 1, u"Oferta %1"_s.arg(i),
-                               owner.name, owner.lp, client.lp, client.name, u"Oczekujące"_s});
-            }
-        }
-        file.exec(u"COMMIT"_s);
-    }
-    if (!QFile::rename(building, path))
-        qFatal("Cannot rename %s", qPrintable(building));
-    return path;
-}
-
 void useStore(const QString& path)
 {
     s::Session session;
     session.today = QDate(2023, 7, 8);
     session.storeConnection = tarn::bench::jetConnectionString(path);
     s::setCurrent(session);
-}
-
-qint64 rawRead(const QString& path, const char* statement)
-{
-    const QByteArray file = path.toUtf8();
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_stmt* stmt = nullptr;
-    sqlite3_prepare_v2(db, statement, -1, &stmt, nullptr);
-    const int columns = sqlite3_column_count(stmt);
-    qint64 bytes = 0;
-    while (sqlite3_step(stmt) == SQLITE_ROW) {
-        for (int c = 0; c < columns; ++c) {
-            benchmark::DoNotOptimize(sqlite3_column_text(stmt, c));
-            bytes += sqlite3_column_bytes(stmt, c);
-        }
-    }
-    sqlite3_finalize(stmt);
-    sqlite3_close(db);
-    return bytes;
 }
 
 /// Counts the grids painted, so that a window "open" includes painting its first rows.
@@ -155,8 +84,10 @@ void openWindow(benchmark::State& state, const QString& path, int allRows = 0)
         benchmark::DoNotOptimize(w->grab());
         if (painted.paints == 0)
             state.SkipWithError("the window's grid was not painted");
-        if constexpr (requires { w->ADODataSet1.rowsRead(); }) {
-            while (w->ADODataSet1.rowsRead() < allRows)
+        if (allRows > 0) {
+            auto* grid = w->template findChild<tarn::widgets::DBGrid*>(u"DBGrid1"_s);
+            auto* records = grid && grid->dataSource() ? grid->dataSource()->dataSet() : nullptr;
+            while (records && records->rowsRead() < allRows)
                 QApplication::processEvents();
         }
         state.PauseTiming();
@@ -190,7 +121,7 @@ void BM_RawReadOffers(benchmark::State& state)
 {
     const QString path = partiesStorePath(true);
     for (auto _ : state)
-        benchmark::DoNotOptimize(rawRead(path, "select * from oferty"));
+        benchmark::DoNotOptimize(tarn::bench::fileRawRead(path, u"select * from oferty"_s));
 }
 BENCHMARK(BM_RawReadOffers)->Unit(benchmark::kMillisecond);
 
@@ -210,7 +141,7 @@ void BM_RawReadClients(benchmark::State& state)
 {
     const QString path = partiesStorePath(false);
     for (auto _ : state)
-        benchmark::DoNotOptimize(rawRead(path, "select * from klienci"));
+        benchmark::DoNotOptimize(tarn::bench::fileRawRead(path, u"select * from klienci"_s));
 }
 BENCHMARK(BM_RawReadClients)->Unit(benchmark::kMillisecond);
 
@@ -284,3 +215,81 @@ void BM_OffersSearchKey(benchmark::State& state)
 BENCHMARK(BM_OffersSearchKey)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+namespace tarn::bench {
+
+static QString storeBesideTasks(const QString& name)
+{
+    return QFileInfo(tarn::bench::taskStorePath(10000)).dir().filePath(name);
+}
+
+QString partiesStorePath(bool offers)
+{
+    const QString path = storeBesideTasks(offers ? u"offers-%1.mdb"_s.arg(kOffers) : u"clients-%1.mdb"_s.arg(kClients));
+    if (QFile::exists(path))
+        return path;
+    const QString building = path + u".building"_s;
+    QFile::remove(building);
+    tarn::storetool::createStore(building);
+    {
+        tarn::data::SqliteDatabase file(building, tarn::data::SqliteDatabase::Mode::Existing);
+        file.exec(u"PRAGMA synchronous=OFF; PRAGMA journal_mode=OFF"_s);
+        tarn::storetool::Dice dice(20230708u);
+        file.exec(u"BEGIN"_s);
+        const auto staff = tarn::storetool::insertStaff(file);
+        // The demo's clients are unique names from short lists: enough for the offers, not for the register.
+        const auto clients = tarn::storetool::insertClients(file, dice, 200, QDate(2018, 1, 2), QDate(2018, 12, 28));
+        if (!offers) {
+            tarn::storetool::RowWriter writer(file, u"klienci"_s,
+                                              {u"Pelna_nazwa"_s, u"Skrocona_nazwa"_s, u"Nip"_s, u"Miejscowosc"_s,
+                                               u"Ulica"_s, u"dom"_s, u"Dostawca"_s, u"Odbiorca"_s});
+            for (int i = 200; i < kClients; ++i) {
+                const auto& model = dice.pick(clients);
+                writer.insert({u"%1 %2"_s.arg(model.name).arg(i), u"K%1"_s.arg(i),
+                               u"%1-%2"_s.arg(500 + i % 400).arg(i, 6, 10, QChar(u'0')), u"Miasto %1"_s.arg(i % 97),
+                               u"Ulica %1"_s.arg(i % 53), QString::number(i % 120), u"Nie"_s, u"Tak"_s});
+            }
+        }
+        if (offers) {
+            tarn::storetool::RowWriter writer(file, u"oferty"_s,
+                                              {u"dt"_s, u"z_dnia"_s, u"na_dzien"_s, u"autor"_s, u"id_autora"_s,
+                                               u"temat_oferty"_s, u"pracownik"_s, u"id_pracownika"_s, u"id_klienta"_s,
+                                               u"nazwa_klienta"_s, u"status"_s});
+            const QDate first(2019, 1, 1);
+            for (int i = 0; i < kOffers; ++i) {
+                const QDate day = first.addDays(i % 2500);
+                const auto& owner = dice.pick(staff);
+                const auto& client = dice.pick(clients);
+                writer.insert({QDateTime(day, QTime(9, 0)), day, day.addDays(14), owner.name, 1, u"Oferta %1"_s.arg(i),
+                               owner.name, owner.lp, client.lp, client.name, u"Oczekujące"_s});
+            }
+        }
+        file.exec(u"COMMIT"_s);
+    }
+    if (!QFile::rename(building, path))
+        qFatal("Cannot rename %s", qPrintable(building));
+    return path;
+}
+
+qint64 fileRawRead(const QString& path, const QString& statement)
+{
+    const QByteArray file = path.toUtf8();
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* stmt = nullptr;
+    const QByteArray sql = statement.toUtf8();
+    sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr);
+    const int columns = sqlite3_column_count(stmt);
+    qint64 bytes = 0;
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        for (int c = 0; c < columns; ++c) {
+            benchmark::DoNotOptimize(sqlite3_column_text(stmt, c));
+            bytes += sqlite3_column_bytes(stmt, c);
+        }
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return bytes;
+}
+
+} // namespace tarn::bench
