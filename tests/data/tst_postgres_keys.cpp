@@ -123,17 +123,15 @@ private slots:
         QTest::addColumn<int>("part");
         // 359 divides the rows after the first part: the last whole part is followed by an empty one.
         QTest::newRow("key order, parts ending exactly") << QString() << QVariantList() << QString() << false << 359;
-        QTest::newRow("text with nulls and equal values") << QString() << QVariantList() << u"\"Pelna_nazwa\""_s
-                                                          << false << 1000;
+        QTest::newRow("text with nulls and equal values")
+            << QString() << QVariantList() << u"\"Pelna_nazwa\""_s << false << 1000;
         QTest::newRow("text descending") << QString() << QVariantList() << u"\"Pelna_nazwa\" DESC"_s << false << 1000;
-        QTest::newRow("bound value") << u"\"Nip\" = ?"_s << QVariantList{u"3"_s} << u"\"Pelna_nazwa\""_s << false
-                                     << 50;
-        QTest::newRow("bound value, nothing found") << u"\"Nip\" = ?"_s << QVariantList{u"x"_s} << QString() << false
-                                                    << 50;
-        QTest::newRow("fewer than the first part") << u"\"lp\" <= ?"_s << QVariantList{100} << QString() << false
-                                                   << 50;
-        QTest::newRow("search, text order") << QString() << QVariantList{u"%OŚ 1%"_s} << u"\"Pelna_nazwa\""_s << true
-                                            << 100;
+        QTest::newRow("bound value") << u"\"Nip\" = ?"_s << QVariantList{u"3"_s} << u"\"Pelna_nazwa\""_s << false << 50;
+        QTest::newRow("bound value, nothing found")
+            << u"\"Nip\" = ?"_s << QVariantList{u"x"_s} << QString() << false << 50;
+        QTest::newRow("fewer than the first part") << u"\"lp\" <= ?"_s << QVariantList{100} << QString() << false << 50;
+        QTest::newRow("search, text order")
+            << QString() << QVariantList{u"%OŚ 1%"_s} << u"\"Pelna_nazwa\""_s << true << 100;
     }
 
     void partsMakeTheWholeList()

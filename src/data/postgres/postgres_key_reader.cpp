@@ -29,12 +29,11 @@ QString cutMessage(const QString& action, const QString& service)
 class PostgresKeyReader final : public KeyReader
 {
 public:
-    PostgresKeyReader(std::shared_ptr<PostgresKeySession> session, QString cursor, quint64 transaction,
-                      QString action, QString service)
+    PostgresKeyReader(std::shared_ptr<PostgresKeySession> session, QString cursor, quint64 transaction, QString action,
+                      QString service)
         : m_session(std::move(session)), m_cursor(std::move(cursor)), m_transaction(transaction),
           m_action(std::move(action)), m_service(std::move(service))
-    {
-    }
+    {}
 
     ~PostgresKeyReader() override { finish(); }
 
