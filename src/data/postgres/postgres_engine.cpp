@@ -4,6 +4,7 @@
 #include "data_error.h"
 #include "notices.h"
 #include "postgres_connection.h"
+#include "postgres_key_reader.h"
 #include "postgres_schema.h"
 #include "sql_quoting.h"
 
@@ -169,6 +170,19 @@ QString exactlyEqual(const TableInfo& table, const QString& column, const QStrin
            value;
 }
 
+// The keys of the rows `where` finds, in the statement's order, nulls as in the file store, and then
+// by key. The server's indexes hold their columns in that order, so one can serve it without sorting.
+QString keysSelect(const TableInfo& table, const QString& where, const QString& orderBy)
+{
+    const QString key = quotedName(table.keyColumn);
+    const QString order =
+        orderBy.isEmpty() ? key : withNullsAsInFileStore(serverFragment(table, orderBy, 1)) + u", "_s + key;
+    QString sql = u"SELECT %1 FROM %2"_s.arg(key, quotedName(table.name));
+    if (!where.isEmpty())
+        sql += u" WHERE "_s + serverFragment(table, where, 1);
+    return sql + u" ORDER BY "_s + order;
+}
+
 } // namespace
 
 QString serverFragment(const TableInfo& table, const QString& fragment, int firstParameter)
@@ -273,7 +287,14 @@ void PostgresEngine::addChangeHistory()
 
 PostgresEngine::~PostgresEngine()
 {
+    if (m_keys)
+        sessions().giveBack(m_keys->detach());
     sessions().giveBack(std::move(m_connection));
+}
+
+PostgresConnection* PostgresEngine::keyConnection() const
+{
+    return m_keys ? m_keys->connection() : nullptr;
 }
 
 QString PostgresEngine::sameValueCondition(const TableInfo& table, const QString& column) const
@@ -365,15 +386,9 @@ std::vector<qint64> PostgresEngine::selectKeys(const TableInfo& table, const QSt
                                                const QString& orderBy, const QList<IndexNarrowing>& narrowings)
 {
     Q_UNUSED(narrowings);
-    const QString key = quotedName(table.keyColumn);
-    const QString order =
-        orderBy.isEmpty() ? key : withNullsAsInFileStore(serverFragment(table, orderBy, 1)) + u", "_s + key;
     // All keys in one binary array value: a million keys cost one field, not a million rows. The
     // array keeps the order of its subquery, which an index can deliver without sorting.
-    QString inner = u"SELECT %1 FROM %2"_s.arg(key, quotedName(table.name));
-    if (!where.isEmpty())
-        inner += u" WHERE "_s + serverFragment(table, where, 1);
-    const QString sql = u"SELECT ARRAY(%1 ORDER BY %2)"_s.arg(inner, order);
+    const QString sql = u"SELECT ARRAY(%1)"_s.arg(keysSelect(table, where, orderBy));
     const QString action = u"Nie udało się odczytać tabeli „%1” z bazy danych „%2”"_s.arg(table.name, m_storeName);
     return reconnectingOnce([&] {
         const PostgresResult r =
@@ -382,6 +397,22 @@ std::vector<qint64> PostgresEngine::selectKeys(const TableInfo& table, const QSt
             return std::vector<qint64>{};
         return keysFromBinaryArray(r.bytes(0, 0));
     });
+}
+
+std::unique_ptr<KeyReader> PostgresEngine::openKeys(const TableInfo& table, const QString& where,
+                                                    const QVariantList& binds, const QString& orderBy,
+                                                    const QList<IndexNarrowing>& narrowings)
+{
+    // Inside a transaction of this engine's own, only its own connection sees what it wrote.
+    if (m_inTransaction)
+        return Engine::openKeys(table, where, binds, orderBy, narrowings);
+    const QString select = keysSelect(table, where, orderBy);
+    const QString action = u"Nie udało się odczytać tabeli „%1” z bazy danych „%2”"_s.arg(table.name, m_storeName);
+    if (!m_keys)
+        m_keys = std::make_shared<PostgresKeySession>();
+    if (!m_keys->isUsable())
+        m_keys->attach(sessions().take(m_connection->service()));
+    return m_keys->open(select, binds, action);
 }
 
 QList<QVariantList> PostgresEngine::selectRows(const TableInfo& table, const QStringList& columns,

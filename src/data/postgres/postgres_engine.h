@@ -9,6 +9,7 @@
 namespace tarn::data {
 
 class PostgresConnection;
+class PostgresKeySession;
 
 /// The main store as a database on a PostgreSQL server, reached by a libpq service name, shared by
 /// the office's PCs. Every statement is prepared once per connection and carries its values as
@@ -32,6 +33,10 @@ public:
     /// The server's search indexes serve LIKE itself (likeCondition), so narrowings are not needed.
     std::vector<qint64> selectKeys(const TableInfo& table, const QString& where, const QVariantList& binds,
                                    const QString& orderBy, const QList<IndexNarrowing>& narrowings = {}) override;
+    /// Reads through a cursor on a second connection of the engine's own, so that the first part
+    /// comes before the server has found every row, and no write waits for a list being read.
+    std::unique_ptr<KeyReader> openKeys(const TableInfo& table, const QString& where, const QVariantList& binds,
+                                        const QString& orderBy, const QList<IndexNarrowing>& narrowings = {}) override;
     QList<QVariantList> selectRows(const TableInfo& table, const QStringList& columns,
                                    std::span<const qint64> keys) override;
     qint64 insertRow(const TableInfo& table, const QStringList& columns, const QVariantList& values) override;
@@ -42,6 +47,8 @@ public:
 
     /// The server connection, for tools and tests that need it directly.
     PostgresConnection& connection() const { return *m_connection; }
+    /// The connection key lists are read on; null before the first list.
+    PostgresConnection* keyConnection() const;
 
 private:
     /// Runs the action; when the session is gone, connects again and runs it once more. An
@@ -58,6 +65,7 @@ private:
     std::unique_ptr<PostgresConnection> m_connection;
     QHash<QString, TableInfo> m_tables; ///< by lower-case name; the schema does not change while open
     bool m_inTransaction = false; ///< a new session would not continue the open transaction
+    std::shared_ptr<PostgresKeySession> m_keys; ///< taken at the first openKeys
 };
 
 /// Turns the translator's SQL (double-quoted names as the window wrote them, `?` for each value)
