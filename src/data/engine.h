@@ -50,6 +50,15 @@ public:
     virtual bool read(std::vector<qint64>& keys, size_t count) = 0;
 };
 
+/// The number of changes committed to one store, by any connection, as the store itself counts
+/// them. Equal counts read at two moments mean nothing was written in between.
+struct CommitCount
+{
+    QString store; ///< counts of different stores never compare equal
+    quint32 count = 0;
+    bool operator==(const CommitCount&) const = default;
+};
+
 /// A partly read key list holds a read lock on a shared store file, and a write from this process
 /// would wait for that lock until its busy timeout. So each unfinished list registers how to read
 /// itself to the end, and every write first runs them all.
@@ -121,6 +130,9 @@ public:
 
     /// Deletes the row with this key; false when there was no such row.
     virtual bool deleteRow(const TableInfo& table, qint64 key) = 0;
+
+    /// The store's commit count now; nullopt where the engine cannot tell.
+    virtual std::optional<CommitCount> commitCount() { return std::nullopt; }
 
     /// Runs `work` as one transaction: what it writes is kept together, or nothing of it when it
     /// throws. A lost server session is not replaced inside it: the work fails as a whole.

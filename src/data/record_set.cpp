@@ -37,6 +37,8 @@ void RecordSet::setCommandText(const QString& text)
 {
     if (d->state != RecordSetState::Inactive)
         throw DataError(u"Nie można zmienić polecenia otwartego zbioru danych."_s);
+    if (d->kept && d->kept->commandText != text)
+        d->kept.reset();
     d->commandText = text;
 }
 
@@ -114,7 +116,8 @@ void RecordSet::open()
 
     d->statement = std::move(statement);
     d->table = *table;
-    d->startKeys(); // the only step that reads the store; fields stay unset if it throws
+    if (!d->takeKeptKeys())
+        d->startKeys(); // the only step that reads the store; fields stay unset if it throws
     d->fields = std::move(fields);
     d->pageColumns = std::move(pageColumns);
     d->longColumns = std::move(longColumns);
@@ -134,6 +137,12 @@ void RecordSet::close()
         return;
     // A pending add or edit is discarded: closing writes nothing.
     d->clearPending();
+    // A whole snapshot that still holds is kept for the same statement's next open.
+    if (d->keysAtCount && !d->moreKeys && d->keysError.isEmpty())
+        d->kept = RecordSetPrivate::KeptKeys{d->commandText, d->table.name, std::move(d->keys), *d->keysAtCount};
+    else
+        d->kept.reset();
+    d->keysAtCount.reset();
     d->dropKeyReader();
     d->keys = {};
     d->keysError.clear();

@@ -136,6 +136,7 @@ void RecordSet::post()
             }
         }
         qint64 key = 0;
+        d->keysAtCount.reset(); // where the new row stands in the statement's order is not known
         writeWithHistory(engine, d->table.name, [&] {
             key = engine.insertRow(d->table, columns, values);
             recordChange(engine, d->table.name, key, ChangeKind::Insert, changes);
@@ -163,6 +164,8 @@ void RecordSet::post()
     if (!columns.isEmpty()) {
         const qint64 key = d->keys[size_t(row)];
         bool updated = false;
+        const std::optional<CommitCount> snapshot = std::exchange(d->keysAtCount, std::nullopt);
+        const std::optional<CommitCount> before = engine.commitCount();
         // Written only where the changed columns still hold what was read: another user's change
         // in between is never overwritten.
         writeWithHistory(engine, d->table.name, [&] {
@@ -170,6 +173,8 @@ void RecordSet::post()
             if (updated)
                 recordChange(engine, d->table.name, key, ChangeKind::Update, changes);
         });
+        if (updated)
+            d->keepSnapshotAfterUpdate(snapshot, before, engine.commitCount(), columns);
         if (!updated) {
             // The row stays pending; what the store holds now is read again, so that Cancel shows
             // it and the next Edit starts from it instead of failing the same way again.

@@ -3,6 +3,7 @@
 #include "connection.h"
 #include "data_error.h"
 #include "notices.h"
+#include "sql_quoting.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -83,12 +84,17 @@ qsizetype RecordSetPrivate::keyPosition(qsizetype row) const
 
 void RecordSetPrivate::startKeys()
 {
+    // The same count before the statement starts and after its first part: no commit came in
+    // between, and the rest is read under the same read lock, so the snapshot is of that count.
+    const std::optional<CommitCount> before = engine().commitCount();
     std::unique_ptr<KeyReader> reader =
         engine().openKeys(table, statement.where, statement.whereBinds, statement.orderBy, statement.narrowings);
     std::vector<qint64> first;
     first.reserve(kFirstKeys);
     const bool more = reader->read(first, kFirstKeys);
+    const std::optional<CommitCount> after = engine().commitCount();
     dropKeyReader();
+    keysAtCount = before && before == after ? before : std::nullopt;
     keys = std::move(first);
     keysError.clear();
     keysErrorHeard = false;
@@ -102,6 +108,38 @@ void RecordSetPrivate::startKeys()
         noticeKeysError();
     });
     keyTimer->start();
+}
+
+bool RecordSetPrivate::takeKeptKeys()
+{
+    const std::optional<KeptKeys> taken = std::exchange(kept, std::nullopt);
+    if (!taken || taken->commandText != commandText || taken->table != table.name)
+        return false;
+    const std::optional<CommitCount> now = engine().commitCount();
+    if (!now || *now != taken->count)
+        return false;
+    dropKeyReader();
+    keys = std::move(taken->keys);
+    keysError.clear();
+    keysErrorHeard = false;
+    keysAtCount = now;
+    return true;
+}
+
+void RecordSetPrivate::keepSnapshotAfterUpdate(const std::optional<CommitCount>& snapshot,
+                                               const std::optional<CommitCount>& before,
+                                               const std::optional<CommitCount>& after, const QStringList& columns)
+{
+    keysAtCount.reset();
+    if (!snapshot || !before || !after || *snapshot != *before || after->store != before->store ||
+        after->count != before->count + 1)
+        return;
+    for (const QString& column : columns) {
+        const QString name = quotedName(column);
+        if (statement.where.contains(name, Qt::CaseInsensitive) || statement.orderBy.contains(name, Qt::CaseInsensitive))
+            return;
+    }
+    keysAtCount = after;
 }
 
 bool RecordSetPrivate::readSomeKeys(size_t count) const
@@ -285,6 +323,7 @@ void RecordSetPrivate::dropRow(qsizetype row)
 {
     completeKeys(); // the rows after it move up a page position
     keys.erase(keys.begin() + keyPosition(row));
+    keysAtCount.reset();
     resetCaches();
     current = keys.empty() ? -1 : std::min<qsizetype>(row, qsizetype(keys.size()) - 1);
     bof = current <= 0;

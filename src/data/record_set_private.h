@@ -69,6 +69,14 @@ public:
     /// Shows a failed read in the error box, once, where no caller can be told.
     void noticeKeysError() const;
     void dropKeyReader() const;
+    /// Takes the snapshot close() kept, where it is of this statement and nothing was written to
+    /// the store since; false (and the kept snapshot dropped) otherwise.
+    bool takeKeptKeys();
+    /// After this record set updated `columns` of a row: the snapshot still holds when the store
+    /// counted exactly that one commit since it was taken, and the statement neither selects nor
+    /// orders by those columns, so the row kept its place in it.
+    void keepSnapshotAfterUpdate(const std::optional<CommitCount>& snapshot, const std::optional<CommitCount>& before,
+                                 const std::optional<CommitCount>& after, const QStringList& columns);
     void resetCaches() const;
 
     /// Before moving or re-reading while adding or editing: post a changed row, drop an unchanged one.
@@ -101,6 +109,20 @@ public:
     mutable bool keysErrorHeard = false;         ///< the user has been told of keysError
     mutable int unfinishedId = 0;
     QTimer* keyTimer = nullptr;
+    /// The store's commit count at which `keys` are exactly the statement's result; nullopt when
+    /// the engine cannot tell or the store may have changed since.
+    std::optional<CommitCount> keysAtCount;
+
+    /// A snapshot close() kept: Confirm closes and reopens the same statement after its own write,
+    /// and reading a million keys again would cost more than the write itself.
+    struct KeptKeys
+    {
+        QString commandText;
+        QString table;
+        std::vector<qint64> keys;
+        CommitCount count;
+    };
+    std::optional<KeptKeys> kept;
 
     // The cursor.
     qsizetype current = -1;

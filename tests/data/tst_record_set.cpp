@@ -8,7 +8,10 @@
 #include "record_set.h"
 #include "record_set_fixture.h"
 #include "row_page_cache.h"
+#include "sqlite_engine.h"
 #include "unicode_like.h"
+
+#include <sqlite3.h>
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -446,6 +449,77 @@ private slots:
         rs->next();
         QCOMPARE(rs->fieldValue(u"notatka"_s).toString(), u"{\\rtf1 dwa}"_s);
         QCOMPARE(rs->valueAt(0, notatka).toString(), u"{\\rtf1 jeden}"_s);
+    }
+
+    // Confirm writes its row, closes, connects again and opens the same statement. The key list it
+    // held is taken over only where running the statement again would give exactly those keys.
+    void reopenAfterOwnUpdate_data()
+    {
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("beforePost"); // run through another connection
+        QTest::addColumn<QString>("afterPost");
+        QTest::addColumn<bool>("keysTakenOver");
+        const QString all = u"select * from klienci"_s;
+        QTest::newRow("a field the statement does not use") << all << u"Ulica"_s << QString() << QString() << true;
+        QTest::newRow("a field of its condition")
+            << u"select * from klienci where Miejscowosc = 'Łódź'"_s << u"Miejscowosc"_s << QString() << QString()
+            << false;
+        QTest::newRow("a field of its order") << u"select * from klienci order by Pelna_nazwa desc"_s
+                                              << u"Pelna_nazwa"_s << QString() << QString() << false;
+        QTest::newRow("a row added elsewhere before")
+            << all << u"Ulica"_s << u"INSERT INTO klienci (Pelna_nazwa) VALUES ('Nowy')"_s << QString() << false;
+        QTest::newRow("a row deleted elsewhere after")
+            << all << u"Ulica"_s << QString() << u"DELETE FROM klienci WHERE lp = 7"_s << false;
+    }
+
+    void reopenAfterOwnUpdate()
+    {
+        QFETCH(QString, statement);
+        QFETCH(QString, field);
+        QFETCH(QString, beforePost);
+        QFETCH(QString, afterPost);
+        QFETCH(bool, keysTakenOver);
+        addClients(300);
+        const auto keysOf = [](const RecordSet& rs) {
+            QList<qint64> keys;
+            for (int row = 0; row < rs.recordCount(); ++row)
+                keys << rs.valueAt(row, rs.fieldIndex(u"lp"_s)).toLongLong();
+            return keys;
+        };
+        auto rs = openSet(statement);
+        rs->recordCount(); // read to its end, as it is long before the user confirms an edit
+        rs->setRecNo(100);
+        if (!beforePost.isEmpty())
+            m_store->exec(beforePost);
+        rs->edit();
+        rs->setFieldValue(field, u"Zmieniona"_s);
+        rs->post();
+        if (!afterPost.isEmpty())
+            m_store->exec(afterPost);
+        rs->close();
+        m_connection->setConnected(false);
+        m_connection->setConnected(true);
+
+        QStringList statements;
+        sqlite3* db = dynamic_cast<SqliteEngine&>(m_connection->engine()).handle();
+        sqlite3_trace_v2(
+            db, SQLITE_TRACE_STMT,
+            [](unsigned, void* context, void*, void* sql) {
+                *static_cast<QStringList*>(context) << QString::fromUtf8(static_cast<const char*>(sql));
+                return 0;
+            },
+            &statements);
+        rs->open();
+        sqlite3_trace_v2(db, 0, nullptr, nullptr);
+        const bool keysRead = std::any_of(statements.begin(), statements.end(),
+                                          [](const QString& sql) { return sql.contains(u"ORDER BY"_s); });
+        QCOMPARE(!keysRead, keysTakenOver);
+
+        Connection elsewhere;
+        elsewhere.setConnectionString(m_store->connectionString());
+        QCOMPARE(keysOf(*rs), keysOf(*openSet(statement, &elsewhere)));
+        QCOMPARE(rs->recNo(), 1);
     }
 
     void refreshKeepsCurrentRowByKey()

@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QtEndian>
 
 #include <limits>
 
@@ -105,6 +106,8 @@ SqliteEngine::SqliteEngine(const QString& filePath, const QString& storeName) : 
     // A search re-reads the rows it found each time it runs; SQLite's default 2 MB cache sends a
     // 100,000-client search back to the file for most of them.
     m_db->setPragma(u"cache_size"_s, kCacheKib);
+    m_filePath = absolute;
+    m_counts = m_db->pragma(u"journal_mode"_s).toString().compare(u"wal"_s, Qt::CaseInsensitive) != 0;
     settleTextOrder(label);
     addChangeHistory(label);
     m_statements = std::make_unique<SqliteStatementCache>(m_db->handle());
@@ -494,6 +497,22 @@ bool SqliteKeyReader::probe(size_t count, int budgetChecks)
     if (rc == SQLITE_DONE)
         end();
     return true;
+}
+
+std::optional<CommitCount> SqliteEngine::commitCount()
+{
+    if (!m_counts)
+        return std::nullopt;
+    // Read through SQLite's own file handle: opening and closing another handle on the file would
+    // drop the locks SQLite holds on it.
+    sqlite3_file* file = nullptr;
+    if (sqlite3_file_control(m_db->handle(), "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
+        !file->pMethods)
+        return std::nullopt;
+    unsigned char counter[4];
+    if (file->pMethods->xRead(file, counter, sizeof counter, 24) != SQLITE_OK)
+        return std::nullopt;
+    return CommitCount{m_filePath, qFromBigEndian<quint32>(counter)};
 }
 
 std::unique_ptr<KeyReader> SqliteEngine::openKeys(const TableInfo& table, const QString& where,

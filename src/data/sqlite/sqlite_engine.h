@@ -44,6 +44,9 @@ public:
                    const QVariantList& expected) override;
     bool deleteRow(const TableInfo& table, qint64 key) override;
     void inOneTransaction(const std::function<void()>& work) override;
+    /// The file's change counter. In the store's rollback-journal mode every commit, from any
+    /// connection or process, adds one to it; in WAL mode it stands still, so nothing is told there.
+    std::optional<CommitCount> commitCount() override;
 
     /// Text compares and orders by the Polish alphabet without regard to case.
     QString textCollation() const override;
@@ -86,6 +89,8 @@ private:
                                                 const QVariantList& binds, const QString& orderBy, int budgetChecks);
 
     QString m_storeName;
+    QString m_filePath;     ///< absolute
+    bool m_counts = false;  ///< the file's change counter follows every commit
     std::unique_ptr<SqliteDatabase> m_db;
     std::unique_ptr<SqliteStatementCache> m_statements; ///< after m_db: finalised before it closes
     QHash<QString, TableInfo> m_tables;                 ///< by lower-case name; the schema does not change while open
