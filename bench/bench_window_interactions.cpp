@@ -299,8 +299,10 @@ void runCase(benchmark::State& state, StoreEngine engine, WindowKind kind, Inter
                 break;
             case Interaction::ConfirmStart:
             case Interaction::ConfirmEnd: {
+                // The user takes seconds to edit: the list has been read to its end meanwhile.
                 auto& records = recordsOf(w);
-                const int target = what == Interaction::ConfirmStart ? 5 : records.recordCount() - 5;
+                const int count = records.recordCount();
+                const int target = what == Interaction::ConfirmStart ? 5 : count - 5;
                 records.setRecNo(target);
                 const QVariant key = records.fieldValue(u"lp"_s);
                 click(w, spec.editButton);
