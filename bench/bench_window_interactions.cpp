@@ -8,16 +8,13 @@
 #include "bench_server.h"
 #include "bench_stores.h"
 
-#include "clients_window.h"
 #include "data_error.h"
 #include "data_source.h"
 #include "db_grid.h"
 #include "filter_controls.h"
-#include "offers_window.h"
 #include "prompt.h"
 #include "record_set.h"
 #include "session.h"
-#include "task_register_window.h"
 #include "window_numbers.h"
 #include "window_registry.h"
 
@@ -227,16 +224,6 @@ void showEveryRow(QWidget* window)
     }
 }
 
-void rerunFilter(QWidget* window)
-{
-    if (auto* tasks = qobject_cast<tarn::windows::TaskRegisterWindow*>(window))
-        tasks->applyFilter();
-    else if (auto* offers = qobject_cast<tarn::windows::OffersWindow*>(window))
-        offers->applyFilter();
-    else if (auto* clients = qobject_cast<tarn::windows::ClientsWindow*>(window))
-        clients->applyFilter();
-}
-
 void click(QWidget* window, const QString& name)
 {
     QWidget* target = control<QWidget>(window, name);
@@ -282,14 +269,17 @@ void runCase(benchmark::State& state, StoreEngine engine, WindowKind kind, Inter
             }
             case Interaction::SearchCommon:
             case Interaction::SearchRare:
+                // The list shows what the text but its last letter found; the key typed is the last letter.
                 if (spec.searchOnEveryKey) {
-                    // The text but its last letter is there; the key typed is the last letter.
-                    searchEdit->setText(text.chopped(1));
+                    searchEdit->setText(text.chopped(2));
+                    QTest::keyClicks(searchEdit, text.mid(text.size() - 2, 1));
                     seconds = secondsOf([&] {
                         QTest::keyClicks(searchEdit, text.right(1));
                         paint(w);
                     });
                 } else {
+                    searchEdit->setText(text.chopped(1));
+                    QTest::keyClick(searchEdit, Qt::Key_Return);
                     searchEdit->setText(text);
                     seconds = secondsOf([&] {
                         QTest::keyClick(searchEdit, Qt::Key_Return);
@@ -316,8 +306,10 @@ void runCase(benchmark::State& state, StoreEngine engine, WindowKind kind, Inter
                 break;
             }
             case Interaction::CtrlEnd: {
-                // Right after the list is read again, as after opening: its keys are only partly read.
-                rerunFilter(w);
+                // Right after the window opened on every row: the list's keys are only partly read.
+                closeWindow(w);
+                w = openWindow(spec.number);
+                showEveryRow(w);
                 auto* grid = control<tarn::widgets::DBGrid>(w, u"DBGrid1"_s);
                 grid->setFocus();
                 seconds = secondsOf([&] {

@@ -50,13 +50,23 @@ public:
     virtual bool read(std::vector<qint64>& keys, size_t count) = 0;
 };
 
-/// The number of changes committed to one store, by any connection, as the store itself counts
-/// them. Equal counts read at two moments mean nothing was written in between.
+/// How far the writing to one store has gone, as the store itself counts it: equal counts read at
+/// two moments mean nothing was written in between, by any connection.
 struct CommitCount
 {
     QString store; ///< counts of different stores never compare equal
-    quint32 count = 0;
+    /// Goes up by one for each transaction that writes: on the file store at its commit, on the
+    /// server when it starts writing.
+    quint64 count = 0;
+    QString unfinished; ///< on the server, the writing transactions not finished yet
     bool operator==(const CommitCount&) const = default;
+
+    /// `after` was read after one transaction of our own wrote and finished, and no other wrote
+    /// or finished between this count and `after`.
+    bool onlyOneWriteUntil(const CommitCount& after) const
+    {
+        return after.store == store && after.count == count + 1 && after.unfinished == unfinished;
+    }
 };
 
 /// A partly read key list holds a read lock on a shared store file, and a write from this process

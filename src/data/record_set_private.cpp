@@ -131,8 +131,7 @@ void RecordSetPrivate::keepSnapshotAfterUpdate(const std::optional<CommitCount>&
                                                const std::optional<CommitCount>& after, const QStringList& columns)
 {
     keysAtCount.reset();
-    if (!snapshot || !before || !after || *snapshot != *before || after->store != before->store ||
-        after->count != before->count + 1)
+    if (!snapshot || !before || !after || *snapshot != *before || !before->onlyOneWriteUntil(*after))
         return;
     for (const QString& column : columns) {
         const QString name = quotedName(column);

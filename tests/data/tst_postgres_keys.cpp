@@ -313,6 +313,74 @@ private slots:
                  QVariant(qint64(0)));
     }
 
+    /// Confirm writes its row, closes, connects again and opens the same statement. The key list it
+    /// held is taken over (no list is read on the new connection) only where running the statement
+    /// again would give exactly those keys.
+    void reopenAfterOwnUpdate_data()
+    {
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("beforePost"); // run through another connection
+        QTest::addColumn<QString>("afterPost");
+        QTest::addColumn<bool>("keysTakenOver");
+        const QString all = u"select * from klienci"_s;
+        QTest::newRow("a field the statement does not use") << all << u"Ulica"_s << QString() << QString() << true;
+        QTest::newRow("a field of its condition")
+            << u"select * from klienci where Nip = '3'"_s << u"Nip"_s << QString() << QString() << false;
+        QTest::newRow("a field of its order") << u"select * from klienci order by Pelna_nazwa desc"_s
+                                              << u"Pelna_nazwa"_s << QString() << QString() << false;
+        QTest::newRow("a row added elsewhere before")
+            << all << u"Ulica"_s << u"INSERT INTO klienci (\"Pelna_nazwa\") VALUES ('Nowy')"_s << QString() << false;
+        QTest::newRow("a row deleted elsewhere after")
+            << all << u"Ulica"_s << QString() << u"DELETE FROM klienci WHERE lp = 7"_s << false;
+    }
+
+    void reopenAfterOwnUpdate()
+    {
+        QFETCH(QString, statement);
+        QFETCH(QString, field);
+        QFETCH(QString, beforePost);
+        QFETCH(QString, afterPost);
+        QFETCH(bool, keysTakenOver);
+        const QString store =
+            u"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=baza_access.mdb;Persist Security Info=False;"_s;
+        const auto keysOf = [](const RecordSet& rs) {
+            QList<qint64> keys;
+            for (int row = 0; row < rs.recordCount(); ++row)
+                keys << rs.valueAt(row, rs.fieldIndex(u"lp"_s)).toLongLong();
+            return keys;
+        };
+        Connection connection;
+        connection.setConnectionString(store);
+        RecordSet rs;
+        rs.setConnection(&connection);
+        rs.setCommandText(statement);
+        rs.open();
+        rs.recordCount(); // read to its end, as it is long before the user confirms an edit
+        rs.setRecNo(100);
+        if (!beforePost.isEmpty())
+            m_server->exec(beforePost);
+        rs.edit();
+        rs.setFieldValue(field, u"Zmieniona"_s);
+        rs.post();
+        if (!afterPost.isEmpty())
+            m_server->exec(afterPost);
+        rs.close();
+        connection.setConnected(false);
+        connection.setConnected(true);
+        rs.open();
+        QCOMPARE(dynamic_cast<PostgresEngine&>(connection.engine()).keyConnection() == nullptr, keysTakenOver);
+
+        Connection elsewhere;
+        elsewhere.setConnectionString(store);
+        RecordSet fresh;
+        fresh.setConnection(&elsewhere);
+        fresh.setCommandText(statement);
+        fresh.open();
+        QCOMPARE(keysOf(rs), keysOf(fresh));
+        QCOMPARE(rs.recNo(), 1);
+    }
+
     /// A window's list shows its first part at once and reads the rest while the program is idle;
     /// a list cut on the way says it is incomplete, and refreshing reads it whole again.
     void recordSetReadsTheRestWhenIdle()
@@ -327,7 +395,9 @@ private slots:
         QCOMPARE(rs.rowsRead(), int(KeyReader::kFirstPart));
         QTRY_COMPARE(rs.rowsRead(), kRows);
 
+        // Another statement: the same one, with nothing written since, would take the list it had.
         rs.close();
+        rs.setCommandText(u"select * from klienci order by Pelna_nazwa desc"_s);
         rs.open();
         QCOMPARE(rs.rowsRead(), int(KeyReader::kFirstPart));
         auto& engine = static_cast<PostgresEngine&>(connection.engine());

@@ -544,6 +544,29 @@ bool PostgresEngine::deleteRow(const TableInfo& table, qint64 key)
         [&] { return m_connection->execPrepared(sql, {key}, action).affectedRows() > 0; });
 }
 
+std::optional<CommitCount> PostgresEngine::commitCount()
+{
+    // Inside a transaction the snapshot may be the transaction's own, and a failure would end it.
+    if (m_inTransaction)
+        return std::nullopt;
+    QString snapshot;
+    try {
+        snapshot = reconnectingOnce([&] {
+            return m_connection->execPrepared(u"SELECT pg_current_snapshot()::text"_s).value(0, 0).toString();
+        });
+    } catch (const DataError&) {
+        return std::nullopt; // a server too old to tell: every list is read again
+    }
+    // "xmin:xmax:running,…"; xmin follows from the rest.
+    const QStringList parts = snapshot.split(u':');
+    bool ok = false;
+    const quint64 next = parts.value(1).toULongLong(&ok);
+    if (parts.size() != 3 || !ok)
+        return std::nullopt;
+    return CommitCount{m_connection->service() + u'/' + QString::fromUtf8(PQdb(m_connection->handle())), next,
+                       parts.at(2)};
+}
+
 void PostgresEngine::inOneTransaction(const std::function<void()>& work)
 {
     std::optional<PostgresConnection::Transaction> transaction;

@@ -44,6 +44,10 @@ public:
                    const QVariantList& expected) override;
     bool deleteRow(const TableInfo& table, qint64 key) override;
     void inOneTransaction(const std::function<void()>& work) override;
+    /// From the server's current snapshot: the next transaction number (numbers are given to
+    /// transactions as they start writing, anywhere on the server) and the writing transactions
+    /// still running. Read-only work takes no number, so reading never changes it.
+    std::optional<CommitCount> commitCount() override;
 
     /// The server connection, for tools and tests that need it directly.
     PostgresConnection& connection() const { return *m_connection; }

@@ -512,7 +512,7 @@ std::optional<CommitCount> SqliteEngine::commitCount()
     unsigned char counter[4];
     if (file->pMethods->xRead(file, counter, sizeof counter, 24) != SQLITE_OK)
         return std::nullopt;
-    return CommitCount{m_filePath, qFromBigEndian<quint32>(counter)};
+    return CommitCount{m_filePath, qFromBigEndian<quint32>(counter), {}};
 }
 
 std::unique_ptr<KeyReader> SqliteEngine::openKeys(const TableInfo& table, const QString& where,
