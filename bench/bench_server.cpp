@@ -15,6 +15,8 @@
 #include "record_set.h"
 #include "sqlite_database.h"
 #include "sqlite_statement.h"
+#include "store_address.h"
+#include "store_copy.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -54,6 +56,18 @@ public:
     QString serviceFor(int rows)
     {
         return serviceForFile(u"tarn_bench_%1"_s.arg(rows), taskStorePath(rows), u"lista_zadan"_s, rows);
+    }
+
+    /// The service of an empty database of this name, made anew.
+    QString emptyDatabase(const QString& database)
+    {
+        addService(database);
+        PostgresConnection maintenance(u"tarn_bench_maintenance"_s);
+        maintenance.exec(u"DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)"_s.arg(database));
+        maintenance.exec(u"CREATE DATABASE \"%1\" TEMPLATE template0 ENCODING 'UTF8' LOCALE_PROVIDER icu "
+                         u"ICU_LOCALE 'pl-PL' LOCALE 'C'"_s.arg(database));
+        m_ready.removeAll(database);
+        return database;
     }
 
     /// The service of a database holding a copy of the file store at `path`; made and filled when
@@ -345,6 +359,84 @@ void serverRawFullRead(benchmark::State& state)
     });
 }
 
+// The tables a task register holds, read whole: the source side of a copy's baseline.
+double rawReadAllMs(const QString& service)
+{
+    QElapsedTimer clock;
+    clock.start();
+    for (const QString& table : {u"pracownicy"_s, u"klienci"_s, u"lista_zadan"_s, u"oferty"_s})
+        serverRawRead(service, table);
+    return double(clock.nsecsElapsed()) / 1e6;
+}
+
+double fileCopyMs(const QString& path)
+{
+    const QString copy = path + u".plain-copy"_s;
+    QFile::remove(copy);
+    QElapsedTimer clock;
+    clock.start();
+    if (!QFile::copy(path, copy))
+        throw DataError(u"Nie udało się skopiować %1."_s.arg(path));
+    const double ms = double(clock.nsecsElapsed()) / 1e6;
+    QFile::remove(copy);
+    return ms;
+}
+
+/// `tarn-store copy FILE server:…`: the register of this size into an empty database. Baseline: a
+/// raw read of the file's tables and a plain copy of the file.
+void copyFileToServer(benchmark::State& state)
+{
+    guarded(state, [&] {
+        const QString path = taskStorePath(rowsOf(state));
+        double baseline = 0;
+        for (const QString& table : {u"pracownicy"_s, u"klienci"_s, u"lista_zadan"_s, u"oferty"_s}) {
+            QElapsedTimer clock;
+            clock.start();
+            fileRawRead(path, u"select * from \"%1\""_s.arg(table));
+            baseline += double(clock.nsecsElapsed()) / 1e6;
+        }
+        baseline += fileCopyMs(path);
+        double total = 0;
+        for (auto _ : state) {
+            const QString target = BenchServer::instance().emptyDatabase(u"tarn_bench_copy_target"_s);
+            QElapsedTimer clock;
+            clock.start();
+            storetool::copyStore(storetool::StoreAddress::parse(path),
+                                 storetool::StoreAddress::parse(u"server:"_s + target));
+            const double seconds = double(clock.nsecsElapsed()) / 1e9;
+            state.SetIterationTime(seconds);
+            total += seconds;
+        }
+        state.counters["baseline_ms"] = baseline;
+        state.counters["ratio"] = total * 1000.0 / double(state.iterations()) / baseline;
+    });
+}
+
+/// `tarn-store copy server:… FILE`: the server register of this size into a new file. Baseline: a
+/// COPY of the server's tables and a plain copy of the file made.
+void copyServerToFile(benchmark::State& state)
+{
+    guarded(state, [&] {
+        const QString service = BenchServer::instance().serviceFor(rowsOf(state));
+        const QString target = QFileInfo(taskStorePath(rowsOf(state))).dir().filePath(u"copy-target.mdb"_s);
+        double total = 0;
+        for (auto _ : state) {
+            QFile::remove(target);
+            QElapsedTimer clock;
+            clock.start();
+            storetool::copyStore(storetool::StoreAddress::parse(u"server:"_s + service),
+                                 storetool::StoreAddress::parse(target));
+            const double seconds = double(clock.nsecsElapsed()) / 1e9;
+            state.SetIterationTime(seconds);
+            total += seconds;
+        }
+        const double baseline = rawReadAllMs(service) + fileCopyMs(target);
+        QFile::remove(target);
+        state.counters["baseline_ms"] = baseline;
+        state.counters["ratio"] = total * 1000.0 / double(state.iterations()) / baseline;
+    });
+}
+
 bool registerServerBenchmarks()
 {
     if (!serverConfigured())
@@ -357,6 +449,12 @@ bool registerServerBenchmarks()
     };
     // Last and Locate time a few milliseconds after an untimed open of about a second at a
     // million rows: left to the library they would repeat that open a thousand times.
+    // A copy of a million tasks takes minutes: once is enough.
+    const std::pair<const char*, void (*)(benchmark::State&)> copies[] = {
+        {"BM_CopyFileToServer/postgresql", copyFileToServer}, {"BM_CopyServerToFile/postgresql", copyServerToFile}};
+    for (const auto& [name, fn] : copies)
+        benchmark::RegisterBenchmark(name, fn)->Apply(storeSizes)->Iterations(1)->UseManualTime()->Unit(
+            benchmark::kMillisecond);
     for (const auto& [name, fn] : cases) {
         auto* b = benchmark::RegisterBenchmark(name, fn)->Apply(storeSizes)->Unit(benchmark::kMillisecond);
         if (fn == serverLast || fn == serverLocate)
