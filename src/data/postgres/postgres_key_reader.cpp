@@ -165,6 +165,16 @@ std::unique_ptr<KeyReader> PostgresKeySession::declare(const QString& select, co
         // sees what was written since the lists before it were opened.
         m_connection->exec(u"BEGIN ISOLATION LEVEL READ COMMITTED, READ ONLY"_s, {}, action);
         ++m_transaction;
+        // Compiling a plan pays off for reading a whole large result, never for a list read a
+        // screen at a time: at a million rows it cost 60-80 ms before the first part came.
+        try {
+            m_connection->exec(u"SET LOCAL jit = off"_s, {}, action);
+        } catch (const ConnectionLost&) {
+            throw;
+        } catch (const DataError&) {
+            abandonTransaction();
+            throw;
+        }
     }
     const QString name = u"tarn_keys_%1"_s.arg(++m_lastCursor);
     try {
