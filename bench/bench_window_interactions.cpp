@@ -5,6 +5,7 @@
 //
 // Names: BM_Window/<window>/<interaction>/<engine>. The server cases run under pg_virtualenv or
 // with TARN_BENCH_PG_SERVICE, as the other server cases do.
+#include "bench_register.h"
 #include "bench_server.h"
 #include "bench_stores.h"
 
@@ -29,6 +30,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 namespace s = tarn::session;
@@ -37,7 +39,17 @@ namespace {
 
 enum class StoreEngine { File, Server };
 enum class WindowKind { TaskRegister, Offers, Clients };
-enum class Interaction { Open, Period, SearchCommon, SearchRare, ConfirmStart, ConfirmEnd, CtrlEnd, ClientPick };
+enum class Interaction {
+    Open,
+    Period,
+    SearchCommon,
+    SearchRare,
+    ConfirmStart,
+    ConfirmEnd,
+    ConfirmEndWithHistory,
+    CtrlEnd,
+    ClientPick
+};
 
 /// What a window needs and shows: its store, its table and the names of its controls.
 struct WindowSpec
@@ -244,8 +256,13 @@ void runCase(benchmark::State& state, StoreEngine engine, WindowKind kind, Inter
             auto* searchBy = control<tarn::framework::FilterComboBox>(w, u"ComboBox1"_s);
             searchBy->setCurrentIndexQuietly(searchBy->findText(spec.searchBy));
         }
-        if (what == Interaction::ConfirmStart || what == Interaction::ConfirmEnd || what == Interaction::CtrlEnd)
+        if (what == Interaction::ConfirmStart || what == Interaction::ConfirmEnd ||
+            what == Interaction::ConfirmEndWithHistory || what == Interaction::CtrlEnd)
             showEveryRow(w);
+        // A signed-in user's saves are entered in the change history, in the same transaction.
+        std::optional<tarn::bench::RecordingHistory> history;
+        if (what == Interaction::ConfirmEndWithHistory)
+            history.emplace();
         const QString text = what == Interaction::SearchRare ? spec.rareText : spec.commonText;
         bool secondDay = false;
         int round = 0;
@@ -288,7 +305,8 @@ void runCase(benchmark::State& state, StoreEngine engine, WindowKind kind, Inter
                 }
                 break;
             case Interaction::ConfirmStart:
-            case Interaction::ConfirmEnd: {
+            case Interaction::ConfirmEnd:
+            case Interaction::ConfirmEndWithHistory: {
                 // The user takes seconds to edit: the list has been read to its end meanwhile.
                 auto& records = recordsOf(w);
                 const int count = records.recordCount();
@@ -395,6 +413,7 @@ bool registerWindowInteractions()
         {Interaction::SearchRare, "SearchRare"},
         {Interaction::ConfirmStart, "ConfirmNearStart"},
         {Interaction::ConfirmEnd, "ConfirmNearEnd"},
+        {Interaction::ConfirmEndWithHistory, "ConfirmNearEndWithHistory"},
         {Interaction::CtrlEnd, "CtrlEnd"},
         {Interaction::ClientPick, "ClientPick"},
     };
