@@ -62,11 +62,16 @@ void FilterBar::focusGrid()
 
 void FilterBar::currentMonthAction()
 {
+    showCurrentMonth();
+    filterRun();
+}
+
+void FilterBar::showCurrentMonth()
+{
     const Month month = monthOf(session::current().yearText(), session::current().monthText());
     m.from->setDateQuietly(month.first);
     m.to->setDateQuietly(month.last);
     periodTexts();
-    filterRun();
 }
 
 void FilterBar::clearSearchAction()

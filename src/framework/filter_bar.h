@@ -53,6 +53,8 @@ public:
     /// The current-month action: the pickers show the session's start month, then the period texts
     /// and the filter run. Neither tests nor changes the edit state.
     void currentMonthAction();
+    /// The same without the filter run, for a window that opens its own statement right after.
+    void showCurrentMonth();
     /// The clear-search action.
     void clearSearchAction();
 

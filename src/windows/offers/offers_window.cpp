@@ -196,7 +196,9 @@ void OffersWindow::firstShow()
 {
     move(0, 0);
     m_pages->setCurrentIndex(0);
-    m_bar->currentMonthAction();
+    // The pickers show the current month, but the window opens on every row: a filter run for the
+    // month here would be read and thrown away at once.
+    m_bar->showCurrentMonth();
     m_searchBy->setCurrentIndexQuietly(0);
     reconnectToSessionStore();
     reopen(m_offers, u"select * from oferty"_s);
