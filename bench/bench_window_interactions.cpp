@@ -303,6 +303,8 @@ void runCase(benchmark::State& state, StoreEngine engine, WindowKind kind, Inter
                         paint(w);
                     });
                 }
+                // Not part of the interaction: the rest of the list, read while the program is idle.
+                parts["rest"] += secondsOf([&] { recordsOf(w).recordCount(); });
                 break;
             case Interaction::ConfirmStart:
             case Interaction::ConfirmEnd:
@@ -391,7 +393,8 @@ void runCase(benchmark::State& state, StoreEngine engine, WindowKind kind, Inter
         state.counters["raw_ms"] = store.rawMs;
         for (const auto& [step, sum] : parts) {
             state.counters[step + "_ms"] = sum / iterations * 1000.0;
-            state.counters[step + "_ratio"] = sum / iterations * 1000.0 / store.rawMs;
+            if (step != "rest")
+                state.counters[step + "_ratio"] = sum / iterations * 1000.0 / store.rawMs;
         }
         if (w && (what != Interaction::Open))
             state.counters["rows"] = recordsOf(w).recordCount();

@@ -167,8 +167,14 @@ void BM_ClientsSearch(benchmark::State& state)
     tarn::windows::ClientsWindow w;
     w.show();
     QApplication::processEvents();
-    w.findChild<tarn::framework::SearchEdit*>(u"Edit1"_s)->setText(u"Hand"_s);
+    auto* search = w.findChild<tarn::framework::SearchEdit*>(u"Edit1"_s);
+    bool shorter = false;
     for (auto _ : state) {
+        // Another text each time: the same statement again, with nothing written, keeps its list.
+        state.PauseTiming();
+        shorter = !shorter;
+        search->setText(shorter ? u"Han"_s : u"Hand"_s);
+        state.ResumeTiming();
         w.applyFilter();
         if (state.range(0) == 0)
             benchmark::DoNotOptimize(readFirstScreen(w.clients()));
@@ -199,8 +205,14 @@ void BM_OffersSearchKey(benchmark::State& state)
         w.findChild<tarn::framework::DatePicker*>(u"DateTimePicker1"_s)->setDate(QDate(2000, 1, 1));
         w.findChild<tarn::framework::DatePicker*>(u"DateTimePicker2"_s)->setDate(QDate(2100, 12, 31));
     }
-    w.findChild<tarn::framework::SearchEdit*>(u"Edit1"_s)->setText(u"Hand"_s);
+    auto* search = w.findChild<tarn::framework::SearchEdit*>(u"Edit1"_s);
+    bool shorter = false;
     for (auto _ : state) {
+        // Another text each time: the same statement again, with nothing written, keeps its list.
+        state.PauseTiming();
+        shorter = !shorter;
+        search->setText(shorter ? u"Han"_s : u"Hand"_s);
+        state.ResumeTiming();
         w.applyFilter();
         if (state.range(1) == 0)
             benchmark::DoNotOptimize(readFirstScreen(w.offers()));

@@ -393,6 +393,9 @@ constexpr int kCountedCandidates = 20000; // counting goes no further: the budge
 constexpr int kStepsPerRow = 20;          // SQLite steps to read one row through an index and test it
 constexpr int kStepsPerCheck = 1000;
 constexpr int kProbeChecks = 100; // about 5,000 rows tested by the statement's own plan
+// The scan in key order is tried first, and given up sooner: a text in one row of ten fills the
+// first screen within it, and a narrow period should not pay much for the try.
+constexpr int kKeyOrderProbeChecks = 20;
 
 struct StepBudget
 {
@@ -521,15 +524,18 @@ std::unique_ptr<KeyReader> SqliteEngine::openKeys(const TableInfo& table, const 
 {
     if (narrowings.isEmpty())
         return keyStatementReader(table, where, binds, orderBy, false);
-    // A text found in many rows: the statement's own plan finds the first screen's rows within a
-    // few thousand rows and reads on while the program is idle. A plan that sorts reads every row
-    // before its first; in key order a scan of the table needs no sort. A rare text runs out of the
-    // budget either way: the search index then finds every row at once.
-    for (const bool keyOrderScan : {false, true}) {
+    // A text found in many rows: a scan in key order (the table's own order, no sort) finds the
+    // first screen's rows within a few thousand rows and reads on while the program is idle. It is
+    // tried first because the statement's own plan may sort, or spend tens of milliseconds in an
+    // index range before its budget is checked (a million tasks over a period of every day). Where
+    // the statement orders its rows, or the text is rare in key order, the own plan is next (a
+    // month of offers through its date index). A rare text runs out of both budgets: the search
+    // index then finds every row at once.
+    for (const bool keyOrderScan : {true, false}) {
         if (keyOrderScan && !orderBy.isEmpty())
-            break;
+            continue;
         auto reader = keyStatementReader(table, where, binds, orderBy, keyOrderScan);
-        if (reader->probe(KeyReader::kFirstPart, kProbeChecks))
+        if (reader->probe(KeyReader::kFirstPart, keyOrderScan ? kKeyOrderProbeChecks : kProbeChecks))
             return reader;
     }
     return Engine::openKeys(table, where, binds, orderBy, narrowings);
