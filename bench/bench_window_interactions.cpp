@@ -5,6 +5,7 @@
 //
 // Names: BM_Window/<window>/<interaction>/<engine>. The server cases run under pg_virtualenv or
 // with TARN_BENCH_PG_SERVICE, as the other server cases do.
+#include "bench_prompt.h"
 #include "bench_register.h"
 #include "bench_server.h"
 #include "bench_stores.h"
@@ -13,7 +14,6 @@
 #include "data_source.h"
 #include "db_grid.h"
 #include "filter_controls.h"
-#include "prompt.h"
 #include "record_set.h"
 #include "session.h"
 #include "window_numbers.h"
@@ -89,16 +89,7 @@ WindowSpec specOf(WindowKind kind)
     return {};
 }
 
-/// Errors end the case instead of waiting for a box nobody answers.
-class BenchPrompt final : public s::Prompt
-{
-public:
-    void error(const QString& message) override { errors << message; }
-    void information(const QString&, const QString&) override {}
-    bool confirm(const QString&, const QString&) override { return false; }
-    int exec(QDialog&) override { return 0; }
-    QStringList errors;
-};
+using tarn::bench::BenchPrompt;
 
 /// The windows live in an MDI area as in the program, so that one can open another.
 void prepareArea()

@@ -1,5 +1,6 @@
 // Opening the Realisation, Offers and Clients windows on large stores, and one run of the Clients
 // and Offers searches, each beside a raw full read of the same table in the same run.
+#include "bench_prompt.h"
 #include "bench_stores.h"
 
 #include "clients_window.h"
@@ -9,7 +10,6 @@
 #include "dice.h"
 #include "filter_controls.h"
 #include "offers_window.h"
-#include "prompt.h"
 #include "realisation_window.h"
 #include "row_writer.h"
 #include "session.h"
@@ -33,16 +33,7 @@ using tarn::bench::kClients;
 using tarn::bench::kOffers;
 using tarn::bench::partiesStorePath;
 
-/// Errors end the case instead of waiting for a box nobody answers.
-class BenchPrompt final : public s::Prompt
-{
-public:
-    void error(const QString& message) override { errors << message; }
-    void information(const QString&, const QString&) override {}
-    bool confirm(const QString&, const QString&) override { return false; }
-    int exec(QDialog&) override { return 0; }
-    QStringList errors;
-};
+using tarn::bench::BenchPrompt;
 
 void useStore(const QString& path)
 {
