@@ -52,7 +52,7 @@ enum class Interaction {
 };
 
 /// What a window needs and shows: its store, its table and the names of its controls.
-struct WindowSpec
+struct WindowSetup
 {
     int number;
     QString table;
@@ -73,7 +73,7 @@ struct WindowSpec
     }
 };
 
-WindowSpec specOf(WindowKind kind)
+WindowSetup setupOf(WindowKind kind)
 {
     switch (kind) {
     case WindowKind::TaskRegister:
@@ -131,23 +131,23 @@ double rawReadMs(StoreEngine engine, const QString& store, const QString& table)
 class StoreInUse
 {
 public:
-    StoreInUse(StoreEngine engine, const WindowSpec& spec)
+    StoreInUse(StoreEngine engine, const WindowSetup& setup)
     {
         prepareArea();
-        const QString path = spec.storePath();
+        const QString path = setup.storePath();
         s::Session session = s::current();
-        session.today = spec.number == s::registry::kTaskRegister ? QDate(2024, 7, 8) : QDate(2023, 7, 8);
+        session.today = setup.number == s::registry::kTaskRegister ? QDate(2024, 7, 8) : QDate(2023, 7, 8);
         QSettings settings;
         if (engine == StoreEngine::File) {
             settings.setValue(u"store/engine"_s, u"sqlite"_s);
             session.storeConnection = tarn::bench::jetConnectionString(path);
-            rawMs = rawReadMs(engine, path, spec.table);
+            rawMs = rawReadMs(engine, path, setup.table);
         } else {
-            const QString service = tarn::bench::serverCopyOf(spec.database, path, spec.table, spec.rows);
+            const QString service = tarn::bench::serverCopyOf(setup.database, path, setup.table, setup.rows);
             settings.setValue(u"store/engine"_s, u"postgresql"_s);
             settings.setValue(u"store/service"_s, service);
             session.storeConnection = QString::fromLatin1(s::kStoreConnectionString);
-            rawMs = rawReadMs(engine, service, spec.table);
+            rawMs = rawReadMs(engine, service, setup.table);
         }
         s::setCurrent(session);
         s::setPrompt(&prompt);
@@ -235,17 +235,17 @@ void click(QWidget* window, const QString& name)
 
 void runCase(benchmark::State& state, StoreEngine engine, WindowKind kind, Interaction what)
 {
-    const WindowSpec spec = specOf(kind);
+    const WindowSetup setup = setupOf(kind);
     try {
-        StoreInUse store(engine, spec);
+        StoreInUse store(engine, setup);
         double total = 0;
         std::map<std::string, double> parts; // seconds per step, for the steps of the client pick
-        QWidget* w = what == Interaction::Open ? nullptr : openWindow(spec.number);
+        QWidget* w = what == Interaction::Open ? nullptr : openWindow(setup.number);
         auto* searchEdit = w ? w->findChild<tarn::framework::SearchEdit*>(u"Edit1"_s) : nullptr;
         if (what == Interaction::SearchCommon || what == Interaction::SearchRare) {
             showEveryRow(w);
             auto* searchBy = control<tarn::framework::FilterComboBox>(w, u"ComboBox1"_s);
-            searchBy->setCurrentIndexQuietly(searchBy->findText(spec.searchBy));
+            searchBy->setCurrentIndexQuietly(searchBy->findText(setup.searchBy));
         }
         if (what == Interaction::ConfirmStart || what == Interaction::ConfirmEnd ||
             what == Interaction::ConfirmEndWithHistory || what == Interaction::CtrlEnd)
@@ -254,14 +254,14 @@ void runCase(benchmark::State& state, StoreEngine engine, WindowKind kind, Inter
         std::optional<tarn::bench::RecordingHistory> history;
         if (what == Interaction::ConfirmEndWithHistory)
             history.emplace();
-        const QString text = what == Interaction::SearchRare ? spec.rareText : spec.commonText;
+        const QString text = what == Interaction::SearchRare ? setup.rareText : setup.commonText;
         bool secondDay = false;
         int round = 0;
         for (auto _ : state) {
             double seconds = 0;
             switch (what) {
             case Interaction::Open:
-                seconds = secondsOf([&] { w = openWindow(spec.number); });
+                seconds = secondsOf([&] { w = openWindow(setup.number); });
                 closeWindow(w);
                 w = nullptr;
                 break;
@@ -278,7 +278,7 @@ void runCase(benchmark::State& state, StoreEngine engine, WindowKind kind, Inter
             case Interaction::SearchCommon:
             case Interaction::SearchRare:
                 // The list shows what the text but its last letter found; the key typed is the last letter.
-                if (spec.searchOnEveryKey) {
+                if (setup.searchOnEveryKey) {
                     searchEdit->setText(text.chopped(2));
                     QTest::keyClicks(searchEdit, text.mid(text.size() - 2, 1));
                     seconds = secondsOf([&] {
@@ -306,10 +306,10 @@ void runCase(benchmark::State& state, StoreEngine engine, WindowKind kind, Inter
                 const int target = what == Interaction::ConfirmStart ? 5 : count - 5;
                 records.setRecNo(target);
                 const QVariant key = records.fieldValue(u"lp"_s);
-                click(w, spec.editButton);
-                records.setFieldValue(spec.editedField, u"Poprawka %1"_s.arg(++round));
+                click(w, setup.editButton);
+                records.setFieldValue(setup.editedField, u"Poprawka %1"_s.arg(++round));
                 seconds = secondsOf([&] {
-                    click(w, spec.confirmButton);
+                    click(w, setup.confirmButton);
                     paint(w);
                 });
                 if (records.isEditing() || records.recNo() != target || records.fieldValue(u"lp"_s) != key)
@@ -319,7 +319,7 @@ void runCase(benchmark::State& state, StoreEngine engine, WindowKind kind, Inter
             case Interaction::CtrlEnd: {
                 // Right after the window opened on every row: the list's keys are only partly read.
                 closeWindow(w);
-                w = openWindow(spec.number);
+                w = openWindow(setup.number);
                 showEveryRow(w);
                 auto* grid = control<tarn::widgets::DBGrid>(w, u"DBGrid1"_s);
                 grid->setFocus();
@@ -335,11 +335,11 @@ void runCase(benchmark::State& state, StoreEngine engine, WindowKind kind, Inter
             case Interaction::ClientPick: {
                 auto& records = recordsOf(w);
                 records.setRecNo(3);
-                click(w, spec.editButton);
+                click(w, setup.editButton);
                 const QVariant before = records.fieldValue(u"nazwa_klienta"_s);
                 QWidget* clients = nullptr;
                 const double opening = secondsOf([&] {
-                    click(w, spec.number == s::registry::kOffers ? u"SpeedButton5"_s : u"SpeedButton6"_s);
+                    click(w, setup.number == s::registry::kOffers ? u"SpeedButton5"_s : u"SpeedButton6"_s);
                     clients = s::registry::openWindow(s::registry::kClients);
                     if (clients)
                         paint(clients);
