@@ -3,6 +3,7 @@
 #include "connection.h"
 #include "data_error.h"
 #include "engine.h"
+#include "error_of.h"
 #include "notices.h"
 #include "polish_collation.h"
 #include "record_set.h"
@@ -26,19 +27,7 @@
 using namespace Qt::StringLiterals;
 using namespace tarn::data;
 
-namespace {
-
-QString errorOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const DataError& e) {
-        return e.message();
-    }
-    return {};
-}
-
-} // namespace
+using tarn::testsupport::errorOf;
 
 class TestConnection : public QObject
 {

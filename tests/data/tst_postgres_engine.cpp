@@ -2,6 +2,7 @@
 // actions, values the server refuses, and search texts and keys written to change a statement.
 #include "connection.h"
 #include "data_error.h"
+#include "error_of.h"
 #include "pg_test_server.h"
 #include "postgres_connection.h"
 #include "postgres_engine.h"
@@ -25,17 +26,9 @@ using tarn::testsupport::PgTestServer;
 
 namespace {
 
-const QString jetString = u"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=baza_access.mdb;Persist Security Info=False;"_s;
+using tarn::testsupport::errorOf;
 
-QString errorOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const DataError& e) {
-        return e.message();
-    }
-    return {};
-}
+const QString jetString = u"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=baza_access.mdb;Persist Security Info=False;"_s;
 
 /// A stand-in for the network between the program and the server: passes bytes both ways, and when
 /// armed lets the server answer the next statement but cuts the connection before the answer gets

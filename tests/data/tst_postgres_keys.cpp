@@ -3,6 +3,7 @@
 // read side by side, and a list that fails or is cut leaves the next ones working.
 #include "connection.h"
 #include "data_error.h"
+#include "error_of.h"
 #include "pg_test_server.h"
 #include "postgres_connection.h"
 #include "postgres_engine.h"
@@ -21,17 +22,9 @@ using tarn::testsupport::PgTestServer;
 
 namespace {
 
-constexpr int kRows = 3000;
+using tarn::testsupport::errorOf;
 
-QString errorOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const DataError& e) {
-        return e.message();
-    }
-    return {};
-}
+constexpr int kRows = 3000;
 
 /// Reads the first part and then parts of `part` to the end, checking that every part but the
 /// last is whole and that the reader says "more" exactly while there is more.

@@ -2,6 +2,7 @@
 // change stays pending, and that a connection opened meanwhile can still write once the lock is gone.
 #include "connection.h"
 #include "data_error.h"
+#include "error_of.h"
 #include "record_set.h"
 #include "record_set_fixture.h"
 #include "sqlite_database.h"
@@ -24,18 +25,10 @@ using namespace tarn::data;
 
 namespace {
 
+using tarn::testsupport::errorOf;
+
 // Short, so that a lock held past it costs the test a fraction of a second.
 constexpr int kTimeoutMs = 400;
-
-QString errorOf(const std::function<void()>& call)
-{
-    try {
-        call();
-    } catch (const DataError& e) {
-        return e.message();
-    }
-    return {};
-}
 
 /// Another program's connection to the file, holding its exclusive lock for `holdMs` (or until
 /// release()) on a thread of its own.

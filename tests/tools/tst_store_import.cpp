@@ -1,5 +1,6 @@
 #include "access_values.h"
 #include "data_error.h"
+#include "error_of.h"
 #include "import_plan.h"
 #include "password_hash.h"
 #include "sqlite_database.h"
@@ -29,6 +30,8 @@ using data::SqliteDatabase;
 using data::SqliteStatement;
 
 namespace {
+
+using tarn::testsupport::errorOf;
 
 QString legacy(const QString& name)
 {
@@ -121,16 +124,6 @@ QVariantList column(const QString& path, const QString& sql)
 QVariant scalar(const QString& path, const QString& sql)
 {
     return column(path, sql).value(0);
-}
-
-QString errorOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const data::DataError& e) {
-        return e.message();
-    }
-    return {};
 }
 
 ImportOptions codePage(int page)
