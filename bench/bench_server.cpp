@@ -148,27 +148,6 @@ private:
         }
     }
 
-    // COPY's text form of one field.
-    static void appendField(QByteArray& line, const QVariant& v)
-    {
-        if (v.isNull()) {
-            line += "\\N";
-            return;
-        }
-        const QByteArray text = v.typeId() == QMetaType::Double
-                                    ? QByteArray::number(v.toDouble(), 'g', 17)
-                                    : v.toString().toUtf8();
-        for (const char c : text) {
-            switch (c) {
-            case '\\': line += "\\\\"; break;
-            case '\t': line += "\\t"; break;
-            case '\n': line += "\\n"; break;
-            case '\r': line += "\\r"; break;
-            default: line += c;
-            }
-        }
-    }
-
     // The file store's tables that the windows read, copied table by table in one transaction.
     static void fill(const QString& database, const QString& path)
     {
@@ -185,29 +164,21 @@ private:
             QStringList columns;
             for (int c = 0; c < select.columnCount(); ++c)
                 columns << u"\"%1\""_s.arg(select.columnName(c));
-            server.exec(u"COPY \"%1\" (%2) FROM STDIN"_s.arg(table, columns.join(u", "_s)));
+            const QString copySql = u"COPY \"%1\" (%2) FROM STDIN"_s.arg(table, columns.join(u", "_s));
+            const QString action = u"Kopiowanie tabeli %1 na serwer nie powiodło się"_s.arg(table);
             QByteArray chunk;
+            QVariantList row;
             while (select.step()) {
-                for (int c = 0; c < select.columnCount(); ++c) {
-                    if (c)
-                        chunk += '\t';
-                    appendField(chunk, select.column(c));
-                }
-                chunk += '\n';
-                if (chunk.size() > (1 << 20)) {
-                    PQputCopyData(server.handle(), chunk.constData(), int(chunk.size()));
+                row.clear();
+                for (int c = 0; c < select.columnCount(); ++c)
+                    row.append(select.column(c));
+                PostgresConnection::appendCopyRow(chunk, row);
+                if (chunk.size() > (8 << 20)) {
+                    server.copyIn(copySql, chunk, action);
                     chunk.clear();
                 }
             }
-            PQputCopyData(server.handle(), chunk.constData(), int(chunk.size()));
-            PQputCopyEnd(server.handle(), nullptr);
-            while (PGresult* r = PQgetResult(server.handle())) {
-                const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
-                const QString why = QString::fromUtf8(PQresultErrorMessage(r));
-                PQclear(r);
-                if (!ok)
-                    throw DataError(u"Kopiowanie tabeli %1 na serwer nie powiodło się: %2"_s.arg(table, why));
-            }
+            server.copyIn(copySql, chunk, action);
             server.exec(u"SELECT setval(pg_get_serial_sequence($1, 'lp'), (SELECT max(lp) FROM \"%1\"))"_s.arg(table),
                         {u"\"%1\""_s.arg(table)});
         }

@@ -92,6 +92,7 @@ qint64 fileScalar(const QString& path, const QString& sql)
 
 /// A demo store with the values a copy most easily bends: Null beside "", 0 beside "0", a real, a
 /// day-time at midnight and one with seconds, a day that carries a time, Polish letters and quotes,
+/// line breaks, tabs and backslashes (COPY's own escapes, "\N" among them),
 /// a password hash, and keys with gaps: a deleted row, a far key, and the task numbered last deleted
 /// (its number is never given again: a realisation may still refer to it).
 QString edgeStore(const QString& folder)
@@ -104,7 +105,7 @@ QString edgeStore(const QString& folder)
                           {u"Rabat"_s, 12.5},
                           {u"Kara"_s, u"0"_s},
                           {u"dt"_s, QDateTime(QDate(2024, 3, 31), QTime(0, 0), Qt::UTC)},
-                          {u"uwagi"_s, u"wiersz 1\nwiersz 2\ttab"_s}});
+                          {u"uwagi"_s, u"wiersz 1\nwiersz 2\ttab\r\n\\N to nie Null, a \\. nie koniec \\"_s}});
     SqliteDatabase file(path, SqliteDatabase::Mode::Existing);
     file.exec(
         u"INSERT INTO lista_zadan (lp, dt, z_dnia, temat, notatka) VALUES (900000, '2024-10-27 02:30:59.250', "
@@ -308,6 +309,9 @@ private slots:
                                          .arg(fileScalar(source, u"SELECT count(*) FROM \"%1\""_s.arg(table.name)))),
                      qPrintable(up.out));
         QVERIFY2(up.out.contains(u"engine=postgresql"_s), qPrintable(up.out));
+        // The indexes built after the rows are all there and valid.
+        const ToolRun check = runTool({u"check"_s, onServer});
+        QVERIFY2(check.exitCode == 0, qPrintable(check.out + check.err));
         // New rows on the server are numbered past every number the file gave.
         QCOMPARE(server.insert(u"lista_zadan"_s, {{u"temat"_s, u"nowe"_s}}), 900006);
         QCOMPARE(server.insert(u"realizacje"_s, {{u"id_zlec"_s, 1}}),
@@ -387,7 +391,7 @@ private slots:
         copy.start(QString::fromUtf8(TARN_STORE_EXE), {u"copy"_s, source, u"server:"_s + server.service()});
         QVERIFY(copy.waitForStarted());
         const bool caught = withTables ? waitForSession(server, u"wait_event_type = 'Lock'"_s)
-                                       : waitForSession(server, u"query LIKE 'INSERT INTO \"lista_zadan\"%'"_s);
+                                       : waitForSession(server, u"query LIKE 'COPY \"lista_zadan\"%'"_s);
         copy.kill();
         copy.waitForFinished();
         QVERIFY2(caught, qPrintable(QString::fromUtf8(copy.readAllStandardError())));

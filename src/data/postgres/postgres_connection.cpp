@@ -4,6 +4,7 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <exception>
 #include <vector>
 
@@ -20,6 +21,26 @@ constexpr Oid kBool = 16, kBytea = 17, kInt8 = 20, kInt2 = 21, kInt4 = 23, kOid 
 QString serverMessage(const char* text)
 {
     return QString::fromUtf8(text).trimmed();
+}
+
+// The text the server reads a value from, bound or copied.
+QByteArray textForm(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        // The shortest text that reads back as the same double: 0.1, not 0.10000000000000001.
+        return QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest).toUtf8();
+    case QMetaType::Bool:
+        return v.toBool() ? "1" : "0";
+    default: {
+        QByteArray text = v.toString().toUtf8();
+        // The server's text ends at a NUL; refuse rather than store a cut value.
+        if (text.contains('\0'))
+            throw DataError(u"Tekst zawiera znak o kodzie 0, którego baza danych na serwerze nie przyjmuje."_s);
+        return text;
+    }
+    }
 }
 
 // The bound form of a value; the buffers live as long as this object.
@@ -48,19 +69,8 @@ struct Params
                 data[i] = v.toByteArray();
                 formats[i] = 1;
                 break;
-            case QMetaType::Double:
-            case QMetaType::Float:
-                // The shortest text that reads back as the same double: 0.1, not 0.10000000000000001.
-                data[i] = QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest).toUtf8();
-                break;
-            case QMetaType::Bool:
-                data[i] = v.toBool() ? "1" : "0";
-                break;
             default:
-                data[i] = v.toString().toUtf8();
-                // The server's text ends at a NUL; refuse rather than store a cut value.
-                if (data[i].contains('\0'))
-                    throw DataError(u"Tekst zawiera znak o kodzie 0, którego baza danych na serwerze nie przyjmuje."_s);
+                data[i] = textForm(v);
                 break;
             }
             values[i] = data[i].constData();
@@ -396,6 +406,63 @@ void PostgresConnection::abandonSession()
 }
 
 // ---- Transaction ---------------------------------------------------------------------------------
+
+void PostgresConnection::appendCopyRow(QByteArray& out, const QVariantList& row)
+{
+    for (qsizetype i = 0; i < row.size(); ++i) {
+        if (i)
+            out += '\t';
+        const QVariant& v = row.at(i);
+        if (v.isNull()) {
+            out += "\\N";
+            continue;
+        }
+        // bytea in its hex input form; COPY's own escape doubles the backslash.
+        const QByteArray text = v.typeId() == QMetaType::QByteArray ? "\\x" + v.toByteArray().toHex() : textForm(v);
+        if (std::none_of(text.cbegin(), text.cend(),
+                         [](char c) { return c == '\\' || c == '\t' || c == '\n' || c == '\r'; })) {
+            out += text;
+            continue;
+        }
+        for (const char c : text) {
+            switch (c) {
+            case '\\': out += "\\\\"; break;
+            case '\t': out += "\\t"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            default: out += c;
+            }
+        }
+    }
+    out += '\n';
+}
+
+qint64 PostgresConnection::copyIn(const QString& copySql, QByteArrayView rows, const QString& action)
+{
+    if (!m_conn)
+        throw ConnectionLost(u"Brak połączenia z serwerem bazy danych (usługa „%1”)."_s.arg(m_service), true);
+    check(PQexec(m_conn, copySql.toUtf8().constData()), action);
+    // In pieces: libpq takes an int length, and a piece at a time keeps its own buffer small.
+    constexpr qsizetype kPiece = qsizetype(1) << 20;
+    bool sent = true;
+    for (qsizetype at = 0; sent && at < rows.size(); at += kPiece) {
+        const QByteArrayView piece = rows.sliced(at, std::min(kPiece, rows.size() - at));
+        sent = PQputCopyData(m_conn, piece.data(), int(piece.size())) == 1;
+    }
+    if (sent)
+        PQputCopyEnd(m_conn, nullptr);
+    // Every result is taken, so the session is ready for the next statement; the first failure counts.
+    pg_result* outcome = nullptr;
+    while (pg_result* next = PQgetResult(m_conn)) {
+        if (outcome && PQresultStatus(outcome) != PGRES_COMMAND_OK) {
+            PQclear(next);
+            continue;
+        }
+        PQclear(outcome);
+        outcome = next;
+    }
+    return check(outcome, action).affectedRows();
+}
 
 PostgresConnection::Transaction::Transaction(PostgresConnection& connection) : m_connection(connection)
 {

@@ -96,6 +96,14 @@ public:
     PostgresResult execPrepared(const QString& sql, const QVariantList& params = {}, const QString& action = {},
                                 Format result = Format::Text);
 
+    /// Appends one row to `out` in COPY's text form: a value takes the same text as when bound,
+    /// null is \N, and a tab, line break or backslash inside a value is escaped.
+    static void appendCopyRow(QByteArray& out, const QVariantList& row);
+    /// Runs `copySql` (a `COPY … FROM STDIN` in text form) and sends it `rows`, whole lines as
+    /// appendCopyRow() writes them; returns the rows the server took. Far faster than INSERT for
+    /// many rows: no statement per batch, no parameters to parse.
+    qint64 copyIn(const QString& copySql, QByteArrayView rows, const QString& action = {});
+
     /// BEGIN on construction; ROLLBACK on destruction unless commit() ran.
     class Transaction
     {

@@ -169,10 +169,15 @@ private:
     QStringList m_remarks;
 };
 
-// Rows go in many to a statement: one round trip per batch instead of one per row. The parameter
-// count stays far below the protocol's limit of 65535.
-constexpr int kMaxBatchValues = 16000;
+// Rows go through COPY, many to a batch: a failed batch still names the rows it held.
 constexpr qsizetype kMaxBatchBytes = 8 * 1024 * 1024;
+
+// A fresh server's ordinary indexes are built once over the copied rows at the end: sorting every
+// row once is far cheaper than a tree kept up row by row.
+bool isIndexStatement(const QString& statement)
+{
+    return statement.startsWith(u"CREATE INDEX"_s);
+}
 
 class ServerTarget final : public CopyTarget
 {
@@ -191,9 +196,14 @@ public:
         }
         if (missing.size() == data::storeTables().size()) {
             checkEncoding();
+            m_tablesMadeHere = true;
             // In the copy's own transaction: an interrupted copy leaves no tables either.
-            for (const QString& statement : data::serverSchemaStatements())
-                m_server.exec(statement, {}, u"Nie udało się utworzyć tabel na serwerze (usługa %1)"_s.arg(service));
+            for (const QString& statement : data::serverSchemaStatements()) {
+                if (isIndexStatement(statement))
+                    m_laterIndexes << statement;
+                else
+                    m_server.exec(statement, {}, u"Nie udało się utworzyć tabel na serwerze (usługa %1)"_s.arg(service));
+            }
             return;
         }
         // A store made before the change history gets it here, in the copy's transaction.
@@ -229,18 +239,25 @@ public:
         m_table = &table;
         m_batch.clear();
         m_batchRows = 0;
-        m_batchBytes = 0;
-        m_rowsPerBatch = std::max(1, kMaxBatchValues / int(table.columns.size()));
+        QStringList names;
+        for (const data::ColumnDef& column : table.columns)
+            names << quotedName(column.name);
+        m_copySql = u"COPY %1 (%2) FROM STDIN"_s.arg(quotedName(m_names.value(table.name)), names.join(u", "_s));
+        // Rows written frozen into tables this transaction made are visible to all at commit
+        // without the server's later pass over every page, and lists read their keys from an index
+        // alone from the first day.
+        if (m_tablesMadeHere)
+            m_copySql += u" WITH (FREEZE)"_s;
     }
 
     void insert(const QVariantList& row) override
     {
-        for (const QVariant& value : row) {
-            m_batch.append(value);
-            if (value.typeId() == QMetaType::QString)
-                m_batchBytes += value.toString().size() * 2;
-        }
-        if (++m_batchRows == m_rowsPerBatch || m_batchBytes >= kMaxBatchBytes)
+        if (m_batchRows == 0)
+            m_batchFirstKey = row.value(0).toString();
+        m_batchLastKey = row.value(0).toString();
+        PostgresConnection::appendCopyRow(m_batch, row);
+        ++m_batchRows;
+        if (m_batch.size() >= kMaxBatchBytes)
             flush();
     }
 
@@ -260,6 +277,8 @@ public:
 
     void commit() override
     {
+        for (const QString& statement : std::as_const(m_laterIndexes))
+            m_server.exec(statement, {}, u"Nie udało się utworzyć indeksów na serwerze (usługa %1)"_s.arg(m_service));
         // Built once over all the rows, far faster than kept up row by row during the copy.
         const QString missing = data::addServerSearchIndexes(m_server);
         if (!missing.isEmpty())
@@ -288,30 +307,11 @@ private:
     {
         if (m_batchRows == 0)
             return;
-        const int width = int(m_table->columns.size());
-        QStringList names;
-        for (const data::ColumnDef& column : m_table->columns)
-            names << quotedName(column.name);
-        QStringList rows;
-        for (int r = 0; r < m_batchRows; ++r) {
-            QStringList marks;
-            for (int c = 0; c < width; ++c)
-                marks << u"$%1"_s.arg(r * width + c + 1);
-            rows << u"("_s + marks.join(u", "_s) + u")"_s;
-        }
-        const QString sql = u"INSERT INTO %1 (%2) VALUES %3"_s.arg(quotedName(m_names.value(m_table->name)),
-                                                                   names.join(u", "_s), rows.join(u", "_s));
-        const QString action = u"Nie udało się zapisać wierszy tabeli %1 (lp %2–%3) na serwerze; na serwerze nic "
-                               "nie zmieniono"_s.arg(m_table->name, m_batch.first().toString(),
-                                                     m_batch.at((m_batchRows - 1) * width).toString());
-        // A full batch has the same text every time: prepared once per table.
-        if (m_batchRows == m_rowsPerBatch)
-            m_server.execPrepared(sql, m_batch, action);
-        else
-            m_server.exec(sql, m_batch, action);
+        m_server.copyIn(m_copySql, m_batch,
+                        u"Nie udało się zapisać wierszy tabeli %1 (lp %2–%3) na serwerze; na serwerze nic "
+                        "nie zmieniono"_s.arg(m_table->name, m_batchFirstKey, m_batchLastKey));
         m_batch.clear();
         m_batchRows = 0;
-        m_batchBytes = 0;
     }
 
     QString m_label;
@@ -320,11 +320,14 @@ private:
     PostgresConnection m_server;
     std::optional<PostgresConnection::Transaction> m_transaction;
     QHash<QString, QString> m_names; // schema table → the server's name
+    bool m_tablesMadeHere = false;
+    QStringList m_laterIndexes;
     const TableDef* m_table = nullptr;
-    QVariantList m_batch;
+    QString m_copySql;
+    QByteArray m_batch; // rows in COPY's text form
     int m_batchRows = 0;
-    int m_rowsPerBatch = 1;
-    qsizetype m_batchBytes = 0;
+    QString m_batchFirstKey;
+    QString m_batchLastKey;
 };
 
 } // namespace
