@@ -382,16 +382,25 @@ void TestStoreCheck::checkServer()
     QVERIFY2(sound.exitCode == 0, qPrintable(sound.output));
     QVERIFY2(sound.output.contains(u"klienci: 3"_s) && sound.output.contains(u"lista_zadan: 0"_s),
              qPrintable(sound.output));
+    QVERIFY2(!sound.output.contains(u"brak indeksów"_s), qPrintable(sound.output));
 
     // A unique index made concurrently over equal values fails and stays behind, invalid.
     QVERIFY_THROWS_EXCEPTION(data::DataError,
                              server.connection().exec(u"CREATE UNIQUE INDEX CONCURRENTLY ix_nip ON klienci (\"Nip\")"_s));
     server.exec(u"DROP INDEX ix_oferty_z_dnia"_s);
+    // A store made before the key-and-day index lacks it: told with the statement that adds it.
+    server.exec(u"DROP INDEX ix_lista_zadan_lp_z_dnia"_s);
+    const QString addKeyDay = u"CREATE INDEX IF NOT EXISTS \"ix_lista_zadan_lp_z_dnia\" ON \"lista_zadan\" (lp) "
+                              "INCLUDE (\"z_dnia\")"_s;
     const Run faulty = tool({u"check"_s, store});
     QCOMPARE(faulty.exitCode, 1);
     for (const QString& text : {u"indeks ix_nip tabeli klienci jest nieważny"_s, u"REINDEX INDEX \"ix_nip\""_s,
-                                u"brak indeksu ix_oferty_z_dnia tabeli oferty"_s, u"klienci: 3"_s})
+                                u"brak indeksu ix_oferty_z_dnia tabeli oferty"_s, u"klienci: 3"_s,
+                                u"brak indeksów listy według okresu (ix_lista_zadan_lp_z_dnia)"_s, addKeyDay})
         QVERIFY2(faulty.output.contains(text), qPrintable(text + u"\n"_s + faulty.output));
+    server.exec(addKeyDay);
+    const Run mended = tool({u"check"_s, store});
+    QVERIFY2(!mended.output.contains(u"brak indeksów listy"_s), qPrintable(mended.output));
 }
 
 void TestStoreCheck::bulkBuiltStorePassesCheck_data()

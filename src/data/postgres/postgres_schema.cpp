@@ -72,6 +72,40 @@ QStringList serverSearchIndexStatements()
     return out;
 }
 
+namespace {
+
+// The record windows list a period's rows in key order. With the period's column carried in an
+// index on the key, the server reads such a list's keys from that index alone (an index-only scan)
+// instead of fetching every row to test its day: every day of a million tasks in about 0.15 s
+// instead of about 1 s, which is what a jump to the end of the list waits for.
+struct KeyPeriodIndex
+{
+    QLatin1StringView table;
+    QLatin1StringView column;
+};
+constexpr KeyPeriodIndex kKeyPeriodIndexes[] = {{QLatin1StringView("lista_zadan"), QLatin1StringView("z_dnia")},
+                                                {QLatin1StringView("oferty"), QLatin1StringView("z_dnia")}};
+
+} // namespace
+
+QStringList serverKeyPeriodIndexNames()
+{
+    QStringList out;
+    for (const KeyPeriodIndex& ix : kKeyPeriodIndexes)
+        out << u"ix_%1_lp_%2"_s.arg(ix.table, ix.column);
+    return out;
+}
+
+QStringList serverKeyPeriodIndexStatements()
+{
+    QStringList out;
+    const QStringList names = serverKeyPeriodIndexNames();
+    for (qsizetype i = 0; i < names.size(); ++i)
+        out << u"CREATE INDEX IF NOT EXISTS %1 ON %2 (lp) INCLUDE (%3)"_s.arg(
+            quotedName(names.at(i)), quotedName(kKeyPeriodIndexes[i].table), quotedName(kKeyPeriodIndexes[i].column));
+    return out;
+}
+
 QString addServerSearchIndexes(PostgresConnection& connection)
 {
     // In a savepoint: a server without the extension, or an account without the right to add it,
@@ -103,7 +137,7 @@ QStringList serverSchemaStatements()
     };
     for (const TableDef& t : storeTables())
         out << declarationStatements(t, {serverType, serverIndexColumn});
-    out << serverSignInStatements();
+    out << serverKeyPeriodIndexStatements() << serverSignInStatements();
     return out;
 }
 

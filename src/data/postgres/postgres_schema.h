@@ -25,6 +25,11 @@ QString serverSearchIndexName(const QString& table, const QString& column);
 /// columns the file store's search indexes hold. They need the pg_trgm extension.
 QStringList serverSearchIndexStatements();
 
+/// Names of the server's own indexes that carry a period's day beside the key, so that a window's
+/// list over a period reads its keys from the index alone.
+QStringList serverKeyPeriodIndexNames();
+/// Statements that make them (part of serverSchemaStatements()).
+QStringList serverKeyPeriodIndexStatements();
 /// Makes pg_trgm (when the user may) and the search indexes, inside the caller's transaction. A
 /// server without pg_trgm, or a user without the right to add it, keeps the store as it is: the
 /// searches then read the whole table. Returns an empty string when the indexes are there, else

@@ -546,6 +546,20 @@ void inspectServer(const QString& service, Report& report)
                     "(rozszerzenie pg_trgm dodaje właściciel albo administrator serwera):\n      "
                     "CREATE EXTENSION IF NOT EXISTS pg_trgm;\n      %2;"_s.arg(
                         missingSearch.join(u", "_s), data::serverSearchIndexStatements().join(u";\n      "_s)));
+    // Made with the store since these indexes came; an older store works without them, but a list
+    // over a period reads every row's day, so that is told too.
+    QStringList missingKeyPeriod;
+    QStringList addKeyPeriod;
+    const QStringList keyPeriodNames = data::serverKeyPeriodIndexNames();
+    for (qsizetype i = 0; i < keyPeriodNames.size(); ++i)
+        if (!present.contains(keyPeriodNames.at(i).toCaseFolded())) {
+            missingKeyPeriod << keyPeriodNames.at(i);
+            addKeyPeriod << data::serverKeyPeriodIndexStatements().at(i);
+        }
+    if (!missingKeyPeriod.isEmpty())
+        report.line(u"brak indeksów listy według okresu (%1): skok na koniec długiej listy czeka na odczyt każdego "
+                    "wiersza. Doda je właściciel bazy:\n      %2;"_s.arg(missingKeyPeriod.join(u", "_s),
+                                                                       addKeyPeriod.join(u";\n      "_s)));
     report.line(u"indeksy ważne: %1 z %2"_s.arg(valid).arg(indexes.rows()));
     server.exec(u"COMMIT"_s, {}, action);
 }
