@@ -284,6 +284,13 @@ public:
         if (!missing.isEmpty())
             m_remarks << u"bez indeksów wyszukiwania (pg_trgm): wyszukiwanie w oknach przegląda całe tabele. "
                          "Polecenia, które je dodadzą, poda tarn-store check na tej bazie. Powód: %1"_s.arg(missing.trimmed());
+        // The planner's figures of the new rows, so that the first lists are planned on them (an
+        // index alone for a period's keys) and not on an empty table's until the server gets to it.
+        QStringList tables;
+        for (const TableDef& table : data::storeTables())
+            tables << quotedName(m_names.value(table.name));
+        m_server.exec(u"ANALYZE "_s + tables.join(u", "_s), {},
+                      u"Nie udało się zebrać statystyk tabel na serwerze (usługa %1)"_s.arg(m_service));
         m_transaction->commit();
         m_transaction.reset();
     }
