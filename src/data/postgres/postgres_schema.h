@@ -37,9 +37,10 @@ QStringList serverKeyPeriodIndexStatements();
 QString addServerSearchIndexes(PostgresConnection& connection);
 
 /// Statements that make the main store's tables, indexes and collations in an empty database:
-/// the same tables, column names and indexes as the file store; `lp` numbered by the server (a
-/// given `lp` is kept, so a copied store keeps its references); text under kServerTextCollation;
-/// dates as the same ISO text, ordered byte by byte.
+/// the same tables, column names and indexes as the file store, and the server's own
+/// serverKeyPeriodIndexStatements(); `lp` numbered by the server (a given `lp` is kept, so a
+/// copied store keeps its references); text under kServerTextCollation; dates as the same ISO
+/// text, ordered byte by byte.
 QStringList serverSchemaStatements();
 
 /// Runs serverSchemaStatements() and addServerSearchIndexes() in one transaction: all of the schema
