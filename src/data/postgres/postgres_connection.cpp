@@ -405,8 +405,6 @@ void PostgresConnection::abandonSession()
     }
 }
 
-// ---- Transaction ---------------------------------------------------------------------------------
-
 void PostgresConnection::appendCopyRow(QByteArray& out, const QVariantList& row)
 {
     for (qsizetype i = 0; i < row.size(); ++i) {
@@ -463,6 +461,8 @@ qint64 PostgresConnection::copyIn(const QString& copySql, QByteArrayView rows, c
     }
     return check(outcome, action).affectedRows();
 }
+
+// ---- Transaction ---------------------------------------------------------------------------------
 
 PostgresConnection::Transaction::Transaction(PostgresConnection& connection) : m_connection(connection)
 {

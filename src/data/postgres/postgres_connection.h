@@ -100,8 +100,8 @@ public:
     /// null is \N, and a tab, line break or backslash inside a value is escaped.
     static void appendCopyRow(QByteArray& out, const QVariantList& row);
     /// Runs `copySql` (a `COPY … FROM STDIN` in text form) and sends it `rows`, whole lines as
-    /// appendCopyRow() writes them; returns the rows the server took. Far faster than INSERT for
-    /// many rows: no statement per batch, no parameters to parse.
+    /// appendCopyRow() writes them; returns the rows the server took. For many rows: no statement
+    /// text or parameters to build and parse per batch.
     qint64 copyIn(const QString& copySql, QByteArrayView rows, const QString& action = {});
 
     /// BEGIN on construction; ROLLBACK on destruction unless commit() ran.

@@ -76,8 +76,8 @@ namespace {
 
 // The record windows list a period's rows in key order. With the period's column carried in an
 // index on the key, the server reads such a list's keys from that index alone (an index-only scan)
-// instead of fetching every row to test its day: every day of a million tasks in about 0.15 s
-// instead of about 1 s, which is what a jump to the end of the list waits for.
+// instead of fetching every row to test its day: the keys of every day of a million tasks in about
+// 0.4 s instead of 1.1–1.6 s, which halves the wait of a jump to the end of such a list.
 struct KeyPeriodIndex
 {
     QLatin1StringView table;
