@@ -112,7 +112,7 @@ void RecordSetPrivate::startKeys()
 
 bool RecordSetPrivate::takeKeptKeys()
 {
-    const std::optional<KeptKeys> taken = std::exchange(kept, std::nullopt);
+    std::optional<KeptKeys> taken = std::exchange(kept, std::nullopt);
     if (!taken || taken->commandText != commandText || taken->table != table.name)
         return false;
     const std::optional<CommitCount> now = engine().commitCount();
