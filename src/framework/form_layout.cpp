@@ -145,12 +145,14 @@ QWidget* FormLayout::create(const Control& c)
         auto* tabs = new QTabWidget(m_client);
         tabs->tabBar()->setFocusPolicy(Qt::NoFocus);
         // The windows' tabs are drawn as buttons: raised, the active one pressed in, and no frame
-        // around the page.
-        tabs->setStyleSheet(u"QTabWidget::pane { border: none; top: 0px; }"
-                            u"QTabBar::tab { background: palette(button); border: 2px outset palette(mid);"
-                            u" padding: 3px 10px; margin: 2px 3px 3px 0px; }"
-                            u"QTabBar::tab:selected { background: palette(midlight); border-style: inset; }"
-                            u"QTabBar::tab:!selected:hover { background: palette(light); }"_s);
+        // around the page. The style sheet is the tab bar's alone: set on the tab widget it would
+        // style every control of every page through the slower style-sheet style.
+        tabs->setDocumentMode(true);
+        tabs->tabBar()->setDrawBase(false);
+        tabs->tabBar()->setStyleSheet(u"QTabBar::tab { background: palette(button); border: 2px outset palette(mid);"
+                                      u" padding: 3px 10px; margin: 2px 3px 3px 0px; }"
+                                      u"QTabBar::tab:selected { background: palette(midlight); border-style: inset; }"
+                                      u"QTabBar::tab:!selected:hover { background: palette(light); }"_s);
         w = tabs;
         break;
     }
